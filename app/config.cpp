@@ -1,0 +1,30 @@
+#include "app/config.h"
+
+#include "platform/files.h"
+
+namespace app {
+
+std::optional<Config> Config::Load(const std::filesystem::path& file, std::string* error) {
+    auto fail = [&](std::string why) -> std::optional<Config> {
+        if (error) *error = file.string() + ": " + why;
+        return std::nullopt;
+    };
+    const auto text = platform::ReadFile(file);
+    if (!text) return fail("cannot be read");
+    const auto j = platform::Json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return fail("is not a JSON object");
+    Config config;
+    config.values = j;
+    if (j.contains("assetsFolder")) {
+        if (!j["assetsFolder"].is_string()) return fail("\"assetsFolder\" is a path");
+        config.assetsFolder = j["assetsFolder"].get<std::string>();
+        if (config.assetsFolder.is_relative()) config.assetsFolder = file.parent_path() / config.assetsFolder;
+    }
+    if (j.contains("frameRate")) {
+        if (!j["frameRate"].is_number() || j["frameRate"].get<float>() <= 0) return fail("\"frameRate\" is a positive number");
+        config.frameRate = j["frameRate"].get<float>();
+    }
+    return config;
+}
+
+}  // namespace app

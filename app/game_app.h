@@ -1,0 +1,39 @@
+#pragma once
+// Wires the engine, the content and the game together for one run of the executable.
+#include <memory>
+#include <string>
+
+#include "app/config.h"
+#include "app/options.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+
+namespace app {
+
+class GameApp {
+public:
+    GameApp(Options options, Config config);
+    ~GameApp();
+
+    /// Sets up the data folder, the log and the content; false (with the reason logged)
+    /// when the game cannot start.
+    bool Init();
+    /// Runs until the configured time is up, the script quits or a signal arrives.
+    int Run();
+
+    engine::Engine& GetEngine() { return *engine_; }
+    /// The state written by --dump-state.
+    platform::Json DescribeState();
+
+private:
+    void WriteStateDump();
+
+    Options options_;
+    Config config_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::shared_ptr<engine::ConsoleSink> console_;
+    std::shared_ptr<engine::FileSink> logFile_;
+    bool stateWritten_ = false;
+};
+
+}  // namespace app

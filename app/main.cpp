@@ -1,0 +1,26 @@
+#include <cstdio>
+
+#include "app/game_app.h"
+
+int main(int argc, char** argv) {
+    std::string message;
+    int exitCode = 0;
+    auto options = app::ParseOptions(argc, argv, message, exitCode);
+    if (!options) {
+        std::fputs(message.c_str(), exitCode == 0 ? stdout : stderr);
+        return exitCode;
+    }
+    app::Config config;
+    if (!options->configFile.empty()) {
+        std::string error;
+        auto loaded = app::Config::Load(options->configFile, &error);
+        if (!loaded) {
+            std::fprintf(stderr, "galerun: %s\n", error.c_str());
+            return 2;
+        }
+        config = std::move(*loaded);
+    }
+    app::GameApp game(std::move(*options), std::move(config));
+    if (!game.Init()) return 1;
+    return game.Run();
+}

@@ -1,0 +1,32 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace app {
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& message, int& exitCode) {
+    Options o;
+    CLI::App cli{"Gale Run: collect the good ones, dodge the bad ones.", "galerun"};
+    cli.add_flag("--headless", o.headless, "Run without a window (tests, bots, servers)");
+    cli.add_option("--seconds", o.seconds, "Run this many game seconds, then quit")->check(CLI::NonNegativeNumber);
+    cli.add_option("--data-dir", o.dataDir, "Folder for saves, settings and logs (default: the user's data folder)");
+    cli.add_option("--config", o.configFile, "Configuration file (JSON)")->check(CLI::ExistingFile);
+    cli.add_option("--seed", o.seed, "Seed of every random draw, to replay a run");
+    cli.add_option("--script", o.scriptFile, "Input script (JSON) for headless runs")->check(CLI::ExistingFile);
+    cli.add_option("--dump-state", o.dumpStateFile, "Write the game state as JSON to this file at exit");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        message = cli.help();
+        exitCode = 0;
+        return std::nullopt;
+    } catch (const CLI::ParseError& e) {
+        message = std::string(e.what()) + "\n\n" + cli.help();
+        exitCode = 2;
+        return std::nullopt;
+    }
+    o.seedGiven = cli.count("--seed") > 0;
+    return o;
+}
+
+}  // namespace app

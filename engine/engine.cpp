@@ -1,0 +1,373 @@
+#include "engine/engine.h"
+
+#include <cassert>
+
+#include "engine/log.h"
+#include "engine/random.h"
+
+namespace engine {
+namespace {
+
+Engine* g_current = nullptr;
+constexpr double kTimeEpsilon = 1e-6;
+
+}  // namespace
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), screenSize_(config_.screenSize) {
+    previous_ = g_current;
+    g_current = this;
+    Random::Global().Seed(config_.seed);
+    time_.fixedDeltaTime = config_.fixedDeltaTime;
+    scenes_.SetBuildBudget(config_.sceneBuildBudget);
+    if (!config_.dataFolder.empty()) settings_.Open(config_.dataFolder / "settings.json");
+}
+
+Engine::~Engine() {
+    scenes_.UnloadAll();
+    systems_.clear();
+    settings_.Flush();
+    g_current = previous_;
+}
+
+Engine& Engine::Current() {
+    assert(g_current && "No engine exists: create an engine::Engine before using scenes or components");
+    return *g_current;
+}
+
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+std::vector<std::string> Engine::LoadContent() {
+    if (config_.assetsFolder.empty()) return {};
+    return content_.LoadFolder(config_.assetsFolder);
+}
+
+void Engine::AddSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
+
+// ---------------------------------------------------------------------------------------
+// The frame
+
+void Engine::AdvanceTime(float deltaTime) {
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = std::min(std::max(deltaTime, 0.0f), config_.maximumDeltaTime);
+    time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += time_.unscaledDeltaTime;
+    if (config_.realClock) {
+        time_.realtimeSinceStartup =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - startClock_).count();
+    } else {
+        time_.realtimeSinceStartup = time_.unscaledTime;
+    }
+}
+
+void Engine::Step(float deltaTime) {
+    if (!running_) return;
+    AdvanceTime(deltaTime);
+
+    input_.BeginFrame();
+    for (auto& s : systems_) s->BeginFrame(*this);
+    if (!script_.Empty() && script_.Apply(time_.unscaledTime, input_)) quitRequested_ = true;
+    input_.EndEvents(time_.unscaledDeltaTime);
+
+    FlushStarts();
+    fixedAccumulator_ += time_.deltaTime;
+    while (fixedAccumulator_ + kTimeEpsilon >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0) {
+        fixedAccumulator_ -= time_.fixedDeltaTime;
+        const float frameDelta = time_.deltaTime;
+        time_.deltaTime = time_.fixedDeltaTime;
+        time_.inFixedStep = true;
+        FlushStarts();
+        ForEachComponentUpdate(&Component::FixedUpdate);
+        for (auto& s : systems_) s->FixedStep(*this, time_.fixedDeltaTime);
+        time_.fixedTime += time_.fixedDeltaTime;
+        time_.inFixedStep = false;
+        time_.deltaTime = frameDelta;
+    }
+
+    FlushStarts();
+    ForEachComponentUpdate(&Component::Update);
+    ForEachComponentUpdate(&Component::LateUpdate);
+    routines_.Tick();
+    for (auto& s : systems_) s->LateFrame(*this);
+
+    ProcessDestroys();
+    scenes_.ProcessOperations();
+    CompactUpdates();
+    if (quitRequested_) {
+        FinishQuit();
+        return;
+    }
+    for (auto& s : systems_) s->Render(*this);
+}
+
+void Engine::RunFor(double seconds, float frameTime) {
+    const double end = time_.unscaledTime + seconds;
+    while (running_ && time_.unscaledTime + kTimeEpsilon < end) Step(frameTime);
+}
+
+void Engine::Shutdown() {
+    if (running_) FinishQuit();
+}
+
+void Engine::FinishQuit() {
+    running_ = false;
+    onBeforeQuit.Raise();
+    ForEachLiveComponent([](Component& c) { c.OnApplicationQuit(); });
+    scenes_.UnloadAll();
+}
+
+void Engine::SetFocus(bool hasFocus) {
+    hasFocus_ = hasFocus;
+    ForEachLiveComponent([hasFocus](Component& c) { c.OnApplicationFocus(hasFocus); });
+}
+
+void Engine::ForEachComponentUpdate(void (Component::*callback)()) {
+    // Components enabled during the loop join next frame; disabled ones leave a hole.
+    const size_t count = updateList_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (Component* c = updateList_[i]) (c->*callback)();
+    }
+}
+
+void Engine::ForEachLiveComponent(const std::function<void(Component&)>& fn) {
+    std::vector<Ref<Component>> live;
+    std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+        if (!o.ActiveSelf()) return;
+        for (const auto& c : o.Components()) {
+            if (c->IsActiveAndEnabled()) live.emplace_back(c.get());
+        }
+        for (const auto& child : o.Children()) collect(*child);
+    };
+    for (const auto& scene : scenes_.LoadedScenes()) {
+        for (const auto& root : scene->Roots()) collect(*root);
+    }
+    for (auto& ref : live) {
+        if (Component* c = ref.Get()) fn(*c);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Lifecycle
+
+void Engine::ActivateObjects(const std::vector<SceneObject*>& roots) {
+    std::vector<Ref<SceneObject>> refs(roots.begin(), roots.end());
+    for (auto& r : refs) {
+        if (SceneObject* o = r.Get()) Awaken(*o);
+    }
+}
+
+void Engine::Awaken(SceneObject& object) {
+    Ref<SceneObject> self(&object);
+    // Indexed loops: an Awake may add components or children.
+    for (size_t i = 0; i < object.Components().size(); ++i) {
+        if (!self || !object.ActiveInHierarchy()) return;
+        Component& c = *object.Components()[i];
+        if (!c.IsAlive()) continue;
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            c.Awake();
+        }
+        if (self && c.IsAlive() && c.enabled_ && !c.enabledDelivered_ && object.ActiveInHierarchy()) EnableComponent(c);
+    }
+    for (size_t i = 0; i < object.Children().size(); ++i) {
+        if (!self || !object.ActiveInHierarchy()) return;
+        SceneObject& child = *object.Children()[i];
+        if (child.IsAlive()) Awaken(child);
+    }
+}
+
+void Engine::EnableComponent(Component& c) {
+    c.enabledDelivered_ = true;
+    c.OnEnable();
+    if (!c.IsAlive() || !c.enabledDelivered_) return;
+    if (!c.started_) {
+        if (!c.startQueued_) {
+            c.startQueued_ = true;
+            pendingStart_.emplace_back(&c);
+        }
+    } else {
+        AddToUpdates(c);
+    }
+}
+
+void Engine::DisableComponent(Component& c) {
+    c.enabledDelivered_ = false;
+    RemoveFromUpdates(c);
+    routines_.StopAll(&c);
+    c.OnDisable();
+}
+
+void Engine::DeactivateTree(SceneObject& object) {
+    for (size_t i = 0; i < object.Components().size(); ++i) {
+        Component& c = *object.Components()[i];
+        if (c.enabledDelivered_) DisableComponent(c);
+    }
+    for (size_t i = 0; i < object.Children().size(); ++i) DeactivateTree(*object.Children()[i]);
+}
+
+void Engine::OnComponentEnabledChanged(Component& c) {
+    if (!c.GetObject().ActiveInHierarchy()) return;
+    if (c.enabled_ && !c.enabledDelivered_) {
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            c.Awake();
+        }
+        if (c.enabled_ && !c.enabledDelivered_) EnableComponent(c);
+    } else if (!c.enabled_ && c.enabledDelivered_) {
+        DisableComponent(c);
+    }
+}
+
+void Engine::OnComponentAdded(Component& c) {
+    if (!c.GetObject().ActiveInHierarchy()) return;
+    c.awoken_ = true;
+    c.Awake();
+    if (c.IsAlive() && c.enabled_ && !c.enabledDelivered_ && c.GetObject().ActiveInHierarchy()) EnableComponent(c);
+}
+
+void Engine::FlushStarts() {
+    // Indexed: a Start may enable more components, which start in the same flush.
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i].Get();
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_ || !c->enabledDelivered_) continue;
+        c->started_ = true;
+        c->Start();
+        if (c->IsAlive() && c->enabledDelivered_) AddToUpdates(*c);
+    }
+    pendingStart_.clear();
+}
+
+void Engine::AddToUpdates(Component& c) {
+    if (c.updateSlot_ >= 0) return;
+    c.updateSlot_ = static_cast<int>(updateList_.size());
+    updateList_.push_back(&c);
+}
+
+void Engine::RemoveFromUpdates(Component& c) {
+    if (c.updateSlot_ < 0) return;
+    updateList_[static_cast<size_t>(c.updateSlot_)] = nullptr;
+    c.updateSlot_ = -1;
+    ++updateHoles_;
+}
+
+void Engine::CompactUpdates() {
+    if (updateHoles_ == 0) return;
+    std::erase(updateList_, nullptr);
+    for (size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateSlot_ = static_cast<int>(i);
+    updateHoles_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Objects
+
+SceneObject* Engine::Instantiate(const Prefab& prefab, SceneObject* parent, glm::vec3 position) {
+    SceneObject* object = Instantiate(prefab, parent);
+    if (object) object->GetTransform().SetPosition(position);
+    return object;
+}
+
+SceneObject* Engine::Instantiate(const Prefab& prefab, SceneObject* parent) {
+    if (!prefab) {
+        Log::Error("Instantiate: the template is not set");
+        return nullptr;
+    }
+    Scene* scene = parent ? parent->GetScene() : scenes_.ActiveScene();
+    if (!scene) {
+        Log::Error("Instantiate {0}: no scene is loaded to hold it", prefab.Name());
+        return nullptr;
+    }
+    std::vector<ContentLibrary::PendingFields> pending;
+    auto tree = content_.BuildTree(*prefab.Def(), scene, pending);
+    SceneObject* object = parent ? parent->AddChild(std::move(tree)) : scene->AddRoot(std::move(tree));
+    std::vector<std::string> errors;
+    content_.SetFields(pending, "prefabs/" + prefab.Name() + ".json",
+                       [object](std::string_view path) { return object->Find(path); }, errors);
+    for (const auto& e : errors) Log::Error("{}", e);
+    if (scene->IsLive() && object->ActiveInHierarchy()) ActivateObjects({object});
+    return object;
+}
+
+void Engine::Destroy(Object* object, float delay) {
+    if (!object || !object->IsAlive()) return;
+    if (delay <= 0) object->destroyPending_ = true;
+    pendingDestroy_.push_back({object, object->LifeToken(), time_.time + std::max(delay, 0.0f)});
+}
+
+void Engine::ProcessDestroys() {
+    // OnDestroy may destroy more: keep going until nothing due is left.
+    while (true) {
+        std::vector<PendingDestroy> due;
+        std::erase_if(pendingDestroy_, [&](const PendingDestroy& d) {
+            if (d.life.expired()) return true;
+            if (d.at > time_.time + kTimeEpsilon) return false;
+            due.push_back(d);
+            return true;
+        });
+        if (due.empty()) return;
+        for (const auto& d : due) {
+            if (!d.life.expired()) DestroyNow(d.object);
+        }
+    }
+}
+
+void Engine::DestroyNow(Object* object) {
+    if (auto* so = dynamic_cast<SceneObject*>(object)) {
+        DestroyTree(*so);
+        if (SceneObject* parent = so->Parent()) {
+            parent->DetachChild(so);
+        } else if (Scene* scene = so->GetScene()) {
+            scene->DetachRoot(so);
+        }
+        return;
+    }
+    auto* c = static_cast<Component*>(object);
+    if (c->enabledDelivered_) DisableComponent(*c);
+    if (c->awoken_) c->OnDestroy();
+    c->MarkDestroyed();
+    auto& list = c->GetObject().components_;
+    std::erase_if(list, [c](const auto& p) { return p.get() == c; });
+}
+
+void Engine::DestroyTree(SceneObject& object) {
+    DeactivateTree(object);
+    std::function<void(SceneObject&)> destroy = [&](SceneObject& o) {
+        for (size_t i = 0; i < o.Components().size(); ++i) {
+            Component& c = *o.Components()[i];
+            if (!c.IsAlive()) continue;
+            if (c.awoken_) c.OnDestroy();
+            c.MarkDestroyed();
+        }
+        for (size_t i = 0; i < o.Children().size(); ++i) destroy(*o.Children()[i]);
+        o.MarkDestroyed();
+    };
+    destroy(object);
+}
+
+void Engine::DestroySceneObjects(Scene& scene) {
+    for (size_t i = 0; i < scene.Roots().size(); ++i) DestroyTree(*scene.Roots()[i]);
+    scene.live_ = false;
+    scene.roots_.clear();
+}
+
+Component* Engine::FindComponent(const std::function<bool(Component&)>& match) const {
+    std::function<Component*(const SceneObject&)> search = [&](const SceneObject& o) -> Component* {
+        if (!o.ActiveSelf() || !o.IsAlive()) return nullptr;
+        for (const auto& c : o.Components()) {
+            if (c->IsAlive() && match(*c)) return c.get();
+        }
+        for (const auto& child : o.Children()) {
+            if (Component* found = search(*child)) return found;
+        }
+        return nullptr;
+    };
+    for (const auto& scene : scenes_.LoadedScenes()) {
+        for (const auto& root : scene->Roots()) {
+            if (Component* found = search(*root)) return found;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace engine

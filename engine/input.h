@@ -1,0 +1,115 @@
+#pragma once
+// Input state for one frame: the primary pointer (mouse button 0 or the first touch), touches
+// with phases, keys, the "Horizontal" axis (arrow keys, A/D) and the back key (Escape).
+// Screen points are pixels with the origin at the bottom left, y up.
+//
+// Devices (the window) and input scripts feed events; Input turns them into per-frame state.
+#include <glm/glm.hpp>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class Key { None, Left, Right, Up, Down, A, D, W, S, Space, Return, Escape, F11, Backquote };
+
+/// "Left", "Escape", ...; Key::None for unknown names.
+Key KeyFromName(std::string_view name);
+std::string_view KeyName(Key key);
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    glm::vec2 position{0.0f};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+public:
+    // State read by game code.
+    bool GetMouseButton(int button) const { return button == 0 && pointerHeld_; }
+    bool GetMouseButtonDown(int button) const { return button == 0 && pointerDown_; }
+    bool GetMouseButtonUp(int button) const { return button == 0 && pointerUp_; }
+    glm::vec2 MousePosition() const { return pointerPosition_; }
+    int TouchCount() const { return static_cast<int>(touches_.size()); }
+    Touch GetTouch(int index) const { return touches_.at(static_cast<size_t>(index)); }
+    bool GetKey(Key key) const { return held_.contains(key); }
+    bool GetKeyDown(Key key) const { return down_.contains(key); }
+    bool GetKeyUp(Key key) const { return up_.contains(key); }
+    /// -1, 0 or 1 for "Horizontal"; 0 for unknown axes.
+    float GetAxisRaw(std::string_view axis) const;
+    /// Smoothed towards the raw value at 3 units per second, snapping through 0 on reversal.
+    float GetAxis(std::string_view axis) const;
+    /// The device back key this frame (Escape).
+    bool BackPressed() const { return GetKeyDown(Key::Escape); }
+
+    // Events from devices and scripts.
+    void PointerPress(glm::vec2 position);
+    void PointerMove(glm::vec2 position);
+    void PointerRelease(glm::vec2 position);
+    void KeyPress(Key key);
+    void KeyRelease(Key key);
+    void TouchBegin(int fingerId, glm::vec2 position);
+    void TouchMove(int fingerId, glm::vec2 position);
+    void TouchEnd(int fingerId, glm::vec2 position);
+    /// Forces an axis value (scripts); nullopt returns the axis to its keys.
+    void SetAxisOverride(std::string_view axis, std::optional<float> value);
+
+    /// Called by the engine before events of a new frame arrive.
+    void BeginFrame();
+    /// Called by the engine once the frame's events are in, with the frame's unscaled time.
+    void EndEvents(float unscaledDeltaTime);
+
+private:
+    bool pointerHeld_ = false, pointerDown_ = false, pointerUp_ = false;
+    glm::vec2 pointerPosition_{0.0f};
+    std::vector<Touch> touches_;
+    std::set<Key> held_, down_, up_;
+    std::map<std::string, float, std::less<>> axisOverride_;
+    float horizontal_ = 0;
+};
+
+/// A timed list of input events for headless runs, read from JSON:
+///   [ { "at": 1.0, "do": "press", "x": 540, "y": 400 },
+///     { "at": 1.2, "do": "move",  "x": 600, "y": 400 },
+///     { "at": 1.5, "do": "release" },
+///     { "at": 2.0, "do": "key", "key": "Escape" },          (press now, release next frame)
+///     { "at": 2.0, "do": "keyDown", "key": "Left" }, { "do": "keyUp", ... },
+///     { "at": 3.0, "do": "axis", "axis": "Horizontal", "value": 1 },  (null clears)
+///     { "at": 4.0, "do": "back" },
+///     { "at": 5.0, "do": "touchBegin", "finger": 0, "x": 1, "y": 2 }, touchMove, touchEnd,
+///     { "at": 9.0, "do": "quit" } ]
+/// "at" is seconds of unscaled game time.
+class InputScript {
+public:
+    struct Event {
+        double at = 0;
+        std::string action;
+        glm::vec2 position{0.0f};
+        bool hasPosition = false;
+        Key key = Key::None;
+        std::string axis;
+        std::optional<float> value;
+        int finger = 0;
+    };
+
+    /// Reads a script; on failure, nothing and a reason.
+    static std::optional<InputScript> Parse(std::string_view json, std::string* error);
+    void Add(Event event);
+    bool Empty() const { return events_.empty(); }
+
+    /// Applies every event due at `now`; returns true when a "quit" event came up.
+    bool Apply(double now, Input& input);
+
+private:
+    std::vector<Event> events_;  // sorted by time
+    size_t next_ = 0;
+    std::vector<Key> releaseNext_;
+};
+
+}  // namespace engine

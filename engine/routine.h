@@ -1,0 +1,176 @@
+#pragma once
+// Timed routines: C++20 coroutines owned by a component.
+//
+//   engine::Routine DelayedHideCR(float delay) {
+//       co_await engine::WaitForSeconds(delay);
+//       Hide();
+//   }
+//   StartRoutine(DelayedHideCR(2));
+//
+// A routine runs at once up to its first wait. Every wait lasts at least until the next
+// frame; waits are checked once per frame, after Update. A routine may await another
+// routine, which then runs inline until it finishes. Routines end when their owner is
+// disabled or destroyed, or on StopRoutine/StopAllRoutines.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace engine {
+
+namespace detail {
+
+enum class WaitKind { None, ScaledSeconds, RealSeconds, NextFrame, Until };
+
+struct Wait {
+    WaitKind kind = WaitKind::None;
+    double until = 0;
+    long frame = 0;
+    std::function<bool()> predicate;
+};
+
+/// Shared by a root routine and every routine it awaits.
+struct RoutineRoot {
+    std::coroutine_handle<> leaf;
+    Wait wait;
+    bool finished = false;
+};
+
+/// Clock values the awaitables stamp their waits with.
+double ScaledNow();
+double RealNow();
+long FrameNow();
+
+}  // namespace detail
+
+class Routine {
+public:
+    struct promise_type {
+        std::shared_ptr<detail::RoutineRoot> root;
+        std::coroutine_handle<> continuation;
+
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                auto& p = h.promise();
+                if (p.continuation) return p.continuation;
+                if (p.root) p.root->finished = true;
+                return std::noop_coroutine();
+            }
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle_(h) {}
+    Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    Routine& operator=(Routine&& other) noexcept {
+        if (this != &other) {
+            Destroy();
+            handle_ = std::exchange(other.handle_, {});
+        }
+        return *this;
+    }
+    ~Routine() { Destroy(); }
+
+    bool Valid() const { return static_cast<bool>(handle_); }
+
+    // Awaiting a routine runs it inline; the awaiting routine continues when it finishes.
+    bool await_ready() const noexcept { return !handle_ || handle_.done(); }
+    template <class P>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
+        handle_.promise().root = parent.promise().root;
+        handle_.promise().continuation = parent;
+        return handle_;
+    }
+    void await_resume() const noexcept {}
+
+private:
+    friend class RoutineScheduler;
+    void Destroy() {
+        if (handle_) handle_.destroy();
+        handle_ = {};
+    }
+    Handle handle_;
+};
+
+namespace detail {
+struct WaitAwaiter {
+    Wait wait;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+        auto& root = *h.promise().root;
+        root.leaf = h;
+        root.wait = std::move(wait);
+        root.wait.frame = FrameNow();
+    }
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+/// Waits `seconds` of scaled game time (stops while timeScale is 0).
+inline detail::WaitAwaiter WaitForSeconds(float seconds) {
+    return {{detail::WaitKind::ScaledSeconds, detail::ScaledNow() + seconds, 0, {}}};
+}
+/// Waits `seconds` of real time, whatever the time scale.
+inline detail::WaitAwaiter WaitForSecondsRealtime(float seconds) {
+    return {{detail::WaitKind::RealSeconds, detail::RealNow() + seconds, 0, {}}};
+}
+/// Waits until the next frame.
+inline detail::WaitAwaiter NextFrame() { return {{detail::WaitKind::NextFrame, 0, 0, {}}}; }
+/// Waits until `predicate` returns true (checked once per frame).
+inline detail::WaitAwaiter WaitUntil(std::function<bool()> predicate) {
+    return {{detail::WaitKind::Until, 0, 0, std::move(predicate)}};
+}
+
+/// Identifies a started routine so it can be stopped; 0 is "none".
+using RoutineId = uint64_t;
+
+class Component;
+
+/// Runs every routine of the engine. One per engine.
+class RoutineScheduler {
+public:
+    RoutineScheduler() = default;
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    /// Runs the routine up to its first wait and keeps it; 0 when it finished at once.
+    RoutineId Start(const Component* owner, Routine routine);
+    void Stop(RoutineId id);
+    void StopAll(const Component* owner);
+    /// Resumes every routine whose wait is over.
+    void Tick();
+    size_t RunningCount() const;
+    size_t RunningCount(const Component* owner) const;
+
+private:
+    struct Entry {
+        RoutineId id;
+        const Component* owner;
+        Routine routine;
+        std::shared_ptr<detail::RoutineRoot> root;
+        bool stopped = false;
+        bool running = false;
+    };
+    static bool Ready(const detail::Wait& wait);
+    void Resume(Entry& entry);
+    void Compact();
+
+    std::vector<std::unique_ptr<Entry>> entries_;
+    RoutineId lastId_ = 0;
+    int ticking_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#pragma once
+// Loads scenes by name from content: additively and asynchronously (progress 0 to 0.9 while
+// the objects are built, a few per frame; activation may be held back at 0.9), or as the
+// only scene (a restart). Loads, unloads and activations happen at the end of a frame.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/content.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+class Engine;
+
+enum class LoadSceneMode { Additive, Single };
+
+/// The progress of one load or unload.
+class AsyncOperation {
+public:
+    float Progress() const { return progress_; }
+    bool IsDone() const { return done_; }
+    /// False holds a load at 0.9 until it is set to true again.
+    bool AllowSceneActivation() const { return allowSceneActivation_; }
+    void SetAllowSceneActivation(bool allow) { allowSceneActivation_ = allow; }
+    const std::string& SceneName() const { return sceneName_; }
+
+private:
+    friend class SceneManager;
+    std::string sceneName_;
+    float progress_ = 0;
+    bool done_ = false;
+    bool allowSceneActivation_ = true;
+};
+
+class SceneManager {
+public:
+    explicit SceneManager(Engine& engine) : engine_(engine) {}
+    ~SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+    /// Starts loading a scene; nullptr (with an error line) when no such scene exists.
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name,
+                                                   LoadSceneMode mode = LoadSceneMode::Additive);
+    /// Replaces every loaded scene with this one at the end of the frame.
+    void LoadScene(std::string_view name) { LoadSceneAsync(name, LoadSceneMode::Single); }
+    /// Starts unloading the first loaded scene of that name; nullptr when none is loaded.
+    std::shared_ptr<AsyncOperation> UnloadSceneAsync(std::string_view name);
+
+    /// Live scenes, in load order.
+    const std::vector<std::unique_ptr<Scene>>& LoadedScenes() const { return scenes_; }
+    Scene* GetSceneByName(std::string_view name) const;
+    bool IsLoaded(std::string_view name) const { return GetSceneByName(name) != nullptr; }
+    std::vector<std::string> LoadedSceneNames() const;
+    /// Objects that Instantiate places without a parent go here: the first loaded scene.
+    Scene* ActiveScene() const { return scenes_.empty() ? nullptr : scenes_.front().get(); }
+
+    /// Objects built per frame by an asynchronous load.
+    void SetBuildBudget(int objectsPerFrame) { buildBudget_ = objectsPerFrame; }
+
+    /// Internal: the engine's end-of-frame step.
+    void ProcessOperations();
+    /// Internal: destroys every scene (quit, restart, teardown).
+    void UnloadAll();
+
+private:
+    struct Loading {
+        const SceneDef* def;
+        std::shared_ptr<AsyncOperation> op;
+        std::unique_ptr<Scene> scene;
+        std::vector<SceneObject*> built;
+        std::vector<ContentLibrary::PendingFields> pending;
+        bool fieldsSet = false;
+    };
+    struct Unloading {
+        std::string name;
+        std::shared_ptr<AsyncOperation> op;
+    };
+    bool Advance(Loading& load, int budget);
+    void Activate(Loading& load);
+    void Unload(Scene* scene);
+
+    Engine& engine_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    std::vector<std::unique_ptr<Loading>> loading_;
+    std::vector<Unloading> unloading_;
+    std::unique_ptr<Loading> single_;
+    int buildBudget_ = 8;
+};
+
+}  // namespace engine

@@ -1,0 +1,239 @@
+#include "engine/scene_object.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include <algorithm>
+
+#include "engine/component.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------------------------------
+// Transform
+
+void Transform::Touch() { ++version_; }
+
+void Transform::SetLocalPosition(glm::vec3 p) {
+    localPosition_ = p;
+    Touch();
+}
+
+void Transform::SetLocalRotation(glm::quat r) {
+    localRotation_ = glm::normalize(r);
+    Touch();
+}
+
+void Transform::SetLocalScale(glm::vec3 s) {
+    localScale_ = s;
+    Touch();
+}
+
+glm::mat4 Transform::LocalToWorld() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.0f), localScale_);
+    if (const SceneObject* parent = owner_.Parent()) return parent->GetTransform().LocalToWorld() * local;
+    return local;
+}
+
+glm::vec3 Transform::Position() const {
+    if (const SceneObject* parent = owner_.Parent()) return parent->GetTransform().TransformPoint(localPosition_);
+    return localPosition_;
+}
+
+glm::quat Transform::Rotation() const {
+    if (const SceneObject* parent = owner_.Parent()) return parent->GetTransform().Rotation() * localRotation_;
+    return localRotation_;
+}
+
+void Transform::SetPosition(glm::vec3 world) {
+    const SceneObject* parent = owner_.Parent();
+    SetLocalPosition(parent ? parent->GetTransform().InverseTransformPoint(world) : world);
+}
+
+void Transform::SetRotation(glm::quat world) {
+    const SceneObject* parent = owner_.Parent();
+    SetLocalRotation(parent ? glm::inverse(parent->GetTransform().Rotation()) * world : world);
+}
+
+glm::vec3 Transform::EulerAngles() const { return glm::degrees(glm::eulerAngles(Rotation())); }
+
+void Transform::SetEulerAngles(glm::vec3 degrees) { SetRotation(glm::quat(glm::radians(degrees))); }
+
+void Transform::Rotate(glm::vec3 axis, float degrees) {
+    SetRotation(glm::angleAxis(glm::radians(degrees), glm::normalize(axis)) * Rotation());
+}
+
+glm::vec3 Transform::TransformPoint(glm::vec3 local) const { return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f)); }
+
+glm::vec3 Transform::InverseTransformPoint(glm::vec3 world) const {
+    return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));
+}
+
+// ---------------------------------------------------------------------------------------
+// SceneObject
+
+SceneObject::SceneObject(std::string name, Scene* scene) : name_(std::move(name)), transform_(*this), scene_(scene) {}
+
+SceneObject::~SceneObject() {
+    // Components go first: their destructors may look at the object.
+    components_.clear();
+    children_.clear();
+}
+
+bool SceneObject::ActiveInHierarchy() const {
+    for (const SceneObject* o = this; o; o = o->parent_) {
+        if (!o->activeSelf_) return false;
+    }
+    return true;
+}
+
+void SceneObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    const bool wasActive = ActiveInHierarchy();
+    activeSelf_ = active;
+    const bool isActive = ActiveInHierarchy();
+    if (wasActive == isActive || !scene_ || !scene_->IsLive() || !Engine::HasCurrent()) return;
+    if (isActive) {
+        Engine::Current().ActivateObjects({this});
+    } else {
+        Engine::Current().DeactivateTree(*this);
+    }
+}
+
+SceneObject* SceneObject::Find(std::string_view path) const {
+    const SceneObject* current = this;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        const SceneObject* next = nullptr;
+        for (const auto& child : current->children_) {
+            if (child->IsAlive() && child->name_ == name) {
+                next = child.get();
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        current = next;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return const_cast<SceneObject*>(current);
+}
+
+std::string SceneObject::Path() const {
+    return parent_ ? parent_->Path() + "/" + name_ : name_;
+}
+
+void SceneObject::SetParent(SceneObject* parent) {
+    if (parent == parent_) return;
+    for (const SceneObject* p = parent; p; p = p->parent_) {
+        if (p == this) return;  // refusing a cycle
+    }
+    const glm::vec3 position = transform_.Position();
+    const glm::quat rotation = transform_.Rotation();
+    const bool wasActive = ActiveInHierarchy();
+    std::unique_ptr<SceneObject> self = parent_ ? parent_->DetachChild(this) : scene_->DetachRoot(this);
+    if (parent) {
+        parent->AddChild(std::move(self));
+    } else {
+        scene_->AddRoot(std::move(self));
+    }
+    transform_.SetPosition(position);
+    transform_.SetRotation(rotation);
+    const bool isActive = ActiveInHierarchy();
+    if (wasActive != isActive && scene_ && scene_->IsLive() && Engine::HasCurrent()) {
+        if (isActive) Engine::Current().ActivateObjects({this});
+        else Engine::Current().DeactivateTree(*this);
+    }
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> component) {
+    component->owner_ = this;
+    Component& c = *component;
+    components_.push_back(std::move(component));
+    if (scene_ && scene_->IsLive() && Engine::HasCurrent()) Engine::Current().OnComponentAdded(c);
+}
+
+SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
+    child->parent_ = this;
+    child->SetSceneRecursive(scene_);
+    children_.push_back(std::move(child));
+    return children_.back().get();
+}
+
+std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
+    if (it == children_.end()) return nullptr;
+    std::unique_ptr<SceneObject> owned = std::move(*it);
+    children_.erase(it);
+    owned->parent_ = nullptr;
+    return owned;
+}
+
+void SceneObject::SetSceneRecursive(Scene* scene) {
+    scene_ = scene;
+    for (auto& child : children_) child->SetSceneRecursive(scene);
+}
+
+// ---------------------------------------------------------------------------------------
+// Scene
+
+Scene::~Scene() = default;
+
+SceneObject* Scene::Find(std::string_view path) const {
+    const auto slash = path.find('/');
+    const std::string_view name = path.substr(0, slash);
+    for (const auto& root : roots_) {
+        if (root->IsAlive() && root->Name() == name) {
+            return slash == std::string_view::npos ? root.get() : root->Find(path.substr(slash + 1));
+        }
+    }
+    return nullptr;
+}
+
+SceneObject* Scene::CreateObject(std::string name) {
+    return AddRoot(std::make_unique<SceneObject>(std::move(name), this));
+}
+
+SceneObject* Scene::AddRoot(std::unique_ptr<SceneObject> object) {
+    object->parent_ = nullptr;
+    object->SetSceneRecursive(this);
+    roots_.push_back(std::move(object));
+    return roots_.back().get();
+}
+
+std::unique_ptr<SceneObject> Scene::DetachRoot(SceneObject* object) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&](const auto& r) { return r.get() == object; });
+    if (it == roots_.end()) return nullptr;
+    std::unique_ptr<SceneObject> owned = std::move(*it);
+    roots_.erase(it);
+    return owned;
+}
+
+// ---------------------------------------------------------------------------------------
+// Component
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (owner_ && owner_->GetScene() && owner_->GetScene()->IsLive() && Engine::HasCurrent())
+        Engine::Current().OnComponentEnabledChanged(*this);
+}
+
+RoutineId Component::StartRoutine(Routine routine) {
+    if (!IsActiveAndEnabled()) {
+        Log::Warning("A routine cannot start on {0}: the component is not active and enabled",
+                     owner_ ? owner_->Path() : std::string("?"));
+        return 0;
+    }
+    return Engine::Current().Routines().Start(this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineId id) { Engine::Current().Routines().Stop(id); }
+
+void Component::StopAllRoutines() { Engine::Current().Routines().StopAll(this); }
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#include "engine/settings_store.h"
+
+#include "engine/log.h"
+#include "platform/files.h"
+#include "platform/json.h"
+
+namespace engine {
+
+SettingsStore::SettingsStore() = default;
+SettingsStore::~SettingsStore() = default;
+
+void SettingsStore::Open(const std::filesystem::path& file) {
+    file_ = file;
+    values_.clear();
+    if (!writer_) {
+        writer_ = std::make_unique<platform::BackgroundWriter>();
+        writer_->SetErrorHandler([](const std::string& error) { Log::Error("Settings not saved: {}", error); });
+    }
+    auto text = platform::ReadFile(file);
+    if (!text) return;
+    const auto j = platform::Json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        auto aside = file;
+        aside += ".damaged";
+        std::error_code ec;
+        std::filesystem::rename(file, aside, ec);
+        Log::Error("Settings file {} is damaged; kept as {} and starting from defaults", file.string(), aside.string());
+        return;
+    }
+    for (const auto& [key, value] : j.items()) {
+        if (value.is_number_integer()) values_[key] = value.get<int>();
+        else if (value.is_number()) values_[key] = value.get<float>();
+        else if (value.is_string()) values_[key] = value.get<std::string>();
+    }
+}
+
+bool SettingsStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+int SettingsStore::GetInt(std::string_view key, int fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    if (auto* v = std::get_if<int>(&it->second)) return *v;
+    return fallback;
+}
+
+float SettingsStore::GetFloat(std::string_view key, float fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    if (auto* v = std::get_if<float>(&it->second)) return *v;
+    return fallback;
+}
+
+std::string SettingsStore::GetString(std::string_view key, std::string_view fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::string(fallback);
+    if (auto* v = std::get_if<std::string>(&it->second)) return *v;
+    return std::string(fallback);
+}
+
+void SettingsStore::SetInt(std::string_view key, int value) {
+    values_[std::string(key)] = value;
+    Changed();
+}
+
+void SettingsStore::SetFloat(std::string_view key, float value) {
+    values_[std::string(key)] = value;
+    Changed();
+}
+
+void SettingsStore::SetString(std::string_view key, std::string value) {
+    values_[std::string(key)] = std::move(value);
+    Changed();
+}
+
+void SettingsStore::DeleteKey(std::string_view key) {
+    if (auto it = values_.find(key); it != values_.end()) {
+        values_.erase(it);
+        Changed();
+    }
+}
+
+void SettingsStore::DeleteAll() {
+    values_.clear();
+    Changed();
+}
+
+void SettingsStore::Flush() {
+    if (writer_) writer_->Flush();
+}
+
+void SettingsStore::Changed() {
+    if (file_.empty() || !writer_) return;
+    platform::Json j = platform::Json::object();
+    for (const auto& [key, value] : values_) {
+        std::visit([&](const auto& v) { j[key] = v; }, value);
+    }
+    writer_->Write(file_, j.dump());
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// The key-value store for player settings ("SFX", "Music", "Vibrate", ...), kept as a JSON
+// file in the data folder. Every change is written in the background at once.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace platform {
+class BackgroundWriter;
+}
+
+namespace engine {
+
+class SettingsStore {
+public:
+    SettingsStore();
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    /// Reads the file (a damaged one is set aside and logged) and writes changes back to it.
+    void Open(const std::filesystem::path& file);
+
+    bool HasKey(std::string_view key) const;
+    int GetInt(std::string_view key, int fallback = 0) const;
+    float GetFloat(std::string_view key, float fallback = 0) const;
+    std::string GetString(std::string_view key, std::string_view fallback = {}) const;
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string value);
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+    /// Waits until every change is on disk.
+    void Flush();
+
+private:
+    using Value = std::variant<int, float, std::string>;
+    void Changed();
+    std::map<std::string, Value, std::less<>> values_;
+    std::filesystem::path file_;
+    std::unique_ptr<platform::BackgroundWriter> writer_;
+};
+
+}  // namespace engine

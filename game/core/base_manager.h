@@ -1,0 +1,74 @@
+#pragma once
+// Base of every manager: one component per manager type, reached from anywhere through
+// Instance(). IsShuttingDown() tells listeners that a manager type is going away, so that
+// components torn down at quit skip their unsubscription:
+//
+//   void OnDisable() override {
+//       if (CurrencyManager::IsShuttingDown()) return;
+//       CurrencyManager::Instance()->UpdatedCurrency.Unsubscribe(token_);
+//   }
+//
+// Both class-level values exist once per concrete manager type.
+#include <string>
+
+#include "engine/component.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+
+namespace game {
+
+struct PlayerSave;
+
+/// "GameManager" for game::GameManager: the type's own name without namespaces.
+std::string ShortTypeName(const std::type_info& type);
+
+template <class T>
+class BaseManager : public engine::Component {
+public:
+    static bool IsShuttingDown() { return m_isShuttingDown; }
+
+    /// The live manager of type T, or nullptr (with an error line) while shutting down or
+    /// when no loaded scene holds one. Cached; the scene search runs only when the cache is
+    /// empty or its manager has been destroyed.
+    static T* Instance() {
+        if (m_isShuttingDown) {
+            engine::Log::Error("{0} is now shutting down! Returning null", ShortTypeName(typeid(T)));
+            return nullptr;
+        }
+        if (!m_instance) m_instance = engine::FindObjectOfType<T>();
+        if (T* instance = m_instance.Get()) return instance;
+        engine::Log::Error("{0} not found in scene!", ShortTypeName(typeid(T)));
+        return nullptr;
+    }
+
+    /// Takes state from the player record; the managers that own such state override it.
+    virtual void LoadSavedData(const PlayerSave& /*playerData*/) {}
+
+    // The enabled, destroyed and quit hooks always keep the flag right: managers extend
+    // them through OnManagerEnable/OnManagerDestroy/OnManagerQuit.
+    void OnApplicationQuit() final {
+        m_isShuttingDown = true;
+        OnManagerQuit();
+    }
+    void OnDestroy() final {
+        m_isShuttingDown = true;
+        OnManagerDestroy();
+    }
+    void OnEnable() final {
+        m_isShuttingDown = false;
+        OnManagerEnable();
+    }
+    /// Managers with their own start logic override this and call the base where needed.
+    void Start() override { m_isShuttingDown = false; }
+
+protected:
+    virtual void OnManagerQuit() {}
+    virtual void OnManagerDestroy() {}
+    virtual void OnManagerEnable() {}
+
+private:
+    static inline bool m_isShuttingDown = false;
+    static inline engine::Ref<T> m_instance;
+};
+
+}  // namespace game

@@ -1,0 +1,168 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kTempMarker = ".tmp-";
+
+std::string Errno(std::string_view what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool SyncFolder(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+fs::path DefaultDataFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "galerun";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "share" / "galerun";
+    return fs::current_path() / "galerun-data";
+}
+
+bool EnsureFolder(const fs::path& folder, std::string* error) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec && !fs::is_directory(folder)) {
+        if (error) *error = "cannot create " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(buffer).str();
+}
+
+bool AtomicWriteFile(const fs::path& path, std::string_view bytes, std::string* error) {
+    static std::atomic<unsigned> counter{0};
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const fs::path temp = folder / (path.filename().string() + std::string(kTempMarker) +
+                                    std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        std::error_code ec;
+        fs::remove(temp, ec);
+        return false;
+    };
+
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return fail(Errno("open " + temp.string()));
+    if (!WriteAll(fd, bytes)) {
+        std::string why = Errno("write " + temp.string());
+        ::close(fd);
+        return fail(why);
+    }
+    if (::fsync(fd) != 0) {
+        std::string why = Errno("fsync " + temp.string());
+        ::close(fd);
+        return fail(why);
+    }
+    if (::close(fd) != 0) return fail(Errno("close " + temp.string()));
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail(Errno("rename to " + path.string()));
+    if (!SyncFolder(folder)) {
+        // The new content is in place; only its durability across a power loss is unsure.
+        if (error) *error = Errno("fsync folder " + folder.string());
+        return false;
+    }
+    return true;
+}
+
+void RemoveStaleTempFiles(const fs::path& folder) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.is_regular_file(ec) &&
+            entry.path().filename().string().find(kTempMarker) != std::string::npos) {
+            fs::remove(entry.path(), ec);
+        }
+    }
+}
+
+BackgroundWriter::BackgroundWriter() : worker_([this] { Run(); }) {}
+
+BackgroundWriter::~BackgroundWriter() {
+    Flush();
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+void BackgroundWriter::SetErrorHandler(ErrorHandler handler) {
+    std::lock_guard lock(mutex_);
+    onError_ = std::move(handler);
+}
+
+void BackgroundWriter::Write(fs::path path, std::string bytes) {
+    {
+        std::lock_guard lock(mutex_);
+        for (Job& job : jobs_) {
+            if (job.path == path) {
+                job.bytes = std::move(bytes);
+                return;
+            }
+        }
+        jobs_.push_back({std::move(path), std::move(bytes)});
+    }
+    wake_.notify_one();
+}
+
+void BackgroundWriter::Flush() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+}
+
+void BackgroundWriter::Run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        ErrorHandler onError = onError_;
+        lock.unlock();
+        std::string error;
+        if (!AtomicWriteFile(job.path, job.bytes, &error) && onError) onError(error);
+        lock.lock();
+        busy_ = false;
+        if (jobs_.empty()) idle_.notify_all();
+    }
+}
+
+}  // namespace platform

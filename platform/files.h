@@ -1,0 +1,67 @@
+#pragma once
+// File access for the game's data folder. Replacing a file is atomic: a reader sees the old
+// content or the new one, never a mix, even across a crash or power loss.
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+/// The per-user data folder: $XDG_DATA_HOME/galerun, else ~/.local/share/galerun.
+fs::path DefaultDataFolder();
+
+/// Creates the folder and its parents; false (with a reason) when that fails.
+bool EnsureFolder(const fs::path& folder, std::string* error = nullptr);
+
+/// Whole file contents, or nothing when it cannot be read.
+std::optional<std::string> ReadFile(const fs::path& path);
+
+/// Writes `bytes` to a temporary file beside `path`, syncs it, and renames it over `path`,
+/// then syncs the folder. False (with a reason) on any failure; the old file is then intact.
+bool AtomicWriteFile(const fs::path& path, std::string_view bytes, std::string* error = nullptr);
+
+/// Removes temporary files that an interrupted AtomicWriteFile left in `folder`.
+void RemoveStaleTempFiles(const fs::path& folder);
+
+/// Runs AtomicWriteFile on a worker thread, in submission order, so the frame never waits
+/// for the disk. A newer write of the same path replaces a queued older one.
+class BackgroundWriter {
+public:
+    BackgroundWriter();
+    ~BackgroundWriter();  ///< Flushes what is queued.
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+    /// Called on the worker thread with the reason when a write fails.
+    using ErrorHandler = std::function<void(const std::string& error)>;
+    void SetErrorHandler(ErrorHandler handler);
+
+    void Write(fs::path path, std::string bytes);
+    /// Blocks until every queued write has been done.
+    void Flush();
+
+private:
+    void Run();
+    struct Job {
+        fs::path path;
+        std::string bytes;
+    };
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Job> jobs_;
+    ErrorHandler onError_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::thread worker_;
+};
+
+}  // namespace platform
