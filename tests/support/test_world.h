@@ -1,0 +1,50 @@
+#pragma once
+// The headless test world: an engine with the game's types registered, content added from
+// inline JSON, frames stepped at a fixed rate, and the log captured. A test fails on an
+// error line it did not expect (ExpectError/ExpectWarning mark the expected ones).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+
+namespace testing_support {
+
+class TestWorld {
+public:
+    explicit TestWorld(engine::EngineConfig config = {});
+    ~TestWorld();
+
+    engine::Engine& GetEngine() { return *engine_; }
+    engine::CaptureSink& LogCapture() { return *capture_; }
+
+    /// Adds content; the test fails when it does not load.
+    void AddScene(const std::string& name, std::string_view json);
+    void AddPrefab(const std::string& name, std::string_view json);
+    void AddAsset(const std::string& name, std::string_view json);
+
+    /// Loads a scene additively and steps frames until it is live.
+    engine::Scene& LoadScene(const std::string& name);
+    void Step(int frames = 1);
+    void RunFor(double seconds);
+    static constexpr float kFrameTime = 1.0f / 60.0f;
+
+    /// Marks an error or warning line as expected (exact text); checked at the end.
+    void ExpectError(std::string text);
+    void ExpectWarning(std::string text);
+    /// Fails the test on error or warning lines nobody expected; called by the destructor.
+    void CheckLog();
+
+private:
+    std::shared_ptr<engine::CaptureSink> capture_;
+    std::unique_ptr<engine::ScopedLogSink> captureScope_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::vector<std::pair<engine::LogLevel, std::string>> expected_;
+    bool checked_ = false;
+};
+
+}  // namespace testing_support
