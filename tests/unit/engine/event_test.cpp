@@ -1,5 +1,6 @@
 #include "engine/event.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,8 +13,8 @@ TEST(EventTest, RaisesListenersInOrderWithArguments) {
     engine::Event<int, const std::string&> event;
     std::vector<std::string> seen;
     event.Raise(1, "nobody listens");
-    event.Subscribe([&](int n, const std::string& s) { seen.push_back("a" + std::to_string(n) + s); });
-    const auto b = event.Subscribe([&](int n, const std::string& s) { seen.push_back("b" + std::to_string(n) + s); });
+    event.Subscribe([&](int n, const std::string& s) { seen.push_back(fmt::format("a{}{}", n, s)); });
+    const auto b = event.Subscribe([&](int n, const std::string& s) { seen.push_back(fmt::format("b{}{}", n, s)); });
     event.Raise(2, "x");
     event.Unsubscribe(b);
     event.Unsubscribe(b);  // twice is harmless
