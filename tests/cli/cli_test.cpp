@@ -1,0 +1,100 @@
+// The galerun executable as a user runs it: flags, exit codes, the state dump, broken content.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/json.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+Result RunGame(const std::string& args) {
+    const std::string command = std::string(GALERUN_EXE) + " " + args + " 2>&1";
+    Result r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
+    const int status = pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct CliTest : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("galerun-cli-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Common() const { return "--headless --data-dir " + (dir / "data").string(); }
+    platform::Json ReadJson(const fs::path& p) const {
+        auto text = platform::ReadFile(p);
+        return text ? platform::Json::parse(*text, nullptr, false) : platform::Json();
+    }
+};
+
+TEST_F(CliTest, AHeadlessRunWritesItsStateAtExit) {
+    const fs::path state = dir / "s.json";
+    const Result r = RunGame(Common() + " --seconds 3 --seed 11 --dump-state " + state.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const platform::Json j = ReadJson(state);
+    ASSERT_TRUE(j.is_object()) << r.output;
+    EXPECT_EQ(j["loadedScenes"], platform::Json::array({"_PersistentScene"}));
+    EXPECT_TRUE(j["currScene"].is_string());
+    EXPECT_EQ(j["frame"], 180);
+    EXPECT_NEAR(j["gameSeconds"].get<double>(), 3.0, 1e-3);
+    EXPECT_EQ(j["seed"], 11);
+    EXPECT_TRUE(fs::exists(dir / "data" / "logs" / "galerun.log"));
+}
+
+TEST_F(CliTest, AScriptCanEndTheRun) {
+    const fs::path script = dir / "script.json";
+    std::ofstream(script) << R"([ { "at": 1.0, "do": "quit" } ])";
+    const fs::path state = dir / "s.json";
+    const Result r = RunGame(Common() + " --script " + script.string() + " --dump-state " + state.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(ReadJson(state)["frame"], 60);
+}
+
+TEST_F(CliTest, BadFlagsAndValuesGiveUsageAndExitCode2) {
+    for (const std::string args : {"--bogus", "--seconds abc", "--seconds -1", "--seed x", "--config /no/such/file"}) {
+        const Result r = RunGame(args);
+        EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.output;
+        EXPECT_NE(r.output.find("Usage: galerun"), std::string::npos) << args;
+    }
+    std::ofstream(dir / "bad.json") << "[1, 2";
+    const Result r = RunGame("--config " + (dir / "bad.json").string());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.output.find("is not a JSON object"), std::string::npos) << r.output;
+}
+
+TEST_F(CliTest, BrokenContentStopsTheStartAndSaysWhy) {
+    fs::create_directories(dir / "assets" / "scenes");
+    std::ofstream(dir / "assets" / "scenes" / "_PersistentScene.json")
+        << R"({ "objects": [ { "name": "M", "components": [ { "type": "NoSuchManager" } ] } ] })";
+    std::ofstream(dir / "config.json") << R"({ "assetsFolder": "assets" })";
+    const Result r = RunGame(Common() + " --seconds 1 --config " + (dir / "config.json").string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("assets/scenes/_PersistentScene.json: M > NoSuchManager: unknown component type "
+                            "\"NoSuchManager\""),
+              std::string::npos)
+        << r.output;
+}
+
+}  // namespace
