@@ -2,12 +2,14 @@
 
 #include "engine/register_engine.h"
 #include "game/core/register_core.h"
+#include "game/gameplay/register_gameplay.h"
 
 namespace game {
 
 void RegisterGameTypes(engine::Registry& registry) {
     engine::RegisterEngineTypes(registry);
     RegisterCoreTypes(registry);
+    RegisterGameplayTypes(registry);
 }
 
 }  // namespace game

@@ -1,0 +1,41 @@
+#pragma once
+// Levels: the ordered table the level manager walks through.
+#include <string>
+#include <vector>
+
+#include "game/core/base_data.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+/// Score thresholds, one per rating star.
+class LevelRating {
+public:
+    const std::vector<int>& ScoreReqs() const { return m_scoreReqs; }
+
+private:
+    friend void RegisterGameplayTypes(engine::Registry& registry);
+    std::vector<int> m_scoreReqs;
+};
+
+class LevelData : public BaseData {
+public:
+    const std::string& SceneName() const { return m_sceneName; }
+    const std::string& LevelName() const { return m_levelName; }
+    const std::string& Area() const { return m_area; }
+    const LevelRating& Rating() const { return m_rating; }
+
+private:
+    friend void RegisterGameplayTypes(engine::Registry& registry);
+    std::string m_sceneName;
+    std::string m_levelName;
+    std::string m_area;
+    LevelRating m_rating;
+};
+
+class LevelDatabase : public BaseDatabase<LevelData> {};
+
+}  // namespace game

@@ -1,0 +1,35 @@
+#include "game/gameplay/level_manager.h"
+
+namespace game {
+
+const LevelData* LevelManager::CurrentLevel() const {
+    if (!levelList || currLevel < 0 || currLevel >= levelList->ListCount()) return nullptr;
+    return &levelList->data[static_cast<size_t>(currLevel)];
+}
+
+const LevelRating& LevelManager::CurrRatingReq() const {
+    static const LevelRating none;
+    if (isEndless) return ratingReq;
+    const LevelData* level = CurrentLevel();
+    return level ? level->Rating() : none;
+}
+
+std::string LevelManager::CurrLevelName() const {
+    if (isEndless) return targetEndlessScene;
+    const LevelData* level = CurrentLevel();
+    if (!level) {
+        engine::Log::Error("There is no level {0} in the level list", currLevel);
+        return "";
+    }
+    return level->SceneName();
+}
+
+std::string LevelManager::NextLevelName() {
+    if (isEndless) return targetEndlessScene;
+    if (!ReachedMaxLevel()) ++currLevel;
+    return CurrLevelName();
+}
+
+bool LevelManager::ReachedMaxLevel() const { return !levelList || levelList->LimitReached(currLevel + 1); }
+
+}  // namespace game
