@@ -3,6 +3,7 @@
 // belong to the presentation layer, which calls Click() exactly as a tap does.
 #include "engine/actions.h"
 #include "engine/component.h"
+#include "engine/prefab.h"
 
 namespace engine {
 
@@ -10,6 +11,9 @@ class Button : public Component {
 public:
     bool interactable = true;
     ActionList onClick;
+    /// Tints of the button's image while held and while not interactable.
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
     /// A tap: calls onClick when the button is active, enabled and interactable.
     /// Returns whether it did.

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "engine/log.h"
+#include "engine/presentation.h"
 #include "engine/random.h"
 
 namespace engine {
@@ -20,6 +21,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), screenSize_(co
     time_.fixedDeltaTime = config_.fixedDeltaTime;
     scenes_.SetBuildBudget(config_.sceneBuildBudget);
     if (!config_.dataFolder.empty()) settings_.Open(config_.dataFolder / "settings.json");
+    if (config_.builtinSystems) AddBuiltinSystems(*this);
 }
 
 Engine::~Engine() {
@@ -38,7 +40,11 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 
 std::vector<std::string> Engine::LoadContent() {
     if (config_.assetsFolder.empty()) return {};
-    return content_.LoadFolder(config_.assetsFolder);
+    // Sprite and clip names first, so that content naming an unknown one is an error.
+    PreloadResourceNames(*this, config_.assetsFolder);
+    auto errors = content_.LoadFolder(config_.assetsFolder);
+    ConnectPresentationContent(*this);
+    return errors;
 }
 
 void Engine::AddSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }

@@ -49,6 +49,7 @@ struct EngineConfig {
     bool realClock = false;                ///< realtimeSinceStartup from the wall clock
     glm::ivec2 screenSize{1080, 1920};     ///< pixels
     int sceneBuildBudget = 8;              ///< objects an async load builds per frame
+    bool builtinSystems = true;            ///< physics, UI pointer handling, tweens, audio recorder
 };
 
 class Engine {

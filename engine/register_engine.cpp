@@ -1,10 +1,154 @@
 #include "engine/register_engine.h"
 
+#include "engine/audio.h"
 #include "engine/button.h"
 #include "engine/camera.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
 #include "engine/reflect.h"
+#include "engine/sprite.h"
+#include "engine/ui.h"
 
 namespace engine {
+
+// A clip is authored by its id in the audio table.
+template <>
+struct ContentCodec<AudioClipRef> {
+    static void Read(AudioClipRef& out, const ContentJson& j, LoadContext& ctx) {
+        if (!j.is_string()) return ctx.Error("expected an audio clip name, got " + detail::KindOf(j));
+        const auto name = j.get<std::string>();
+        if (ctx.Content() && !ctx.Content()->HasResource("clip", name))
+            return ctx.Error(fmt::format("no audio clip named \"{}\"", name));
+        out.name = name;
+    }
+};
+
+namespace {
+
+template <class T>
+void ColliderFields(TypeBuilder<T> b) {
+    b.Field("isTrigger", &Collider::isTrigger)
+        .Field("center", &Collider::center)
+        .Field("friction", &Collider::friction)
+        .Field("bounciness", &Collider::bounciness)
+        .Field("density", &Collider::density);
+}
+
+void RegisterPhysics(Registry& r) {
+    RegisterComponent<Rigidbody>(r, "Rigidbody")
+        .Field("isKinematic", &Rigidbody::isKinematic)
+        .Field("useGravity", &Rigidbody::useGravity)
+        .Field("mass", &Rigidbody::mass)
+        .Field("drag", &Rigidbody::drag)
+        .Field("angularDrag", &Rigidbody::angularDrag)
+        .Field("freezeRotation", &Rigidbody::freezeRotation);
+    ColliderFields(RegisterComponent<BoxCollider>(r, "BoxCollider").Field("size", &BoxCollider::size));
+    ColliderFields(RegisterComponent<CircleCollider>(r, "CircleCollider").Field("radius", &CircleCollider::radius));
+}
+
+void RegisterUi(Registry& r) {
+    RegisterEnum<TextAnchor>(r, "TextAnchor",
+                             {{"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
+                              {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
+                              {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
+                              {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
+                              {"LowerRight", TextAnchor::LowerRight}});
+    RegisterEnum<FillMethod>(r, "FillMethod",
+                             {{"None", FillMethod::None}, {"Horizontal", FillMethod::Horizontal},
+                              {"Vertical", FillMethod::Vertical}, {"Radial360", FillMethod::Radial360}});
+    RegisterComponent<Canvas>(r, "Canvas")
+        .Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("sortingOrder", &Canvas::sortingOrder);
+    RegisterComponent<Text>(r, "Text")
+        .Field("text", &Text::text)
+        .Field("fontSize", &Text::fontSize)
+        .Field("color", &Text::color)
+        .Field("alignment", &Text::alignment)
+        .Field("wrap", &Text::wrap)
+        .Field("bold", &Text::bold)
+        .Field("raycastTarget", &Text::raycastTarget);
+    RegisterComponent<Image>(r, "Image")
+        .Field("sprite", &Image::sprite)
+        .Field("color", &Image::color)
+        .Field("fillMethod", &Image::fillMethod)
+        .Field("fillAmount", &Image::fillAmount)
+        .Field("fillOrigin", &Image::fillOrigin)
+        .Field("fillClockwise", &Image::fillClockwise)
+        .Field("preserveAspect", &Image::preserveAspect)
+        .Field("raycastTarget", &Image::raycastTarget);
+    RegisterComponent<Button>(r, "Button")
+        .Field("interactable", &Button::interactable)
+        .Field("onClick", &Button::onClick)
+        .Field("pressedColor", &Button::pressedColor)
+        .Field("disabledColor", &Button::disabledColor)
+        .Method("Click", &Button::Click);
+}
+
+void RegisterSprites(Registry& r) {
+    RegisterEnum<SpriteShape>(r, "SpriteShape",
+                              {{"rectangle", SpriteShape::Rectangle}, {"roundedRectangle", SpriteShape::RoundedRectangle},
+                               {"circle", SpriteShape::Circle}, {"diamond", SpriteShape::Diamond},
+                               {"star", SpriteShape::Star}, {"triangle", SpriteShape::Triangle}});
+    RegisterRecord<SpriteData>(r, "SpriteData")
+        .Field("id", &SpriteData::id)
+        .Field("shape", &SpriteData::shape)
+        .Field("fill", &SpriteData::fill)
+        .Field("outline", &SpriteData::outline)
+        .Field("outlineWidth", &SpriteData::outlineWidth)
+        .Field("cornerRadius", &SpriteData::cornerRadius)
+        .Field("label", &SpriteData::label)
+        .Field("labelColor", &SpriteData::labelColor)
+        .Field("file", &SpriteData::file)
+        .Field("pixels", &SpriteData::pixels)
+        .Field("tiled", &SpriteData::tiled);
+    RegisterAsset<SpriteTable>(r, "SpriteTable").Field("sprites", &SpriteTable::sprites);
+    RegisterComponent<SpriteRenderer>(r, "SpriteRenderer")
+        .Field("sprite", &SpriteRenderer::sprite)
+        .Field("color", &SpriteRenderer::color)
+        .Field("size", &SpriteRenderer::size)
+        .Field("sortingOrder", &SpriteRenderer::sortingOrder)
+        .Field("textureOffset", &SpriteRenderer::textureOffset);
+    RegisterComponent<ParticleSystem>(r, "ParticleSystem")
+        .Field("duration", &ParticleSystem::duration)
+        .Field("looping", &ParticleSystem::looping)
+        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Field("burstCount", &ParticleSystem::burstCount)
+        .Field("startLifetime", &ParticleSystem::startLifetime)
+        .Field("startSpeed", &ParticleSystem::startSpeed)
+        .Field("startSize", &ParticleSystem::startSize)
+        .Field("endSize", &ParticleSystem::endSize)
+        .Field("startColor", &ParticleSystem::startColor)
+        .Field("endColor", &ParticleSystem::endColor)
+        .Field("gravityModifier", &ParticleSystem::gravityModifier)
+        .Field("sprite", &ParticleSystem::sprite);
+}
+
+void RegisterAudio(Registry& r) {
+    RegisterEnum<Waveform>(r, "Waveform",
+                           {{"sine", Waveform::Sine}, {"square", Waveform::Square},
+                            {"triangle", Waveform::Triangle}, {"noise", Waveform::Noise}});
+    RegisterRecord<ToneData>(r, "ToneData")
+        .Field("notes", &ToneData::notes)
+        .Field("noteSeconds", &ToneData::noteSeconds)
+        .Field("waveform", &ToneData::waveform)
+        .Field("volume", &ToneData::volume)
+        .Field("decay", &ToneData::decay);
+    RegisterRecord<AudioClipData>(r, "AudioClipData")
+        .Field("id", &AudioClipData::id)
+        .Field("file", &AudioClipData::file)
+        .Field("tone", &AudioClipData::tone);
+    RegisterAsset<AudioClipTable>(r, "AudioClipTable").Field("clips", &AudioClipTable::clips);
+    RegisterComponent<AudioSource>(r, "AudioSource")
+        .Field("clip", &AudioSource::clip)
+        .Field("volume", &AudioSource::volume)
+        .Field("loop", &AudioSource::loop)
+        .Field("playOnAwake", &AudioSource::playOnAwake)
+        .Field("outputAudioMixerGroup", &AudioSource::outputAudioMixerGroup)
+        .Method("Play", &AudioSource::Play)
+        .Method("Stop", &AudioSource::Stop);
+}
+
+}  // namespace
 
 void RegisterEngineTypes(Registry& r) {
     RegisterComponent<Camera>(r, "Camera")
@@ -15,10 +159,10 @@ void RegisterEngineTypes(Registry& r) {
         .Field("farClipPlane", &Camera::farClipPlane)
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("depth", &Camera::depth);
-    RegisterComponent<Button>(r, "Button")
-        .Field("interactable", &Button::interactable)
-        .Field("onClick", &Button::onClick)
-        .Method("Click", &Button::Click);
+    RegisterPhysics(r);
+    RegisterUi(r);
+    RegisterSprites(r);
+    RegisterAudio(r);
 }
 
 }  // namespace engine

@@ -1,0 +1,401 @@
+#include "engine/physics_world.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr float kPoseEpsilon = 1e-6f;
+
+b2Vec2 ToB2(glm::vec2 v) { return {v.x, v.y}; }
+
+float ZAngle(const glm::quat& q) {
+    const glm::vec3 x = q * glm::vec3(1, 0, 0);
+    return std::atan2(x.y, x.x);
+}
+
+// An angle difference brought into [-pi, pi].
+float Wrap(float a) { return std::remainder(a, 2.0f * 3.14159265358979f); }
+
+glm::vec2 LossyScale(const Transform& t) {
+    const glm::mat4 m = t.LocalToWorld();
+    return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1]))};
+}
+
+Collider* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
+Rigidbody* RigidbodyOf(b2Body* b) { return reinterpret_cast<Rigidbody*>(b->GetUserData().pointer); }
+
+bool IsKinematic(b2Body* b) {
+    const Rigidbody* rb = RigidbodyOf(b);
+    return rb && rb->isKinematic;
+}
+
+template <class Fn>
+void ForEachTarget(Collider& collider, Fn&& fn) {
+    // The collider's own object, then its body's object when that is another one.
+    std::vector<Ref<Component>> targets;
+    auto collect = [&](SceneObject& o) {
+        if (!o.ActiveInHierarchy()) return;
+        for (const auto& c : o.Components()) {
+            if (c->IsActiveAndEnabled()) targets.emplace_back(c.get());
+        }
+    };
+    collect(collider.GetObject());
+    if (Rigidbody* rb = collider.AttachedRigidbody(); rb && &rb->GetObject() != &collider.GetObject())
+        collect(rb->GetObject());
+    for (auto& ref : targets) {
+        if (Component* c = ref.Get(); c && c->IsActiveAndEnabled()) fn(*c);
+    }
+}
+
+}  // namespace
+
+struct PhysicsWorld::ContactEvent {
+    Ref<Collider> a, b;
+    bool begin;
+    bool trigger;
+    glm::vec2 relativeVelocity;
+};
+
+// Box2D calls this inside Step: it only records (and turns off kinematic responses).
+class PhysicsWorld::Listener : public b2ContactListener {
+public:
+    explicit Listener(PhysicsWorld& owner) : owner_(owner) {}
+    void BeginContact(b2Contact* contact) override { Record(contact, true); }
+    void EndContact(b2Contact* contact) override { Record(contact, false); }
+    void PreSolve(b2Contact* contact, const b2Manifold*) override {
+        if (IsKinematic(contact->GetFixtureA()->GetBody()) || IsKinematic(contact->GetFixtureB()->GetBody()))
+            contact->SetEnabled(false);
+    }
+    std::vector<ContactEvent> events;
+
+private:
+    void Record(b2Contact* contact, bool begin) {
+        if (owner_.suppressEvents_ > 0) return;
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        const b2Vec2 va = fa->GetBody()->GetLinearVelocity(), vb = fb->GetBody()->GetLinearVelocity();
+        events.push_back({ColliderOf(fa), ColliderOf(fb), begin, fa->IsSensor() || fb->IsSensor(),
+                          {va.x - vb.x, va.y - vb.y}});
+    }
+    PhysicsWorld& owner_;
+};
+
+PhysicsWorld::PhysicsWorld(glm::vec2 gravity)
+    : world_(std::make_unique<b2World>(ToB2(gravity))), listener_(std::make_unique<Listener>(*this)) {
+    world_->SetContactListener(listener_.get());
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& entry : colliders_) entry->collider->world_ = nullptr;
+    for (Rigidbody* rb : bodies_) {
+        rb->world_ = nullptr;
+        rb->body_ = nullptr;
+    }
+    ++suppressEvents_;
+    world_.reset();
+}
+
+glm::vec2 PhysicsWorld::Gravity() const {
+    const b2Vec2 g = world_->GetGravity();
+    return {g.x, g.y};
+}
+
+void PhysicsWorld::SetGravity(glm::vec2 gravity) { world_->SetGravity(ToB2(gravity)); }
+
+int PhysicsWorld::BodyCount() const { return world_->GetBodyCount(); }
+
+// ---------------------------------------------------------------------------------------
+// Registration
+
+void PhysicsWorld::Add(Rigidbody& rb) {
+    if (rb.world_) return;
+    rb.world_ = this;
+    bodies_.push_back(&rb);
+    CreateBody(rb);
+    structureDirty_ = true;
+}
+
+void PhysicsWorld::Remove(Rigidbody& rb) {
+    if (rb.world_ != this) return;
+    for (auto& entry : colliders_) {
+        if (entry->attached == &rb) Detach(*entry);
+    }
+    if (rb.body_) {
+        // Keep what code may read while the body is away.
+        rb.velocity_ = glm::vec2(rb.Velocity());
+        rb.angularVelocity_ = rb.AngularVelocity().z;
+        ++suppressEvents_;
+        synced_.erase(rb.body_);
+        world_->DestroyBody(rb.body_);
+        --suppressEvents_;
+        rb.body_ = nullptr;
+    }
+    std::erase(bodies_, &rb);
+    std::erase(massDirty_, &rb);
+    rb.world_ = nullptr;
+    structureDirty_ = true;
+}
+
+void PhysicsWorld::Add(Collider& collider) {
+    if (collider.world_) return;
+    collider.world_ = this;
+    auto entry = std::make_unique<ColliderEntry>();
+    entry->collider = &collider;
+    colliders_.push_back(std::move(entry));
+    structureDirty_ = true;
+}
+
+void PhysicsWorld::Remove(Collider& collider) {
+    if (collider.world_ != this) return;
+    auto it = std::find_if(colliders_.begin(), colliders_.end(), [&](const auto& e) { return e->collider == &collider; });
+    if (it != colliders_.end()) {
+        Detach(**it);
+        colliders_.erase(it);
+    }
+    collider.world_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Building bodies and fixtures
+
+void PhysicsWorld::CreateBody(Rigidbody& rb) {
+    const Transform& t = rb.GetTransform();
+    b2BodyDef def;
+    // Kinematic bodies are dynamic to Box2D (see physics.h): that is what lets them touch
+    // static colliders and each other.
+    def.type = b2_dynamicBody;
+    def.position = ToB2(glm::vec2(t.Position()));
+    def.angle = ZAngle(t.Rotation());
+    def.linearVelocity = ToB2(rb.velocity_);
+    def.angularVelocity = rb.angularVelocity_;
+    def.linearDamping = rb.drag;
+    def.angularDamping = rb.angularDrag;
+    def.gravityScale = rb.useGravity && !rb.isKinematic ? 1.0f : 0.0f;
+    def.fixedRotation = rb.freezeRotation;
+    // Sleep only when asked: a resting body must still see static colliders moved onto it.
+    def.allowSleep = false;
+    def.awake = !rb.sleepRequested_;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
+    rb.body_ = world_->CreateBody(&def);
+    synced_[rb.body_] = {glm::vec2(t.Position()), def.angle};
+    massDirty_.push_back(&rb);
+}
+
+void PhysicsWorld::ResetMass(Rigidbody& rb) {
+    b2Body* body = rb.body_;
+    body->ResetMassData();
+    b2MassData md;
+    body->GetMassData(&md);
+    const float target = std::max(rb.mass, 1e-4f);
+    if (body->GetFixtureList() && md.mass > 0) {
+        const float centered = md.I - md.mass * b2Dot(md.center, md.center);
+        md.I = centered * (target / md.mass) + target * b2Dot(md.center, md.center);
+    } else {
+        md.center.SetZero();
+        md.I = target * 0.1f;
+    }
+    md.mass = target;
+    body->SetMassData(&md);
+}
+
+PhysicsWorld::ShapeKey PhysicsWorld::KeyOf(const Collider& c, glm::vec2 bodyPos, float bodyAngle) const {
+    // The shape in the body's frame: Box2D bodies have no scale, so it is baked in.
+    const Transform& ct = c.GetTransform();
+    const glm::vec2 world = glm::vec2(ct.TransformPoint(glm::vec3(c.center, 0.0f)));
+    const float cs = std::cos(-bodyAngle), sn = std::sin(-bodyAngle);
+    const glm::vec2 d = world - bodyPos;
+    return {{d.x * cs - d.y * sn, d.x * sn + d.y * cs}, LossyScale(ct), Wrap(ZAngle(ct.Rotation()) - bodyAngle)};
+}
+
+void PhysicsWorld::Attach(ColliderEntry& entry) {
+    Collider& c = *entry.collider;
+    Rigidbody* rb = c.AttachedRigidbody();
+    if (rb && rb->world_ != this) rb = nullptr;
+    const Transform& ct = c.GetTransform();
+    b2Body* body = nullptr;
+    glm::vec2 bodyPos;
+    float bodyAngle;
+    if (rb) {
+        // Where the body will be once this step's transforms are pushed.
+        body = rb->body_;
+        bodyPos = glm::vec2(rb->GetTransform().Position());
+        bodyAngle = ZAngle(rb->GetTransform().Rotation());
+    } else {
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        bodyPos = glm::vec2(ct.Position());
+        bodyAngle = ZAngle(ct.Rotation());
+        def.position = ToB2(bodyPos);
+        def.angle = bodyAngle;
+        body = entry.ownBody = world_->CreateBody(&def);
+        synced_[body] = {bodyPos, bodyAngle};
+    }
+    const ShapeKey key = KeyOf(c, bodyPos, bodyAngle);
+    const glm::vec2 scale = key.scale, local = key.local;
+    const float angle = key.angle;
+    b2FixtureDef fd;
+    b2PolygonShape box;
+    b2CircleShape circle;
+    if (auto* bc = dynamic_cast<BoxCollider*>(&c)) {
+        const glm::vec2 half = glm::max(glm::abs(bc->size * scale) * 0.5f, glm::vec2(0.005f));
+        box.SetAsBox(half.x, half.y, ToB2(local), angle);
+        fd.shape = &box;
+    } else {
+        auto* cc = static_cast<CircleCollider*>(&c);
+        circle.m_radius = std::max(cc->radius * std::max(scale.x, scale.y), 0.005f);
+        circle.m_p = ToB2(local);
+        fd.shape = &circle;
+    }
+    fd.isSensor = c.isTrigger;
+    fd.friction = c.friction;
+    fd.restitution = c.bounciness;
+    fd.density = std::max(c.density, 1e-4f);
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    entry.fixture = body->CreateFixture(&fd);
+    entry.attached = rb;
+    entry.key = key;
+    entry.version = ct.Version();
+    entry.bodyVersion = rb ? rb->GetTransform().Version() : ct.Version();
+    if (rb && std::find(massDirty_.begin(), massDirty_.end(), rb) == massDirty_.end()) massDirty_.push_back(rb);
+}
+
+void PhysicsWorld::Detach(ColliderEntry& entry) {
+    ++suppressEvents_;
+    if (entry.ownBody) {
+        synced_.erase(entry.ownBody);
+        world_->DestroyBody(entry.ownBody);
+    } else if (entry.fixture) {
+        entry.fixture->GetBody()->DestroyFixture(entry.fixture);
+        if (entry.attached && std::find(massDirty_.begin(), massDirty_.end(), entry.attached) == massDirty_.end())
+            massDirty_.push_back(entry.attached);
+    }
+    --suppressEvents_;
+    entry.ownBody = nullptr;
+    entry.fixture = nullptr;
+    entry.attached = nullptr;
+}
+
+void PhysicsWorld::SyncStructure() {
+    const bool recheckOwners = structureDirty_;
+    structureDirty_ = false;
+    for (auto& e : colliders_) {
+        ColliderEntry& entry = *e;
+        Collider& c = *entry.collider;
+        bool rebuild = !entry.fixture;
+        if (!rebuild && recheckOwners) {
+            Rigidbody* rb = c.AttachedRigidbody();
+            rebuild = (rb && rb->world_ == this ? rb : nullptr) != entry.attached;
+        }
+        const unsigned bodyVersion = entry.attached ? entry.attached->GetTransform().Version() : c.GetTransform().Version();
+        if (!rebuild && (entry.version != c.GetTransform().Version() || entry.bodyVersion != bodyVersion)) {
+            // Moved, turned or scaled by code: only a changed shape in the body's frame needs a rebuild.
+            entry.version = c.GetTransform().Version();
+            entry.bodyVersion = bodyVersion;
+            const Transform& bt = entry.attached ? entry.attached->GetTransform() : c.GetTransform();
+            const ShapeKey key = KeyOf(c, glm::vec2(bt.Position()), ZAngle(bt.Rotation()));
+            auto differs = [](glm::vec2 a, glm::vec2 b) { return glm::any(glm::greaterThan(glm::abs(a - b), glm::vec2(1e-4f))); };
+            rebuild = differs(key.local, entry.key.local) || differs(key.scale, entry.key.scale) ||
+                      std::abs(Wrap(key.angle - entry.key.angle)) > 1e-4f;
+        }
+        if (rebuild) {
+            Detach(entry);
+            Attach(entry);
+        }
+    }
+    for (Rigidbody* rb : massDirty_) {
+        if (rb->body_) ResetMass(*rb);
+    }
+    massDirty_.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// The step
+
+void PhysicsWorld::PushTransforms() {
+    auto push = [&](b2Body* body, const Transform& t) {
+        BodyState& s = synced_[body];
+        const glm::vec2 p(t.Position());
+        const float a = ZAngle(t.Rotation());
+        if (glm::any(glm::greaterThan(glm::abs(p - s.position), glm::vec2(kPoseEpsilon))) ||
+            std::abs(Wrap(a - s.angle)) > kPoseEpsilon) {
+            body->SetTransform(ToB2(p), a);
+            s = {p, a};
+        }
+    };
+    for (Rigidbody* rb : bodies_) push(rb->body_, rb->GetTransform());
+    for (auto& e : colliders_) {
+        if (e->ownBody) push(e->ownBody, e->collider->GetTransform());
+    }
+}
+
+void PhysicsWorld::ApplyPending(Rigidbody& rb) {
+    b2Body* b = rb.body_;
+    if (rb.sleepRequested_) {
+        b->SetAwake(false);
+        rb.sleepRequested_ = false;
+    }
+    if (rb.force_ != glm::vec2(0.0f)) b->ApplyForceToCenter(ToB2(rb.force_), true);
+    if (rb.impulse_ != glm::vec2(0.0f)) b->ApplyLinearImpulseToCenter(ToB2(rb.impulse_), true);
+    if (rb.torque_ != 0) b->ApplyTorque(rb.torque_, true);
+    if (rb.angularImpulse_ != 0) b->ApplyAngularImpulse(rb.angularImpulse_, true);
+    rb.force_ = rb.impulse_ = glm::vec2(0.0f);
+    rb.torque_ = rb.angularImpulse_ = 0;
+}
+
+void PhysicsWorld::PullTransforms() {
+    for (Rigidbody* rb : bodies_) {
+        b2Body* b = rb->body_;
+        BodyState& s = synced_[b];
+        const glm::vec2 p{b->GetPosition().x, b->GetPosition().y};
+        const float a = b->GetAngle();
+        if (p == s.position && a == s.angle) continue;
+        Transform& t = rb->GetTransform();
+        const glm::vec3 old = t.Position();
+        t.SetPosition({p, old.z});
+        if (a != s.angle) t.SetRotation(glm::angleAxis(a - ZAngle(t.Rotation()), glm::vec3(0, 0, 1)) * t.Rotation());
+        s = {p, a};
+    }
+}
+
+void PhysicsWorld::FixedStep(Engine&, float step) {
+    SyncStructure();
+    PushTransforms();
+    for (Rigidbody* rb : bodies_) ApplyPending(*rb);
+    world_->Step(step, 8, 3);
+    PullTransforms();
+    Dispatch();
+}
+
+void PhysicsWorld::Dispatch() {
+    // Callbacks may add, remove or destroy anything: work on a copy, check every handle.
+    std::vector<ContactEvent> events;
+    events.swap(listener_->events);
+    for (const ContactEvent& e : events) {
+        for (int side = 0; side < 2; ++side) {
+            Collider* self = (side == 0 ? e.a : e.b).Get();
+            Collider* other = (side == 0 ? e.b : e.a).Get();
+            if (!self || !other || !self->IsActiveAndEnabled() || !other->IsActiveAndEnabled()) break;
+            if (e.trigger) {
+                ForEachTarget(*self, [&](Component& c) {
+                    if (!other->IsAlive()) return;
+                    if (e.begin) c.OnTriggerEnter(*other);
+                    else c.OnTriggerExit(*other);
+                });
+            } else {
+                Collision collision{other, other->AttachedRigidbody(),
+                                    glm::vec3(side == 0 ? -e.relativeVelocity : e.relativeVelocity, 0.0f)};
+                ForEachTarget(*self, [&](Component& c) {
+                    if (!other->IsAlive()) return;
+                    if (e.begin) c.OnCollisionEnter(collision);
+                    else c.OnCollisionExit(collision);
+                });
+            }
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+// The engine system that owns the Box2D world: syncs moved transforms into bodies, steps at
+// the fixed step, writes simulated poses back and delivers the recorded contacts. The rules
+// the components rely on are stated in physics.h.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+
+class b2World;
+
+namespace engine {
+
+class PhysicsWorld : public EngineSystem {
+public:
+    explicit PhysicsWorld(glm::vec2 gravity = {0.0f, -9.81f});
+    ~PhysicsWorld() override;
+
+    void FixedStep(Engine& engine, float step) override;
+
+    glm::vec2 Gravity() const;
+    void SetGravity(glm::vec2 gravity);
+    /// Bodies in the Box2D world (for tests and benchmarks).
+    int BodyCount() const;
+    b2World& World() { return *world_; }
+
+    // Called by the components.
+    void Add(Rigidbody& body);
+    void Remove(Rigidbody& body);
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+
+    struct ContactEvent;
+
+private:
+    struct ShapeKey {
+        glm::vec2 local, scale;
+        float angle;
+    };
+    struct ColliderEntry {
+        Collider* collider = nullptr;
+        b2Fixture* fixture = nullptr;
+        b2Body* ownBody = nullptr;      ///< a static collider's own body
+        Rigidbody* attached = nullptr;  ///< the body it belongs to, or nullptr
+        ShapeKey key{};                 ///< the shape in its body's frame, as built
+        unsigned version = ~0u;         ///< collider object's transform version when built
+        unsigned bodyVersion = ~0u;     ///< its body object's version when built
+    };
+    struct BodyState {
+        glm::vec2 position{0.0f};
+        float angle = 0;
+    };
+    class Listener;
+
+    void SyncStructure();
+    ShapeKey KeyOf(const Collider& c, glm::vec2 bodyPos, float bodyAngle) const;
+    void Attach(ColliderEntry& entry);
+    void Detach(ColliderEntry& entry);
+    void CreateBody(Rigidbody& rb);
+    void ResetMass(Rigidbody& rb);
+    void PushTransforms();
+    void ApplyPending(Rigidbody& rb);
+    void PullTransforms();
+    void Dispatch();
+
+    std::unique_ptr<b2World> world_;
+    std::unique_ptr<Listener> listener_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<std::unique_ptr<ColliderEntry>> colliders_;
+    std::unordered_map<const b2Body*, BodyState> synced_;  ///< pose each body had after the last sync
+    std::vector<Rigidbody*> massDirty_;
+    bool structureDirty_ = false;
+    int suppressEvents_ = 0;  ///< contacts ended by removals are not reported
+};
+
+}  // namespace engine

@@ -1,0 +1,238 @@
+// Physics through the engine: contacts the game relies on, bodies moved by code, torque and
+// braking to sleep, gravity and grounding.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/physics.h"
+#include "engine/physics_world.h"
+#include "engine/reflect.h"
+#include "tests/support/test_world.h"
+
+namespace {
+
+using engine::Collider;
+using engine::Collision;
+using engine::Rigidbody;
+
+std::vector<std::string> g_log;
+
+// Logs every contact callback as "Self enter Other" / "Self triggerExit Other".
+class ContactLog : public engine::Component {
+public:
+    bool destroyOnContact = false;
+    void OnCollisionEnter(const Collision& c) override { Note("enter", c.GetObject()); }
+    void OnCollisionExit(const Collision& c) override { Note("exit", c.GetObject()); }
+    void OnTriggerEnter(Collider& other) override { Note("triggerEnter", other.GetObject()); }
+    void OnTriggerExit(Collider& other) override { Note("triggerExit", other.GetObject()); }
+
+private:
+    void Note(const char* what, const engine::SceneObject& other) {
+        g_log.push_back(Name() + " " + what + " " + other.Name());
+        if (destroyOnContact) engine::Destroy(&GetObject());
+    }
+};
+
+// Moves its object by transform writes every physics step, as objectives do.
+class Mover : public engine::Component {
+public:
+    glm::vec3 velocity{0.0f};
+    void FixedUpdate() override { GetTransform().Translate(velocity * engine::GetTime().deltaTime); }
+};
+
+// Brakes the wheel each time a peg passes the trigger and puts it to sleep when slow.
+class Brake : public engine::Component {
+public:
+    int pegs = 0;
+    bool stopped = false;
+    void OnTriggerEnter(Collider&) override {
+        auto* rb = GetComponent<Rigidbody>();
+        ++pegs;
+        rb->AddTorque(-rb->AngularVelocity() * 0.7f);
+        if (glm::dot(rb->AngularVelocity(), rb->AngularVelocity()) < 1.0f) {
+            rb->Sleep();
+            stopped = true;
+        }
+    }
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    PhysicsTest() {
+        g_log.clear();
+        auto& r = world.GetEngine().GetRegistry();
+        engine::RegisterComponent<ContactLog>(r, "ContactLog").Field("destroyOnContact", &ContactLog::destroyOnContact);
+        engine::RegisterComponent<Mover>(r, "Mover").Field("velocity", &Mover::velocity);
+        engine::RegisterComponent<Brake>(r, "Brake");
+    }
+    engine::SceneObject* Find(const char* name) { return scene->Find(name); }
+    void Load(std::string_view json) {
+        world.AddScene("Test", json);
+        scene = &world.LoadScene("Test");
+    }
+    // Both sides of one contact hear it in the same dispatch, in no promised order.
+    static std::vector<std::string> Sorted(std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    bool Logged(const std::string& line) const { return std::find(g_log.begin(), g_log.end(), line) != g_log.end(); }
+
+    testing_support::TestWorld world;
+    engine::Scene* scene = nullptr;
+};
+
+TEST_F(PhysicsTest, FallingBodyLandsOnGroundAndLeavesIt) {
+    Load(R"({ "objects": [
+      { "name": "Ground", "tag": "Ground", "position": [0, -1, 0], "components": [
+          { "type": "BoxCollider", "size": [10, 1] }, { "type": "ContactLog" } ] },
+      { "name": "Ball", "position": [0, 2, 0], "components": [
+          { "type": "Rigidbody" }, { "type": "CircleCollider", "radius": 0.5 }, { "type": "ContactLog" } ] } ] })");
+    world.RunFor(2.0);
+    EXPECT_EQ(Sorted(g_log), (std::vector<std::string>{"Ball enter Ground", "Ground enter Ball"}));
+    // Resting on the ground's top (y = -0.5) with its radius.
+    EXPECT_NEAR(Find("Ball")->GetTransform().Position().y, 0.0f, 0.05f);
+    EXPECT_NEAR(Find("Ball")->GetComponent<Rigidbody>()->Velocity().y, 0.0f, 0.05f);
+
+    g_log.clear();
+    Find("Ball")->GetTransform().SetPosition({0, 5, 0});  // code moves the body
+    world.Step(2);
+    EXPECT_EQ(Sorted(g_log), (std::vector<std::string>{"Ball exit Ground", "Ground exit Ball"}));
+}
+
+// Objectives are moved by their transforms towards a player with a body at rest: every
+// pairing the game may author must report its contact on both objects, once.
+struct PassCase {
+    const char* name;
+    const char* objectiveBody;  // "" or a Rigidbody component
+    bool objectiveTrigger;
+    bool playerKinematic;
+};
+
+class ObjectivePassTest : public PhysicsTest, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(ObjectivePassTest, ContactFiresOnBothObjects) {
+    const PassCase& c = GetParam();
+    Load(fmt::format(R"({{ "objects": [
+      {{ "name": "Player", "tag": "Player", "components": [
+          {{ "type": "Rigidbody", "useGravity": false, "isKinematic": {} }},
+          {{ "type": "BoxCollider", "size": [1, 1] }}, {{ "type": "ContactLog" }} ] }},
+      {{ "name": "Objective", "position": [0, 6, 0], "components": [ {}
+          {{ "type": "CircleCollider", "radius": 0.3, "isTrigger": {} }},
+          {{ "type": "Mover", "velocity": [0, -4, 0] }}, {{ "type": "ContactLog" }} ] }} ] }})",
+                     c.playerKinematic, c.objectiveBody, c.objectiveTrigger));
+    world.RunFor(4.0);  // passes through (y 6 to -10) after a second at rest
+    const std::string enter = c.objectiveTrigger ? "triggerEnter" : "enter";
+    const std::string exit = c.objectiveTrigger ? "triggerExit" : "exit";
+    ASSERT_GE(g_log.size(), 2u);
+    EXPECT_EQ(Sorted({g_log.begin(), g_log.begin() + 2}),
+              (std::vector<std::string>{"Objective " + enter + " Player", "Player " + enter + " Objective"}));
+    const bool passesThrough = c.objectiveTrigger || c.playerKinematic || *c.objectiveBody;
+    if (passesThrough) {
+        // Without a collision response the objective goes on through and the contact ends.
+        ASSERT_EQ(g_log.size(), 4u);
+        EXPECT_EQ(Sorted({g_log.begin() + 2, g_log.end()}),
+                  (std::vector<std::string>{"Objective " + exit + " Player", "Player " + exit + " Objective"}));
+    }
+    // The kinematic player stays where code put it.
+    if (c.playerKinematic) {
+        EXPECT_NEAR(Find("Player")->GetTransform().Position().y, 0.0f, 1e-4f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairings, ObjectivePassTest,
+    ::testing::Values(PassCase{"StaticTriggerDynamicPlayer", "", true, false},
+                      PassCase{"StaticSolidDynamicPlayer", "", false, false},
+                      PassCase{"KinematicTriggerDynamicPlayer", R"({ "type": "Rigidbody", "isKinematic": true },)", true, false},
+                      PassCase{"KinematicSolidKinematicPlayer", R"({ "type": "Rigidbody", "isKinematic": true },)", false, true},
+                      PassCase{"StaticTriggerKinematicPlayer", "", true, true},
+                      PassCase{"KinematicTriggerKinematicPlayer", R"({ "type": "Rigidbody", "isKinematic": true },)", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, ContactCallbackMayDestroyItsObject) {
+    Load(R"({ "objects": [
+      { "name": "Player", "components": [
+          { "type": "Rigidbody", "useGravity": false }, { "type": "BoxCollider" }, { "type": "ContactLog" } ] },
+      { "name": "Objective", "position": [0, 3, 0], "components": [
+          { "type": "CircleCollider", "isTrigger": true }, { "type": "Mover", "velocity": [0, -5, 0] },
+          { "type": "ContactLog", "destroyOnContact": true } ] } ] })");
+    world.RunFor(2.0);
+    EXPECT_EQ(Find("Objective"), nullptr);
+    // Both sides heard the enter in the same dispatch; nobody hears an exit from a destroyed object.
+    EXPECT_EQ(Sorted(g_log), (std::vector<std::string>{"Objective triggerEnter Player", "Player triggerEnter Objective"}));
+    EXPECT_EQ(world.GetEngine().GetSystem<engine::PhysicsWorld>()->BodyCount(), 1);
+}
+
+TEST_F(PhysicsTest, TorqueSpinsWheelAndPegBrakesPutItToSleep) {
+    // Pegs are child colliders of the wheel; the pointer is a static trigger above it. Contacts
+    // of the pegs reach the wheel's own object, where its body is.
+    std::string pegs;
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * 3.14159265f / 4.0f;
+        pegs += fmt::format(R"({}{{ "name": "Slice{}", "children": [ {{ "name": "Peg", "position": [{}, {}, 0],
+            "components": [ {{ "type": "CircleCollider", "radius": 0.1 }} ] }} ] }})",
+                            i ? "," : "", i, 2 * std::cos(a), 2 * std::sin(a));
+    }
+    Load(fmt::format(R"({{ "objects": [
+      {{ "name": "Wheel", "components": [
+          {{ "type": "Rigidbody", "useGravity": false, "mass": 1, "angularDrag": 0.2 }},
+          {{ "type": "CircleCollider", "radius": 1.5, "isTrigger": true, "density": 1 }},
+          {{ "type": "Brake" }} ], "children": [ {} ] }},
+      {{ "name": "Pointer", "position": [0, 2, 0], "components": [
+          {{ "type": "BoxCollider", "size": [0.1, 0.6], "isTrigger": true }}, {{ "type": "ContactLog" }} ] }} ] }})",
+                     pegs));
+    auto* rb = Find("Wheel")->GetComponent<Rigidbody>();
+    rb->AddTorque({0, 0, 400});
+    world.Step(2);
+    EXPECT_GT(rb->AngularVelocity().z, 1.0f);
+    world.RunFor(20.0);
+    auto* brake = Find("Wheel")->GetComponent<Brake>();
+    EXPECT_TRUE(brake->stopped);
+    EXPECT_GE(brake->pegs, 3);
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_EQ(rb->AngularVelocity().z, 0.0f);
+    EXPECT_TRUE(Logged("Pointer triggerEnter Peg"));
+    // The wheel's rotation follows its body.
+    const float before = Find("Wheel")->GetTransform().EulerAngles().z;
+    world.Step(10);
+    EXPECT_EQ(Find("Wheel")->GetTransform().EulerAngles().z, before);
+}
+
+TEST_F(PhysicsTest, MassImpulseAndVelocityBeforeTheFirstStep) {
+    Load(R"({ "objects": [ { "name": "Box", "components": [
+          { "type": "Rigidbody", "useGravity": false, "mass": 2 }, { "type": "BoxCollider" } ] } ] })");
+    auto* rb = Find("Box")->GetComponent<Rigidbody>();
+    world.Step();
+    EXPECT_FLOAT_EQ(rb->Mass(), 2.0f);
+    rb->AddForce({1, 0, 0}, engine::ForceMode::Impulse);
+    world.Step(3);
+    EXPECT_NEAR(rb->Velocity().x, 0.5f, 1e-4f);
+    rb->SetVelocity({0, 0, 0});
+    world.Step();
+    EXPECT_EQ(rb->Velocity().x, 0.0f);
+    // Disabling keeps what code reads; enabling again restores the body.
+    rb->SetVelocity({3, 0, 0});
+    rb->SetEnabled(false);
+    EXPECT_EQ(rb->Velocity().x, 3.0f);
+    rb->SetEnabled(true);
+    world.Step();
+    EXPECT_NEAR(rb->Velocity().x, 3.0f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, GrowingObjectGrowsItsCollider) {
+    Load(R"({ "objects": [
+      { "name": "Player", "components": [
+          { "type": "Rigidbody", "useGravity": false, "isKinematic": true }, { "type": "ContactLog" } ],
+        "children": [ { "name": "Body", "components": [ { "type": "CircleCollider", "radius": 0.5 } ] } ] },
+      { "name": "Coin", "position": [1.2, 0, 0], "components": [
+          { "type": "CircleCollider", "radius": 0.5, "isTrigger": true } ] } ] })");
+    world.Step(3);
+    EXPECT_TRUE(g_log.empty());
+    Find("Player")->GetTransform().SetLocalScale({1.5f, 1.5f, 1.5f});  // radius 0.75 reaches the coin
+    world.Step(2);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Player triggerEnter Coin"}));
+}
+
+}  // namespace
