@@ -322,6 +322,8 @@ std::unique_ptr<BackendEmulator> BackendEmulator::Start(const BackendEmulatorOpt
     if (impl->port <= 0) return fail("cannot listen on " + options.host + ":" + std::to_string(options.port));
     Impl* raw = impl.get();
     impl->thread = std::thread([raw] { raw->server.listen_after_bind(); });
+    // stop() only takes effect on a running server.
+    while (!impl->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return std::unique_ptr<BackendEmulator>(new BackendEmulator(std::move(impl)));
 }
 
