@@ -1,0 +1,195 @@
+#include "devservices/backend_store.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+#include <vector>
+
+#include "platform/date_time.h"
+
+namespace devservices {
+namespace {
+
+constexpr const char* kSchema = R"(
+PRAGMA journal_mode = WAL;
+CREATE TABLE IF NOT EXISTS nodes (path TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS users (uid TEXT PRIMARY KEY, created TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL,
+                                   client TEXT NOT NULL, name TEXT NOT NULL, params TEXT NOT NULL);
+)";
+
+// One prepared statement, finalised when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, const std::string& text) {
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    bool Step() { return sqlite3_step(stmt_) == SQLITE_ROW; }
+    bool Run() {
+        const int rc = sqlite3_step(stmt_);
+        sqlite3_reset(stmt_);
+        return rc == SQLITE_DONE || rc == SQLITE_ROW;
+    }
+    std::string Text(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+    }
+    long long Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The leaves of `value` under `prefix`, in document order.
+bool Flatten(const platform::Json& value, const std::string& prefix,
+             std::vector<std::pair<std::string, std::string>>& leaves, std::string* error) {
+    if (value.is_null()) return true;
+    if (!value.is_object() || value.empty()) {
+        leaves.emplace_back(prefix, value.dump());
+        return true;
+    }
+    for (const auto& [key, child] : value.items()) {
+        if (std::string why = CheckDbKey(key); !why.empty()) {
+            if (error) *error = why + ": \"" + key + "\"";
+            return false;
+        }
+        if (!Flatten(child, prefix.empty() ? key : prefix + "/" + key, leaves, error)) return false;
+    }
+    return true;
+}
+
+// Rows of the node at `prefix` and of everything under it: the node itself, then the range
+// of paths starting with "prefix/" (the byte after '/' is '0').
+constexpr const char* kSubtreeWhere = "(path = ?1 OR (path >= ?1 || '/' AND path < ?1 || '0') OR ?1 = '')";
+
+}  // namespace
+
+std::unique_ptr<BackendStore> BackendStore::Open(const std::filesystem::path& file, std::string* error) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        if (error) *error = file.string() + ": " + (db ? sqlite3_errmsg(db) : "cannot be opened");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    std::unique_ptr<BackendStore> store(new BackendStore(db));
+    if (!store->Exec(kSchema, error)) {
+        if (error) *error = file.string() + ": " + *error;
+        return nullptr;
+    }
+    return store;
+}
+
+BackendStore::~BackendStore() { sqlite3_close(db_); }
+
+bool BackendStore::Exec(const char* sql, std::string* error) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+    if (error) *error = message ? message : "SQLite error";
+    sqlite3_free(message);
+    return false;
+}
+
+platform::Json BackendStore::Get(const DbPath& path) {
+    std::lock_guard lock(mutex_);
+    const std::string prefix = JoinDbPath(path);
+    Statement select(db_, (std::string("SELECT path, value FROM nodes WHERE ") + kSubtreeWhere + " ORDER BY rowid").c_str());
+    select.Bind(1, prefix);
+    platform::Json result;
+    while (select.Step()) {
+        std::string rest = select.Text(0).substr(prefix.size());
+        if (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+        platform::Json leaf = platform::Json::parse(select.Text(1), nullptr, false);
+        if (rest.empty()) {
+            result = std::move(leaf);
+            continue;
+        }
+        platform::Json* node = &result;
+        size_t start = 0;
+        for (size_t slash; (slash = rest.find('/', start)) != std::string::npos; start = slash + 1) {
+            node = &(*node)[rest.substr(start, slash - start)];
+        }
+        (*node)[rest.substr(start)] = std::move(leaf);
+    }
+    return result;
+}
+
+bool BackendStore::Put(const DbPath& path, const platform::Json& value, std::string* error) {
+    const std::string prefix = JoinDbPath(path);
+    std::vector<std::pair<std::string, std::string>> leaves;
+    if (!Flatten(value, prefix, leaves, error)) return false;
+
+    std::lock_guard lock(mutex_);
+    Exec("BEGIN IMMEDIATE");
+    bool ok = true;
+    {
+        Statement removeTree(db_, (std::string("DELETE FROM nodes WHERE ") + kSubtreeWhere).c_str());
+        ok = removeTree.Bind(1, prefix).Run();
+        // A leaf at an ancestor would hide the new node.
+        Statement removeLeaf(db_, "DELETE FROM nodes WHERE path = ?1");
+        DbPath ancestor;
+        ok = ok && removeLeaf.Bind(1, std::string()).Run();
+        for (size_t i = 0; ok && i + 1 < path.size(); ++i) {
+            ancestor.push_back(path[i]);
+            ok = removeLeaf.Bind(1, JoinDbPath(ancestor)).Run();
+        }
+        Statement insert(db_, "INSERT INTO nodes (path, value) VALUES (?1, ?2)");
+        for (const auto& [leafPath, text] : leaves) ok = ok && insert.Bind(1, leafPath).Bind(2, text).Run();
+    }
+    Exec(ok ? "COMMIT" : "ROLLBACK");
+    if (!ok && error) *error = sqlite3_errmsg(db_);
+    return ok;
+}
+
+bool BackendStore::IsSeeded() {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT value FROM meta WHERE key = 'seeded'");
+    return select.Step();
+}
+
+void BackendStore::MarkSeeded() {
+    std::lock_guard lock(mutex_);
+    Statement insert(db_, "INSERT OR REPLACE INTO meta (key, value) VALUES ('seeded', ?1)");
+    insert.Bind(1, platform::DateTime::NowUtc().ToText()).Run();
+}
+
+void BackendStore::AddUser(const std::string& uid) {
+    std::lock_guard lock(mutex_);
+    Statement insert(db_, "INSERT OR IGNORE INTO users (uid, created) VALUES (?1, ?2)");
+    insert.Bind(1, uid).Bind(2, platform::DateTime::NowUtc().ToText()).Run();
+}
+
+size_t BackendStore::UserCount() {
+    std::lock_guard lock(mutex_);
+    Statement count(db_, "SELECT COUNT(*) FROM users");
+    return count.Step() ? static_cast<size_t>(count.Int(0)) : 0;
+}
+
+void BackendStore::AddEvent(const std::string& client, const std::string& name, const platform::Json& params) {
+    std::lock_guard lock(mutex_);
+    Statement insert(db_, "INSERT INTO events (time, client, name, params) VALUES (?1, ?2, ?3, ?4)");
+    insert.Bind(1, platform::DateTime::NowUtc().ToText()).Bind(2, client).Bind(3, name).Bind(4, params.dump()).Run();
+}
+
+platform::Json BackendStore::ListEvents() {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT time, client, name, params FROM events ORDER BY id");
+    platform::Json events = platform::Json::array();
+    while (select.Step()) {
+        events.push_back({{"time", select.Text(0)},
+                          {"client", select.Text(1)},
+                          {"name", select.Text(2)},
+                          {"params", platform::Json::parse(select.Text(3), nullptr, false)}});
+    }
+    return events;
+}
+
+}  // namespace devservices

@@ -1,0 +1,59 @@
+// galerun-services: the local stand-ins for the game's outside services.
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "devservices/backend_emulator.h"
+#include "platform/files.h"
+
+#ifndef GALERUN_DEFAULT_SERVER_TABLES
+#define GALERUN_DEFAULT_SERVER_TABLES "assets/server/tables.json"
+#endif
+
+namespace {
+std::atomic<bool> g_stop{false};
+void OnSignal(int) { g_stop = true; }
+}  // namespace
+
+int main(int argc, char** argv) {
+    devservices::BackendEmulatorOptions options;
+    options.port = 8787;
+    std::string dataFolder = (platform::DefaultDataFolder() / "services").string();
+    std::string tables;
+    CLI::App cli{"Local stand-ins of Gale Run's outside services (hosted backend).", "galerun-services"};
+    cli.add_option("--port", options.port, "Port to listen on, on 127.0.0.1 (0: any free port)")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    cli.add_option("--data", dataFolder, "Folder for the services' data")->capture_default_str();
+    cli.add_option("--server-tables", tables,
+                   "Seed the server tables from this JSON file at every start (default: " +
+                       std::string(GALERUN_DEFAULT_SERVER_TABLES) + ", on first start only)")
+        ->check(CLI::ExistingFile);
+    CLI11_PARSE(cli, argc, argv);
+
+    options.dataFolder = dataFolder;
+    options.reseed = !tables.empty();
+    options.serverTables = tables.empty() ? std::string(GALERUN_DEFAULT_SERVER_TABLES) : tables;
+    std::string error;
+    auto backend = devservices::BackendEmulator::Start(options, &error);
+    if (!backend) {
+        std::fprintf(stderr, "galerun-services: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("galerun-services: data in %s\n", dataFolder.c_str());
+    std::printf("  backend       %s\n", backend->BaseUrl().c_str());
+    std::printf("  database      %s/<path>.json\n", backend->DatabaseUrl().c_str());
+    std::printf("  server time   %s\n", backend->TimeUrl().c_str());
+    std::printf("  admin         %s/admin/{analytics,push,faults}\n", backend->BaseUrl().c_str());
+    std::fflush(stdout);
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    backend->Stop();
+    return 0;
+}

@@ -1,0 +1,141 @@
+#include "platform/http.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/date_time.h"
+#include "tests/unit/platform/running_emulator.h"
+
+namespace {
+
+using platform::HttpMethod;
+using platform::HttpRequest;
+using platform::HttpResponse;
+using Outcome = platform::HttpResponse::Outcome;
+using testing_support::DrainUntil;
+using testing_support::RunningEmulator;
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    HttpResponse SendAndWait(HttpRequest request) {
+        int calls = 0;
+        HttpResponse result;
+        client.Send(std::move(request), [&](const HttpResponse& r) {
+            EXPECT_EQ(std::this_thread::get_id(), mainThread);
+            ++calls;
+            result = r;
+        });
+        EXPECT_TRUE(DrainUntil(queue, [&] { return calls > 0; }));
+        queue.Drain();
+        EXPECT_EQ(calls, 1);
+        return result;
+    }
+    HttpRequest Get(const std::string& path) { return {HttpMethod::Get, emulator.Url(path), {}, {}, 2, 5}; }
+
+    RunningEmulator emulator;
+    std::thread::id mainThread = std::this_thread::get_id();
+    platform::CompletionQueue queue;
+    platform::CurlHttpClient client{[this](std::function<void()> fn) { queue.Post(std::move(fn)); }};
+};
+
+TEST_F(HttpClientTest, GetAnswersWithStatusAndBody) {
+    const HttpResponse r = SendAndWait(Get("/GetTime"));
+    EXPECT_EQ(r.outcome, Outcome::Success);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(r.error.empty());
+    EXPECT_TRUE(platform::DateTime::Parse(r.body)) << r.body;
+}
+
+TEST_F(HttpClientTest, PutAndPostSendTheRawBody) {
+    HttpRequest put{HttpMethod::Put, emulator.Url("/db/notes/a.json"), {{"Content-Type", "application/json"}},
+                    R"({"text":"line\nbreak","n":[1,2]})", 2, 5};
+    EXPECT_TRUE(SendAndWait(put).Ok());
+    EXPECT_EQ(SendAndWait(Get("/db/notes/a.json")).body, R"({"text":"line\nbreak","n":[1,2]})");
+
+    HttpRequest post{HttpMethod::Post, emulator.Url("/mp/collect"), {},
+                     R"({"client_id":"c1","events":[{"name":"spinWheel"}]})", 2, 5};
+    EXPECT_EQ(SendAndWait(post).status, 204);
+    EXPECT_EQ(emulator.Json("/admin/analytics").at(0).at("name"), "spinWheel");
+}
+
+TEST_F(HttpClientTest, CallbacksWaitForTheDrainingThread) {
+    constexpr int kRequests = 16;
+    int answered = 0;
+    for (int i = 0; i < kRequests; ++i) client.Send(Get("/GetTime"), [&](const HttpResponse& r) {
+        EXPECT_TRUE(r.Ok());
+        ++answered;
+    });
+    // Answers queue up but nothing runs until the owner drains.
+    for (int i = 0; i < 200 && queue.Pending() < kRequests; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(queue.Drain(), static_cast<size_t>(kRequests));
+    EXPECT_EQ(answered, kRequests);
+    EXPECT_EQ(client.InFlight(), 0u);
+}
+
+struct FailureCase {
+    const char* name;
+    platform::Json fault;  // null: none
+    double timeoutSeconds;
+    Outcome outcome;
+    long status;
+    const char* body;
+};
+
+TEST_F(HttpClientTest, FailuresTellHttpErrorsFromNetworkErrors) {
+    const FailureCase cases[] = {
+        {"error status", {{"prefix", "/GetTime"}, {"status", 503}, {"body", "down"}}, 5, Outcome::HttpError, 503, "down"},
+        {"dropped connection", {{"prefix", "/GetTime"}, {"drop", true}}, 5, Outcome::NetworkError, 0, ""},
+        {"slower than the time-out", {{"prefix", "/GetTime"}, {"latencyMs", 1500}}, 0.2, Outcome::NetworkError, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        emulator.SetFault(c.fault);
+        HttpRequest request = Get("/GetTime");
+        request.timeoutSeconds = c.timeoutSeconds;
+        const HttpResponse r = SendAndWait(request);
+        EXPECT_EQ(r.outcome, c.outcome) << r.error;
+        EXPECT_EQ(r.status, c.status);
+        if (c.outcome == Outcome::HttpError) {
+            EXPECT_EQ(r.body, c.body);
+        }
+        EXPECT_FALSE(r.error.empty());
+        emulator.Call(HttpMethod::Delete, "/admin/faults");
+    }
+}
+
+TEST_F(HttpClientTest, UnreachableAndForbiddenUrlsAreNetworkErrors) {
+    emulator.Get().Stop();
+    const std::pair<std::string, std::string> cases[] = {
+        {emulator.Url("/GetTime"), ""},  // nobody listens any more
+        {"http://example.com/GetTime", "plain http is only allowed to this machine"},
+        {"ftp://127.0.0.1/file", "only http and https are allowed"},
+    };
+    for (const auto& [url, why] : cases) {
+        SCOPED_TRACE(url);
+        const HttpResponse r = SendAndWait({HttpMethod::Get, url, {}, {}, 1, 2});
+        EXPECT_TRUE(r.IsNetworkError());
+        if (!why.empty()) {
+            EXPECT_EQ(r.error, why);
+        }
+    }
+}
+
+TEST(HttpUrlPolicy, PlainHttpOnlyToLoopback) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://backend.example.com/db/a.json", true},
+        {"http://127.0.0.1:8080/GetTime", true},
+        {"http://127.9.9.9/", true},
+        {"http://localhost/", true},
+        {"http://[::1]:80/", true},
+        {"http://10.0.0.1/", false},
+        {"http://localhost.example.com/", false},
+        {"http://128.0.0.1/", false},
+        {"file:///etc/passwd", false},
+        {"not a url", false},
+    };
+    for (const auto& [url, allowed] : cases) EXPECT_EQ(platform::CheckHttpUrl(url).empty(), allowed) << url;
+}
+
+}  // namespace

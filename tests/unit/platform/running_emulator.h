@@ -1,0 +1,95 @@
+#pragma once
+// A backend emulator on a free loopback port with its data in a fresh temporary folder,
+// and small helpers to drive its admin endpoints from tests.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "devservices/backend_emulator.h"
+#include "platform/http.h"
+#include "platform/json.h"
+
+namespace testing_support {
+
+/// A folder under the system's temporary folder, removed when it goes out of scope.
+class TempFolder {
+public:
+    TempFolder() {
+        static std::atomic<int> counter{0};
+        path_ = std::filesystem::temp_directory_path() /
+                ("galerun-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::filesystem::path SeedTablesFile() { return GALERUN_TEST_ASSETS "/server/tables.json"; }
+
+class RunningEmulator {
+public:
+    explicit RunningEmulator(std::filesystem::path tables = SeedTablesFile(), std::filesystem::path data = {}) {
+        devservices::BackendEmulatorOptions options;
+        options.dataFolder = data.empty() ? folder_.Path() : data;
+        options.serverTables = std::move(tables);
+        std::string error;
+        emulator_ = devservices::BackendEmulator::Start(options, &error);
+        EXPECT_TRUE(emulator_) << error;
+    }
+    devservices::BackendEmulator& Get() { return *emulator_; }
+    std::string Url(const std::string& path) const { return emulator_->BaseUrl() + path; }
+
+    /// A blocking request for test set-up and checks (never used by game code).
+    platform::HttpResponse Call(platform::HttpMethod method, const std::string& path, const std::string& body = {}) {
+        platform::CompletionQueue queue;
+        platform::CurlHttpClient client([&](std::function<void()> fn) { queue.Post(std::move(fn)); });
+        platform::HttpResponse result;
+        bool done = false;
+        client.Send({method, Url(path), {}, body, 2, 5}, [&](const platform::HttpResponse& r) {
+            result = r;
+            done = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            queue.Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(done) << "no answer from " << path;
+        return result;
+    }
+    void SetFault(const platform::Json& fault) {
+        EXPECT_TRUE(Call(platform::HttpMethod::Post, "/admin/faults", fault.dump()).Ok()) << fault.dump();
+    }
+    platform::Json Json(const std::string& path) {
+        return platform::Json::parse(Call(platform::HttpMethod::Get, path).body, nullptr, false);
+    }
+
+private:
+    TempFolder folder_;
+    std::unique_ptr<devservices::BackendEmulator> emulator_;
+};
+
+/// Drains `queue` until `done` holds or `seconds` pass; false on time-out.
+template <class Pred>
+bool DrainUntil(platform::CompletionQueue& queue, Pred done, double seconds = 10) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (queue.Drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace testing_support
