@@ -2,12 +2,16 @@
 
 #include "engine/register_engine.h"
 #include "game/core/register_core.h"
+#include "game/economy/register_economy.h"
+#include "game/spinwheel/spin_wheel_manager.h"
 
 namespace game {
 
 void RegisterGameTypes(engine::Registry& registry) {
     engine::RegisterEngineTypes(registry);
     RegisterCoreTypes(registry);
+    RegisterEconomyTypes(registry);
+    RegisterSpinWheelTypes(registry);
 }
 
 }  // namespace game
