@@ -97,6 +97,7 @@ std::string SaveManager::MakePath(std::string_view fileName, std::string_view su
 }
 
 bool SaveManager::HasFile(std::string_view fileName) {
+    if (DataFolder().empty()) return false;
     FlushWrites();
     std::error_code ec;
     return fs::is_regular_file(MakePath(fileName, ".sav"), ec);
@@ -126,6 +127,10 @@ std::string SaveManager::KeepDamagedFile(std::string_view fileName) {
 void SaveManager::FlushWrites() { Writer().Flush(); }
 
 void SaveManager::WriteBytes(std::string_view fileName, std::string bytes) {
+    if (DataFolder().empty()) {
+        engine::Log::Error("Unable to write save {0}: the game has no data folder", fileName);
+        return;
+    }
     Writer().Write(MakePath(fileName, ".sav"), std::move(bytes));
 }
 
