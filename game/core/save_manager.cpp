@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "engine/engine.h"
@@ -182,8 +183,13 @@ void SaveManager::CreateNewPlayer() {
 }
 
 void SaveManager::Awake() {
-    // Left by a write that a crash interrupted; the file it was meant to replace is intact.
-    platform::RemoveStaleTempFiles(DataFolder());
+    // Temporary files left by a write that a crash interrupted (the file each was meant to
+    // replace is intact). Once per run and folder, before this run's first write there: later
+    // ones could catch a write of this run in flight.
+    static std::set<fs::path> cleared;
+    const fs::path folder = DataFolder();
+    if (folder.empty() || !cleared.insert(folder).second) return;
+    platform::RemoveStaleTempFiles(folder);
 }
 
 void SaveManager::Start() {

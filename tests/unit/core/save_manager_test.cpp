@@ -231,20 +231,17 @@ TEST(SaveManagerTest, ADamagedPlayerRecordIsKeptAsideAndANewPlayerStarts) {
 // loads, and the leftover is cleared at start.
 TEST(SaveManagerTest, AnInterruptedWriteNeverReplacesTheGoodFile) {
     TempDataFolder folder;
-    {
-        GameRun first(folder);
-        first.Boot();
-        game::CurrencyManager::Instance()->UpdateCurrency(game::CurrencyType::coins, 5);
-    }
+    GameRun run(folder);
+    PlayerSave good;
+    good.coins = 105;
+    SaveManager::SaveData(good, "playerData", false);
+    SaveManager::FlushWrites();
     const std::string leftover = folder.File("playerData.sav.tmp-999-0").string();
-    const std::string good = *platform::ReadFile(folder.File("playerData.sav"));
-    platform::AtomicWriteFile(leftover, good.substr(0, 16));
+    platform::AtomicWriteFile(leftover, platform::ReadFile(folder.File("playerData.sav"))->substr(0, 16));
 
-    GameRun second(folder);
-    second.Boot();
+    run.Boot();
     EXPECT_EQ(game::CurrencyManager::Instance()->GetCurrency(game::CurrencyType::coins), 105);
     EXPECT_FALSE(std::filesystem::exists(leftover));
-
 }
 
 }  // namespace
