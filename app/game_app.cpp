@@ -4,6 +4,7 @@
 #include <csignal>
 #include <random>
 
+#include "app/save_tools.h"
 #include "engine/input.h"
 #include "game/register_game.h"
 #include "platform/files.h"
@@ -43,6 +44,11 @@ bool GameApp::Init() {
     }
     logFile_ = std::make_shared<engine::FileSink>((dataFolder / "logs" / "galerun.log").string());
     engine::Log::AddSink(logFile_);
+
+    if (!ConfigureSaveCipher(config_, &error)) {
+        engine::Log::Error("The configuration cannot be used: {}", error);
+        return false;
+    }
 
     engine::EngineConfig ec;
     ec.assetsFolder = config_.assetsFolder.empty() ? std::filesystem::path(GALERUN_DEFAULT_ASSETS) : config_.assetsFolder;
@@ -101,6 +107,7 @@ platform::Json GameApp::DescribeState() {
     state["gameSeconds"] = e.GetTime().time;
     state["unscaledSeconds"] = e.GetTime().unscaledTime;
     state["seed"] = e.Config().seed;
+    DescribeSaves(state);
     return state;
 }
 

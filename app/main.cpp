@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "app/game_app.h"
+#include "app/save_tools.h"
 
 int main(int argc, char** argv) {
     std::string message;
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         }
         config = std::move(*loaded);
     }
+    if (!options->decryptSaveFile.empty()) return app::RunDecryptSave(options->decryptSaveFile, config);
     app::GameApp game(std::move(*options), std::move(config));
     if (!game.Init()) return 1;
     return game.Run();

@@ -16,6 +16,7 @@ struct Options {
     bool seedGiven = false;
     std::string scriptFile;
     std::string dumpStateFile;
+    std::string decryptSaveFile;  ///< print this save file's plain text and exit
 };
 
 /// Parses the arguments. On a bad flag or value: nothing, with the message and usage text

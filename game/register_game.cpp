@@ -2,6 +2,8 @@
 
 #include "engine/register_engine.h"
 #include "game/core/register_core.h"
+#include "game/economy/register_economy.h"
+#include "game/spinwheel/spin_wheel_manager.h"
 #include "game/gameplay/register_gameplay.h"
 
 namespace game {
@@ -9,6 +11,8 @@ namespace game {
 void RegisterGameTypes(engine::Registry& registry) {
     engine::RegisterEngineTypes(registry);
     RegisterCoreTypes(registry);
+    RegisterEconomyTypes(registry);
+    RegisterSpinWheelTypes(registry);
     RegisterGameplayTypes(registry);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/reflect.h"
 #include "game/core/base_data.h"
+#include "game/core/save_manager.h"
 #include "game/core/secure_int.h"
 
 namespace engine {
@@ -29,6 +30,7 @@ void RegisterCoreTypes(engine::Registry& r) {
         .Field("m_iconSprite", &IconData::m_iconSprite);
     engine::RegisterAsset<IconDatabase>(r, "IconDatabase").Field("data", &IconDatabase::data);
     engine::RegisterAsset<AppVersionData>(r, "AppVersionData").Field("bundleId", &AppVersionData::bundleId);
+    engine::RegisterComponent<SaveManager>(r, "SaveManager");
 }
 
 }  // namespace game

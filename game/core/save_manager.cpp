@@ -1,0 +1,212 @@
+#include "game/core/save_manager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "engine/engine.h"
+#include "game/economy/currency_manager.h"
+#include "game/economy/item_manager.h"
+#include "game/rewards/tvl_manager.h"
+#include "game/spinwheel/spin_wheel_manager.h"
+#include "platform/files.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path DataFolder() {
+    return engine::Engine::HasCurrent() ? engine::Engine::Current().Config().dataFolder : fs::path();
+}
+
+platform::BackgroundWriter& Writer() {
+    static platform::BackgroundWriter writer;
+    static const bool configured = [] {
+        writer.SetErrorHandler([](const std::string& error) { engine::Log::Error("Unable to write save: {0}", error); });
+        return true;
+    }();
+    (void)configured;
+    return writer;
+}
+
+template <class N>
+std::string ShortestText(N v) {
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+template <class N>
+bool ParseNumber(std::string_view text, N& out) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    N value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return false;
+    out = value;
+    return true;
+}
+
+// "2026-12-23T14:45:00Z" becomes "20261223T144500Z", for a file name.
+std::string CompactTimestamp(platform::DateTime t) {
+    std::string text = t.ToText();
+    if (auto dot = text.find('.'); dot != std::string::npos) text.erase(dot, text.size() - dot - 1);
+    std::erase_if(text, [](char c) { return c == '-' || c == ':'; });
+    return text;
+}
+
+}  // namespace
+
+namespace save_text {
+
+std::string ToText(const std::string& v) { return v; }
+std::string ToText(int v) { return std::to_string(v); }
+std::string ToText(float v) { return ShortestText(v); }
+std::string ToText(double v) { return ShortestText(v); }
+std::string ToText(bool v) { return v ? "True" : "False"; }
+std::string ToText(platform::DateTime v) { return v.ToText(); }
+
+bool FromText(std::string_view text, std::string& out) {
+    out = text;
+    return true;
+}
+bool FromText(std::string_view text, int& out) { return ParseNumber(text, out); }
+bool FromText(std::string_view text, float& out) { return ParseNumber(text, out); }
+bool FromText(std::string_view text, double& out) { return ParseNumber(text, out); }
+bool FromText(std::string_view text, bool& out) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower != "true" && lower != "false") return false;
+    out = lower == "true";
+    return true;
+}
+bool FromText(std::string_view text, platform::DateTime& out) {
+    const auto parsed = platform::DateTime::Parse(text);
+    if (parsed) out = *parsed;
+    return parsed.has_value();
+}
+
+}  // namespace save_text
+
+std::string SaveManager::MakePath(std::string_view fileName, std::string_view suffix) {
+    return (DataFolder() / (std::string(fileName) + std::string(suffix))).string();
+}
+
+bool SaveManager::HasFile(std::string_view fileName) {
+    if (DataFolder().empty()) return false;
+    FlushWrites();
+    std::error_code ec;
+    return fs::is_regular_file(MakePath(fileName, ".sav"), ec);
+}
+
+void SaveManager::DeleteFile(std::string_view fileName) {
+    FlushWrites();
+    std::error_code ec;
+    fs::remove(MakePath(fileName, ".sav"), ec);
+    if (ec) engine::Log::Error("{0}", ec.message());
+}
+
+std::string SaveManager::KeepDamagedFile(std::string_view fileName) {
+    FlushWrites();
+    const std::string stem = std::string(fileName) + ".damaged-" + CompactTimestamp(platform::DateTime::NowUtc());
+    std::string keptAs = stem;
+    std::error_code ec;
+    for (int n = 2; fs::exists(MakePath(keptAs, ".sav"), ec); ++n) keptAs = stem + "-" + std::to_string(n);
+    fs::rename(MakePath(fileName, ".sav"), MakePath(keptAs, ".sav"), ec);
+    if (ec) {
+        engine::Log::Error("Unable to keep the damaged save {0} aside: {1}", fileName, ec.message());
+        return "";
+    }
+    return keptAs + ".sav";
+}
+
+void SaveManager::FlushWrites() { Writer().Flush(); }
+
+void SaveManager::WriteBytes(std::string_view fileName, std::string bytes) {
+    if (DataFolder().empty()) {
+        engine::Log::Error("Unable to write save {0}: the game has no data folder", fileName);
+        return;
+    }
+    Writer().Write(MakePath(fileName, ".sav"), std::move(bytes));
+}
+
+std::optional<std::string> SaveManager::ReadBytes(std::string_view fileName) {
+    if (!HasFile(fileName)) {
+        engine::Log::Warning("Unable to find save: {0}", fileName);
+        return std::nullopt;
+    }
+    auto bytes = platform::ReadFile(MakePath(fileName, ".sav"));
+    if (!bytes) engine::Log::Error("Unable to read save {0}: the file cannot be opened", fileName);
+    return bytes;
+}
+
+void SaveManager::LogUnreadable(std::string_view fileName, std::string_view reason) {
+    engine::Log::Error("Unable to read save {0}: {1}", fileName, reason);
+}
+
+std::string SaveManager::MakePlayerSaveData() const { return json_record::ToText(playerSave); }
+
+void SaveManager::SavePlayerData(bool localOnly) {
+    SaveData(playerSave, kPlayerData, false);
+    if (localOnly) return;
+    // The cloud copy of the record is the cloud manager's (SaveUser without a callback).
+}
+
+void SaveManager::LoadPlayer(game::PlayerSave loadedData) {
+    playerSave = std::move(loadedData);
+    // The order matters: later hooks see what earlier ones wrote into the record.
+    if (auto* currency = CurrencyManager::Instance()) currency->LoadSavedData(playerSave);
+    if (auto* spinWheel = SpinWheelManager::Instance()) spinWheel->LoadSavedData(playerSave);
+    if (auto* items = ItemManager::Instance()) items->LoadSavedData(playerSave);
+    if (auto* tvl = TVLManager::Instance()) tvl->LoadSavedData(playerSave);
+    SavePlayerData(true);
+    engine::Log::Info("Player Loaded!");
+}
+
+void SaveManager::CreateNewPlayer() {
+    DeleteFile(kPlayerData);
+    CurrencyManager* currency = CurrencyManager::Instance();
+    SpinWheelManager* spinWheel = SpinWheelManager::Instance();
+    if (currency) currency->ResetCurrency();
+    playerSave = game::PlayerSave{};
+    if (currency) {
+        playerSave.coins = currency->StartingCoins();
+        playerSave.premium = currency->StartingPremium();
+    }
+    if (spinWheel) playerSave.spins = spinWheel->StartingSpinCount();
+    SaveData(playerSave, kPlayerData, false);
+}
+
+void SaveManager::Awake() {
+    // Temporary files left by a write that a crash interrupted (the file each was meant to
+    // replace is intact). Once per run and folder, before this run's first write there: later
+    // ones could catch a write of this run in flight.
+    static std::set<fs::path> cleared;
+    const fs::path folder = DataFolder();
+    if (folder.empty() || !cleared.insert(folder).second) return;
+    platform::RemoveStaleTempFiles(folder);
+}
+
+void SaveManager::Start() {
+    BaseManager::Start();
+    if (!HasFile(kPlayerData)) {
+        CreateNewPlayer();
+        return;
+    }
+    auto loaded = LoadFile<game::PlayerSave>(kPlayerData, false);
+    if (!loaded) {
+        const std::string keptAs = KeepDamagedFile(kPlayerData);
+        engine::Log::Error("The saved player could not be read: kept it as {0} and started a new player",
+                           keptAs.empty() ? std::string("nothing") : keptAs);
+        CreateNewPlayer();
+        return;
+    }
+    LoadPlayer(std::move(*loaded));
+}
+
+}  // namespace game

@@ -1,0 +1,147 @@
+#pragma once
+// The save store: one encrypted file per saved value in the data folder, named by its key plus
+// ".sav" ("playerData.sav"), and the player record that the managers share.
+//
+// A file is replaced atomically (a temporary file beside it, synced, renamed over it), so a
+// crash or power loss leaves the old content or the new one, never a mix or nothing. Writes
+// go to a worker thread so that the frame never waits for the disk; every read, existence
+// test and delete first waits for the queued writes, so the store always reads back what was
+// last saved.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "engine/log.h"
+#include "game/core/base_manager.h"
+#include "game/core/crypto.h"
+#include "game/core/json_record.h"
+#include "game/core/player_save.h"
+#include "platform/date_time.h"
+
+namespace game {
+
+/// Values stored as their own text rather than as JSON.
+template <class T>
+inline constexpr bool kIsPlainSave = std::is_same_v<T, std::string> || std::is_same_v<T, int> ||
+                                     std::is_same_v<T, float> || std::is_same_v<T, double> ||
+                                     std::is_same_v<T, bool> || std::is_same_v<T, platform::DateTime>;
+
+/// What LoadFile gives: a plain value (its default when the file is missing or unreadable), or
+/// a record that is absent in those cases.
+template <class T>
+using SaveValue = std::conditional_t<kIsPlainSave<T>, T, std::optional<T>>;
+
+namespace save_text {
+std::string ToText(const std::string& v);
+std::string ToText(int v);
+std::string ToText(float v);   ///< shortest text that reads back to the same float
+std::string ToText(double v);  ///< shortest text that reads back to the same double
+std::string ToText(bool v);
+std::string ToText(platform::DateTime v);
+bool FromText(std::string_view text, std::string& out);
+bool FromText(std::string_view text, int& out);
+bool FromText(std::string_view text, float& out);
+bool FromText(std::string_view text, double& out);
+bool FromText(std::string_view text, bool& out);
+bool FromText(std::string_view text, platform::DateTime& out);
+}  // namespace save_text
+
+class SaveManager : public BaseManager<SaveManager> {
+public:
+    static constexpr const char* kPlayerData = "playerData";
+
+    /// Data folder + "/" + fileName + suffix.
+    static std::string MakePath(std::string_view fileName, std::string_view suffix);
+    static bool HasFile(std::string_view fileName);
+    /// Deletes the save; a missing file is fine, any other failure is logged.
+    static void DeleteFile(std::string_view fileName);
+
+    /// Stores one value: plain values as their text, records as JSON, then encrypted. Records
+    /// are always JSON, whatever `isJson` says (no caller asks otherwise).
+    template <class T>
+    static void SaveData(const T& saveData, std::string_view fileName, bool isJson);
+    /// Reads one value back; a missing or unreadable file is logged and gives the default.
+    template <class T>
+    static SaveValue<T> LoadFile(std::string_view fileName, bool isJson);
+    /// The value inside the bytes of a save file, as LoadFile reads it.
+    template <class T>
+    static SaveValue<T> FromSaveBytes(std::string_view bytes, std::string_view fileName, bool isJson);
+    template <class T>
+    static constexpr bool IsNotJsonConvertible(const T& /*dataType*/) {
+        return kIsPlainSave<T>;
+    }
+
+    /// Moves an unreadable save aside ("playerData.damaged-20261223T144500Z.sav") so that it is
+    /// neither loaded nor overwritten; the new name, or "" when it could not be moved.
+    static std::string KeepDamagedFile(std::string_view fileName);
+    /// Waits until every queued write is on disk.
+    static void FlushWrites();
+
+    game::PlayerSave& PlayerSave() { return playerSave; }
+    const game::PlayerSave& PlayerSave() const { return playerSave; }
+    /// The JSON text of the active record (the cloud copy's payload).
+    std::string MakePlayerSaveData() const;
+    void SavePlayerData(bool localOnly);
+    /// Makes `loadedData` the active record and hands it to the managers that keep state in it.
+    void LoadPlayer(game::PlayerSave loadedData);
+    /// Replaces the active record with a new player's and stores it.
+    void CreateNewPlayer();
+
+    void Awake() override;
+    void Start() override;
+
+protected:
+    void OnManagerQuit() override { FlushWrites(); }
+    void OnManagerDestroy() override { FlushWrites(); }
+
+private:
+    static void WriteBytes(std::string_view fileName, std::string bytes);
+    static std::optional<std::string> ReadBytes(std::string_view fileName);
+    static void LogUnreadable(std::string_view fileName, std::string_view reason);
+
+    game::PlayerSave playerSave;
+};
+
+template <class T>
+void SaveManager::SaveData(const T& saveData, std::string_view fileName, bool /*isJson*/) {
+    std::string text;
+    if constexpr (kIsPlainSave<T>) {
+        text = save_text::ToText(saveData);
+    } else {
+        text = json_record::ToText(saveData);
+    }
+    auto bytes = Crypto::Encrypt(text);
+    if (!bytes) return;
+    WriteBytes(fileName, std::move(*bytes));
+}
+
+template <class T>
+SaveValue<T> SaveManager::LoadFile(std::string_view fileName, bool isJson) {
+    auto bytes = ReadBytes(fileName);
+    if (!bytes) return SaveValue<T>{};
+    return FromSaveBytes<T>(*bytes, fileName, isJson);
+}
+
+template <class T>
+SaveValue<T> SaveManager::FromSaveBytes(std::string_view bytes, std::string_view fileName, bool /*isJson*/) {
+    const std::string text = Crypto::Decrypt(bytes);
+    if (text.empty()) {
+        engine::Log::Error("Decrypt failed!");
+        return SaveValue<T>{};
+    }
+    if constexpr (kIsPlainSave<T>) {
+        T value{};
+        if (save_text::FromText(text, value)) return value;
+        LogUnreadable(fileName, "the text is not a value of the saved kind");
+        return T{};
+    } else {
+        T record{};
+        std::string error;
+        if (json_record::ParseRecord(text, record, &error)) return record;
+        LogUnreadable(fileName, error);
+        return std::nullopt;
+    }
+}
+
+}  // namespace game

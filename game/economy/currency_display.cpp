@@ -1,0 +1,31 @@
+#include "game/economy/currency_display.h"
+
+#include "game/economy/currency_manager.h"
+
+namespace game {
+
+void CurrencyDisplay::OnEnable() {
+    currencyManager = CurrencyManager::Instance();
+    if (!currencyManager) return;
+    token_ = currencyManager->UpdatedCurrency.Subscribe([this] { Refresh(); }, LifeToken());
+    Refresh();
+}
+
+void CurrencyDisplay::OnDisable() {
+    if (CurrencyManager::IsShuttingDown()) return;
+    if (CurrencyManager* manager = CurrencyManager::Instance()) manager->UpdatedCurrency.Unsubscribe(token_);
+    token_ = 0;
+}
+
+void CurrencyDisplay::Refresh() {
+    CurrencyManager* manager = currencyManager.Get();
+    if (!manager) return;
+    shown_.icon = manager->GetCurrencyIcon(currencyType);
+    const int amount = showLevelAccumulated ? manager->GetAccumulated(currencyType) : manager->GetCurrency(currencyType);
+    shown_.currencyText = std::to_string(amount);
+    shown_.multiplierShown = manager->CurrencyMultiplier() > 1 && showCurrMultiplier;
+    shown_.multiplierText = "x" + std::to_string(manager->CurrencyMultiplier());
+    if (engine::SceneObject* label = multiplierText.Get()) label->SetActive(shown_.multiplierShown);
+}
+
+}  // namespace game

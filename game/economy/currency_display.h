@@ -1,0 +1,49 @@
+#pragma once
+// A label that shows one balance (or a level's earnings) with the currency's icon, and the
+// multiplier ("x2") while one is active. It refreshes on UpdatedCurrency while enabled.
+//
+// The icon image and the balance label are UI components; the display keeps what they show
+// (Shown()), and switches the multiplier label's object on and off itself.
+#include <string>
+
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/object.h"
+#include "engine/prefab.h"
+#include "game/economy/currency_type.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class CurrencyManager;
+void RegisterEconomyTypes(engine::Registry& registry);
+
+class CurrencyDisplay : public engine::Component {
+public:
+    struct View {
+        engine::SpriteRef icon;
+        std::string currencyText;
+        bool multiplierShown = false;
+        std::string multiplierText;
+    };
+    const View& Shown() const { return shown_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Refresh();
+
+private:
+    friend void RegisterEconomyTypes(engine::Registry& registry);
+    engine::Ref<engine::SceneObject> multiplierText;
+    CurrencyType currencyType = CurrencyType::coins;
+    bool showLevelAccumulated = false;
+    bool showCurrMultiplier = false;
+    engine::Ref<CurrencyManager> currencyManager;
+    engine::EventToken token_ = 0;
+    View shown_;
+};
+
+}  // namespace game

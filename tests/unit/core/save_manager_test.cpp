@@ -1,0 +1,247 @@
+#include "game/core/save_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "game/economy/currency_manager.h"
+#include "game/economy/item_manager.h"
+#include "tests/unit/core/save_test_support.h"
+
+namespace {
+
+using game::PlayerSave;
+using game::SaveManager;
+using save_test::PlainText;
+using save_test::GameRun;
+using save_test::TempDataFolder;
+
+constexpr const char* kNewPlayerJson =
+    R"({"lastSpin":"0001-01-01T00:00:00","lastBreak":"0001-01-01T00:00:00","hitWheelCapDate":"0001-01-01T00:00:00",)"
+    R"("dailyLastClaim":"0001-01-01T00:00:00","accruedExpiry":"0001-01-01T00:00:00","coins":100,"premium":5,)"
+    R"("spins":3,"savedTVL":0,"dailyWheelClaimed":0,"claimedAccrued":false})";
+
+TEST(SaveManagerTest, PlainValuesAreStoredAsTheirOwnTextAndReadBack) {
+    TempDataFolder folder;
+    testing_support::TestWorld world(save_test::ConfigFor(folder));
+    SaveManager::SaveData(2, "rateState", false);
+    SaveManager::SaveData(0.1f, "highscore", false);
+    SaveManager::SaveData(1e300, "big", false);
+    SaveManager::SaveData(true, "flag", false);
+    SaveManager::SaveData(std::string("déjà vu ✓"), "phoneID", false);
+    const auto when = platform::DateTime::FromCivil(2026, 12, 23, 13, 45, 7.25);
+    SaveManager::SaveData(when, "when", false);
+
+    EXPECT_EQ(PlainText(folder, "rateState"), "2");
+    EXPECT_EQ(PlainText(folder, "highscore"), "0.1");
+    EXPECT_EQ(PlainText(folder, "when"), "2026-12-23T13:45:07.25Z");
+    EXPECT_EQ(SaveManager::LoadFile<int>("rateState", false), 2);
+    EXPECT_EQ(SaveManager::LoadFile<float>("highscore", false), 0.1f);
+    EXPECT_EQ(SaveManager::LoadFile<double>("big", false), 1e300);
+    EXPECT_TRUE(SaveManager::LoadFile<bool>("flag", false));
+    EXPECT_EQ(SaveManager::LoadFile<std::string>("phoneID", false), "déjà vu ✓");
+    EXPECT_EQ(SaveManager::LoadFile<platform::DateTime>("when", false), when);
+    EXPECT_TRUE(SaveManager::IsNotJsonConvertible(2));
+    EXPECT_FALSE(SaveManager::IsNotJsonConvertible(PlayerSave{}));
+}
+
+TEST(SaveManagerTest, MissingOrUnreadableFilesGiveTheDefaultWithALogLine) {
+    TempDataFolder folder;
+    testing_support::TestWorld world(save_test::ConfigFor(folder));
+    world.ExpectWarning("Unable to find save: highscore");
+    world.ExpectWarning("Unable to find save: playerData");
+    EXPECT_EQ(SaveManager::LoadFile<float>("highscore", false), 0.0f);
+    EXPECT_FALSE(SaveManager::LoadFile<PlayerSave>("playerData", false));
+
+    platform::AtomicWriteFile(SaveManager::MakePath("garbage", ".sav"), "not a cipher text");
+    world.ExpectError("Exception caught The input data is not a complete block.");
+    world.ExpectError("Decrypt failed!");
+    EXPECT_EQ(SaveManager::LoadFile<int>("garbage", false), 0);
+
+    SaveManager::SaveData(std::string("twelve"), "rateState", false);
+    world.ExpectError("Unable to read save rateState: the text is not a value of the saved kind");
+    EXPECT_EQ(SaveManager::LoadFile<int>("rateState", false), 0);
+
+    // Only an empty text cannot be encrypted; nothing is written for it.
+    world.ExpectError("Exception caught Value cannot be null. (Parameter 'plainText')");
+    SaveManager::SaveData(std::string(), "empty", false);
+    EXPECT_FALSE(SaveManager::HasFile("empty"));
+}
+
+TEST(SaveManagerTest, DeletingAMissingFileDoesNothing) {
+    TempDataFolder folder;
+    testing_support::TestWorld world(save_test::ConfigFor(folder));
+    SaveManager::DeleteFile("nothingHere");
+    SaveManager::SaveData(7, "savedLoad", false);
+    EXPECT_TRUE(SaveManager::HasFile("savedLoad"));
+    SaveManager::DeleteFile("savedLoad");
+    EXPECT_FALSE(SaveManager::HasFile("savedLoad"));
+    EXPECT_EQ(world.LogCapture().Lines().size(), 0u);
+}
+
+TEST(SaveManagerTest, ThePlayerRecordRoundTripsFieldByField) {
+    TempDataFolder folder;
+    testing_support::TestWorld world(save_test::ConfigFor(folder));
+    PlayerSave record;
+    record.lastSpin = platform::DateTime::FromCivil(2026, 2, 28, 23, 59, 59.5).ToText();
+    record.lastBreak = "2026-12-05T10:00:00Z";
+    record.accruedExpiry = "not a date: «kept as it is»";
+    record.coins = 2147483647;
+    record.premium = -3;
+    record.spins = 12;
+    record.savedTVL = 3;
+    record.dailyWheelClaimed = 1;
+    record.claimedAccrued = true;
+    SaveManager::SaveData(record, "playerData", false);
+    const auto loaded = SaveManager::LoadFile<PlayerSave>("playerData", false);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, record);
+    EXPECT_EQ(PlainText(folder, "playerData"),
+              R"({"lastSpin":"2026-02-28T23:59:59.5Z","lastBreak":"2026-12-05T10:00:00Z",)"
+              R"("hitWheelCapDate":"0001-01-01T00:00:00","dailyLastClaim":"0001-01-01T00:00:00",)"
+              R"("accruedExpiry":"not a date: «kept as it is»","coins":2147483647,"premium":-3,"spins":12,)"
+              R"("savedTVL":3,"dailyWheelClaimed":1,"claimedAccrued":true})");
+}
+
+TEST(SaveManagerTest, ReadingKeepsDefaultsForAbsentKeysIgnoresUnknownOnesAndRefusesWrongKinds) {
+    PlayerSave record;
+    std::string error;
+    ASSERT_TRUE(game::json_record::ParseRecord(R"({"coins":40,"future":{"x":1},"spins":2.0,"savedTVL":null})", record,
+                                               &error))
+        << error;
+    EXPECT_EQ(record.coins, 40);
+    EXPECT_EQ(record.spins, 2);
+    EXPECT_EQ(record.lastSpin, "0001-01-01T00:00:00");
+
+    const char* bad[] = {R"({"coins":"40"})", R"({"spins":2.5})", R"({"coins":1e12})", R"([1,2])", R"({"coins":4)"};
+    for (const char* text : bad) {
+        PlayerSave untouched;
+        EXPECT_FALSE(game::json_record::ParseRecord(text, untouched, &error)) << text;
+        EXPECT_EQ(untouched, PlayerSave{}) << text;
+    }
+}
+
+TEST(SaveManagerTest, ANewInstallCreatesThePlayerWithTheStartingAmounts) {
+    TempDataFolder folder;
+    GameRun run(folder);
+    run.Boot();
+    EXPECT_EQ(PlainText(folder, "playerData"), kNewPlayerJson);
+    const auto bytes = platform::ReadFile(folder.File("playerData.sav"));
+    EXPECT_EQ(bytes->find("coins"), std::string::npos);
+    EXPECT_EQ(game::CurrencyManager::Instance()->GetCurrency(game::CurrencyType::coins), 100);
+    EXPECT_FALSE(run.World().LogCapture().Contains(engine::LogLevel::Info, "Player Loaded!"));
+}
+
+TEST(SaveManagerTest, ARestartLoadsTheRecordAndHandsItToTheManagers) {
+    TempDataFolder folder;
+    {
+        GameRun first(folder);
+        first.Boot();
+        game::CurrencyManager::Instance()->UpdateCurrency(game::CurrencyType::coins, 23);
+        SaveManager::Instance()->PlayerSave().spins = 9;
+        SaveManager::Instance()->SavePlayerData(true);
+    }
+    GameRun second(folder);
+    second.Boot();
+    EXPECT_TRUE(second.World().LogCapture().Contains(engine::LogLevel::Info, "Player Loaded!"));
+    EXPECT_EQ(game::CurrencyManager::Instance()->GetCurrency(game::CurrencyType::coins), 123);
+    EXPECT_EQ(SaveManager::Instance()->PlayerSave().spins, 9);
+}
+
+TEST(SaveManagerTest, LoadPlayerMakesTheRecordActiveBeforeTheHooksRunInOrderThenSavesIt) {
+    TempDataFolder folder;
+    GameRun run(folder);
+    run.Boot();
+    SaveManager* saves = SaveManager::Instance();
+    PlayerSave cloud;
+    cloud.coins = 777;
+    cloud.lastBreak = "unreadable";
+
+    // The currency hook runs first: the record is already the active one, and the item hook
+    // (which rewrites an unreadable break date) has not run yet.
+    std::vector<std::string> seen;
+    game::CurrencyManager::Instance()->UpdatedCurrency.Subscribe([&] {
+        seen.push_back(std::to_string(saves->PlayerSave().coins) + " " + saves->PlayerSave().lastBreak);
+    });
+    run.World().ExpectError("Unable to parse last break date");
+    saves->LoadPlayer(cloud);
+
+    EXPECT_EQ(seen, std::vector<std::string>{"777 unreadable"});
+    EXPECT_EQ(saves->PlayerSave().lastBreak, "0001-01-01T00:00:00");
+    const auto stored = SaveManager::LoadFile<PlayerSave>("playerData", false);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->coins, 777);
+    EXPECT_EQ(stored->lastBreak, "0001-01-01T00:00:00");
+    EXPECT_EQ(saves->MakePlayerSaveData(), game::json_record::ToText(*stored));
+}
+
+// A record that does not decrypt or does not parse is kept aside, never overwritten, and a
+// new player starts.
+TEST(SaveManagerTest, ADamagedPlayerRecordIsKeptAsideAndANewPlayerStarts) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string& good)> damage;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"truncated", [](const std::string& good) { return good.substr(0, good.size() - 5); },
+         {"Exception caught The input data is not a complete block."}},
+        {"garbage", [](const std::string&) { return std::string(64, '\x7F'); },
+         {"Exception caught Padding is invalid and cannot be removed."}},
+        {"empty", [](const std::string&) { return std::string(); },
+         {"Exception caught Value cannot be null. (Parameter 'cipherText')"}},
+        {"not json", [](const std::string&) { return *game::Crypto::Encrypt("coins=100"); },
+         {"Unable to read save playerData: not valid JSON"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataFolder folder;
+        std::string good;
+        {
+            GameRun first(folder);
+            first.Boot();
+            game::CurrencyManager::Instance()->UpdateCurrency(game::CurrencyType::coins, 50);
+            SaveManager::FlushWrites();
+            good = *platform::ReadFile(folder.File("playerData.sav"));
+        }
+        const std::string damaged = c.damage(good);
+        platform::AtomicWriteFile(folder.File("playerData.sav"), damaged);
+
+        GameRun second(folder);
+        for (const auto& e : c.errors) second.World().ExpectError(e);
+        if (c.errors[0].starts_with("Exception")) second.World().ExpectError("Decrypt failed!");
+        second.Boot();
+
+        std::string keptAs;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+            if (entry.path().filename().string().starts_with("playerData.damaged-")) keptAs = entry.path().filename();
+        }
+        ASSERT_FALSE(keptAs.empty());
+        EXPECT_EQ(*platform::ReadFile(folder.File(keptAs)), damaged);
+        EXPECT_TRUE(second.World().LogCapture().Contains(
+            engine::LogLevel::Error,
+            "The saved player could not be read: kept it as " + keptAs + " and started a new player"));
+        second.World().ExpectError("The saved player could not be read: kept it as " + keptAs + " and started a new player");
+        EXPECT_EQ(PlainText(folder, "playerData"), kNewPlayerJson);
+        EXPECT_EQ(game::CurrencyManager::Instance()->GetCurrency(game::CurrencyType::coins), 100);
+        // The inventory, in its own file, is untouched.
+        EXPECT_TRUE(game::ItemManager::Instance()->OwnedItem("shield"));
+    }
+}
+
+// A write that a crash interrupted leaves only its temporary file: the good file is what
+// loads, and the leftover is cleared at start.
+TEST(SaveManagerTest, AnInterruptedWriteNeverReplacesTheGoodFile) {
+    TempDataFolder folder;
+    GameRun run(folder);
+    PlayerSave good;
+    good.coins = 105;
+    SaveManager::SaveData(good, "playerData", false);
+    SaveManager::FlushWrites();
+    const std::string leftover = folder.File("playerData.sav.tmp-999-0").string();
+    platform::AtomicWriteFile(leftover, platform::ReadFile(folder.File("playerData.sav"))->substr(0, 16));
+
+    run.Boot();
+    EXPECT_EQ(game::CurrencyManager::Instance()->GetCurrency(game::CurrencyType::coins), 105);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#pragma once
+// Shared by the save and economy tests: a private data folder per test, and a boot scene with
+// the managers that share the player record, over small inline tables.
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "game/core/game_manager_link.h"
+#include "game/core/save_manager.h"
+#include "platform/files.h"
+#include "tests/support/test_world.h"
+
+namespace save_test {
+
+namespace fs = std::filesystem;
+
+/// A fresh folder that is removed, after the queued save writes, at the end of the test.
+class TempDataFolder {
+public:
+    TempDataFolder() {
+        static std::atomic<int> counter{0};
+        path_ = fs::temp_directory_path() /
+                ("galerun-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDataFolder() {
+        game::SaveManager::FlushWrites();
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+    fs::path File(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+inline engine::EngineConfig ConfigFor(const TempDataFolder& folder) {
+    engine::EngineConfig config;
+    config.dataFolder = folder.Path();
+    return config;
+}
+
+/// The plain text inside a save file ("" when it is missing or does not decrypt).
+inline std::string PlainText(const TempDataFolder& folder, const std::string& key) {
+    game::SaveManager::FlushWrites();
+    const auto bytes = platform::ReadFile(folder.File(key + ".sav"));
+    return bytes ? game::Crypto::DecryptStringFromBytes(*bytes) : std::string();
+}
+
+inline constexpr const char* kItems = R"({ "type": "ItemDatabase", "data": [
+  { "id": "default", "m_name": "Gale", "m_type": "asset", "m_quantity": 1, "m_cost": 0, "m_costType": "coins" },
+  { "id": "ember", "m_name": "Ember", "m_type": "asset", "m_quantity": 1, "m_cost": 500, "m_costType": "coins" },
+  { "id": "frost", "m_name": "Frost", "m_type": "asset", "m_quantity": 1, "m_cost": 80, "m_costType": "premium" },
+  { "id": "shield", "m_name": "Shield", "m_type": "consumable", "m_quantity": 3, "m_itemLevel": 1,
+    "m_cost": 150, "m_costType": "coins", "m_iconId": "shieldIcon" },
+  { "id": "magnet", "m_name": "Magnet", "m_type": "powerUp", "m_quantity": 2, "m_cost": 200, "m_costType": "coins" },
+  { "id": "retry", "m_name": "Continue", "m_type": "game", "m_quantity": 1, "m_cost": 10, "m_costType": "coins" }
+] })";
+inline constexpr const char* kAssets = R"({ "type": "PlayerAssetDatabase", "data": [
+  { "id": "default", "m_is2d": true }, { "id": "ember" }, { "id": "frost" } ] })";
+inline constexpr const char* kIcons = R"({ "type": "IconDatabase", "data": [
+  { "id": "coinIcon", "m_iconSprite": "coin" }, { "id": "gemIcon", "m_iconSprite": "gem" },
+  { "id": "shieldIcon", "m_iconSprite": "shield" }, { "id": "noSprite" } ] })";
+
+/// The boot scene's managers, with the starting items and amounts these tests expect.
+inline std::string BootScene(const std::string& startingItems = R"([ { "id": "default", "quantity": 1 },
+                                                                     { "id": "shield", "quantity": 2 } ])",
+                             const std::string& defaultAsset = "default") {
+    return R"({ "objects": [
+      { "name": "SaveManager", "components": [ { "type": "SaveManager" } ] },
+      { "name": "CurrencyManager", "components": [ { "type": "CurrencyManager", "startingCoins": 100, "startingPremium": 5 } ] },
+      { "name": "SpinWheelManager", "components": [ { "type": "SpinWheelManager", "startingSpinCount": 3 } ] },
+      { "name": "ItemManager", "components": [ { "type": "ItemManager", "itemDB": "items", "playerAssetDB": "playerAssets",
+          "iconDB": "icons", "defaultPlayerAsset": ")" +
+           defaultAsset + R"(", "startingItems": )" + startingItems + R"( } ] },
+      { "name": "TVLManager", "components": [ { "type": "TVLManager" } ] } ] })";
+}
+
+/// One run of the game over a data folder: the boot scene loaded and started.
+class GameRun {
+public:
+    explicit GameRun(const TempDataFolder& folder, const std::string& scene = BootScene())
+        : world_(std::make_unique<testing_support::TestWorld>(ConfigFor(folder))) {
+        world_->AddAsset("items", kItems);
+        world_->AddAsset("playerAssets", kAssets);
+        world_->AddAsset("icons", kIcons);
+        world_->AddScene("Boot", scene);
+    }
+    ~GameRun() { game::GameManagerLink::Get() = {}; }
+
+    /// Loads the boot scene and runs the frame in which the managers start.
+    void Boot() {
+        world_->LoadScene("Boot");
+        world_->Step();
+    }
+    testing_support::TestWorld& World() { return *world_; }
+
+private:
+    std::unique_ptr<testing_support::TestWorld> world_;
+};
+
+}  // namespace save_test
