@@ -13,14 +13,14 @@ bool ReadId(const platform::Json& ads, const char* key, size_t digits, std::opti
             std::string* error) {
     if (!ads.contains(key)) return true;
     const auto& v = ads[key];
-    const bool ok = v.is_string() && v.get<std::string>().size() == digits &&
-                    std::all_of(v.get<std::string>().begin(), v.get<std::string>().end(),
-                                [](unsigned char c) { return std::isdigit(c); });
+    const std::string text = v.is_string() ? v.get<std::string>() : std::string();
+    const bool ok = v.is_string() && text.size() == digits &&
+                    std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
     if (!ok) {
         if (error) *error = fmt::format("\"ads.{}\" is a string of {} digits", key, digits);
         return false;
     }
-    out = v.get<std::string>();
+    out = text;
     return true;
 }
 
@@ -42,7 +42,7 @@ std::optional<AdSettings> AdSettings::FromConfig(const platform::Json& values, s
         std::string why;
         auto script = platform::SimulatedAdScript::FromJson(ads["simulation"], &why);
         if (!script) {
-            if (error) *error = "\"ads." + why + "\"";
+            if (error) *error = "ads." + why;
             return std::nullopt;
         }
         settings.simulation = std::move(*script);
