@@ -15,11 +15,13 @@ constexpr std::array<std::pair<std::string_view, ShowResult>, 3> kResultNames{{
 }};
 
 bool IsDigits(const std::string& text, size_t count) {
-    return text.size() == count && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    return text.size() == count &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 // Reads the keys of one placement's script; false with the reason on a bad value.
-bool ReadPlacement(const Json& j, SimulatedPlacement& out, const std::string& where, std::string* error) {
+bool ReadPlacement(const Json& j, SimulatedPlacement& out, const std::string& where,
+                   std::string* error) {
     auto fail = [&](const std::string& key, const std::string& what) {
         if (error) *error = where + "." + key + " " + what;
         return false;
@@ -30,11 +32,15 @@ bool ReadPlacement(const Json& j, SimulatedPlacement& out, const std::string& wh
     }
     for (const char* key : {"loadSeconds", "adSeconds"}) {
         if (!j.contains(key)) continue;
-        if (!j[key].is_number() || j[key].get<double>() < 0) return fail(key, "is a number of seconds, 0 or more");
-        (std::string_view(key) == "loadSeconds" ? out.loadSeconds : out.adSeconds) = j[key].get<double>();
+        if (!j[key].is_number() || j[key].get<double>() < 0)
+            return fail(key, "is a number of seconds, 0 or more");
+        (std::string_view(key) == "loadSeconds" ? out.loadSeconds : out.adSeconds) =
+            j[key].get<double>();
     }
     if (j.contains("result")) {
-        const auto result = j["result"].is_string() ? ShowResultFromName(j["result"].get<std::string>()) : std::nullopt;
+        const auto result = j["result"].is_string()
+                                ? ShowResultFromName(j["result"].get<std::string>())
+                                : std::nullopt;
         if (!result) return fail("result", "is one of \"finished\", \"skipped\", \"failed\"");
         out.result = *result;
     }
@@ -86,14 +92,16 @@ std::optional<SimulatedAdScript> SimulatedAdScript::FromJson(const Json& j, std:
         }
         for (const auto& [name, value] : j["placements"].items()) {
             SimulatedPlacement placement = script.defaults;
-            if (!ReadPlacement(value, placement, "simulation.placements." + name, error)) return std::nullopt;
+            if (!ReadPlacement(value, placement, "simulation.placements." + name, error))
+                return std::nullopt;
             script.placements[name] = placement;
         }
     }
     if (j.contains("partnerBanner")) {
         SimulatedPlacement partner;
         partner.loadSeconds = script.partnerLoadSeconds;
-        if (!ReadPlacement(j["partnerBanner"], partner, "simulation.partnerBanner", error)) return std::nullopt;
+        if (!ReadPlacement(j["partnerBanner"], partner, "simulation.partnerBanner", error))
+            return std::nullopt;
         script.partnerLoadSeconds = partner.loadSeconds;
         script.partnerFill = partner.fill;
     }
@@ -108,10 +116,13 @@ SimulatedAdSdk::SimulatedAdSdk(SimulatedAdScript script) : script_(std::move(scr
 }
 
 void SimulatedAdSdk::AddListener(AdListener* listener) {
-    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) listeners_.push_back(listener);
+    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
 }
 
-void SimulatedAdSdk::RemoveListener(AdListener* listener) { std::erase(listeners_, listener); }
+void SimulatedAdSdk::RemoveListener(AdListener* listener) {
+    std::erase(listeners_, listener);
+}
 
 void SimulatedAdSdk::Initialize(const std::string& gameId, bool testMode) {
     if (initializeCalled_) return;
@@ -147,7 +158,8 @@ void SimulatedAdSdk::Show(const std::string& placementId) {
 void SimulatedAdSdk::ShowBanner(const std::string& placementId) {
     announced_.try_emplace(placementId, false);
     if (!IsReady(placementId)) {
-        Queue({Pending::Kind::Error, placementId, ShowResult::Failed, "Banner " + placementId + " is not available"});
+        Queue({Pending::Kind::Error, placementId, ShowResult::Failed,
+               "Banner " + placementId + " is not available"});
         return;
     }
     if (banner_ && banner_->placementId == placementId) {
@@ -189,15 +201,20 @@ void SimulatedAdSdk::QueueNewlyReady() {
 
 void SimulatedAdSdk::Advance(double seconds) {
     clock_ += std::max(seconds, 0.0);
-    if (initializeCalled_ && !initialized_ && gameIdValid_ && clock_ + 1e-9 >= initAt_) initialized_ = true;
+    if (initializeCalled_ && !initialized_ && gameIdValid_ && clock_ + 1e-9 >= initAt_)
+        initialized_ = true;
     if (initializeCalled_ && !gameIdValid_ && clock_ + 1e-9 >= initAt_) {
         gameIdValid_ = true;  // report once; the SDK stays uninitialised
         initAt_ = 1e300;
-        Queue({Pending::Kind::Error, {}, ShowResult::Failed, "Initialization failed: invalid game id \"" + gameId_ + "\""});
+        Queue({Pending::Kind::Error,
+               {},
+               ShowResult::Failed,
+               "Initialization failed: invalid game id \"" + gameId_ + "\""});
     }
     if (showing_) {
         showing_->elapsed += std::max(seconds, 0.0);
-        if (showing_->elapsed + 1e-9 >= showing_->duration) Finish(script_.For(showing_->placementId).result);
+        if (showing_->elapsed + 1e-9 >= showing_->duration)
+            Finish(script_.For(showing_->placementId).result);
     }
     QueueNewlyReady();
     // Callbacks may call back in; what they queue is delivered by the next Advance.
@@ -211,10 +228,18 @@ void SimulatedAdSdk::Deliver(const Pending& event) {
     for (AdListener* l : listeners) {
         if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) continue;
         switch (event.kind) {
-            case Pending::Kind::Ready: l->OnAdsReady(event.placementId); break;
-            case Pending::Kind::Error: l->OnAdsError(event.message); break;
-            case Pending::Kind::Started: l->OnAdsDidStart(event.placementId); break;
-            case Pending::Kind::Finished: l->OnAdsDidFinish(event.placementId, event.result); break;
+            case Pending::Kind::Ready:
+                l->OnAdsReady(event.placementId);
+                break;
+            case Pending::Kind::Error:
+                l->OnAdsError(event.message);
+                break;
+            case Pending::Kind::Started:
+                l->OnAdsDidStart(event.placementId);
+                break;
+            case Pending::Kind::Finished:
+                l->OnAdsDidFinish(event.placementId, event.result);
+                break;
         }
     }
 }
@@ -254,11 +279,13 @@ public:
 
 class SimulatedPartnerBannerSdk::SimClient final : public PartnerBannerClient {
 public:
-    SimClient(std::string appId, std::weak_ptr<Shared> shared) : appId_(std::move(appId)), shared_(std::move(shared)) {}
+    SimClient(std::string appId, std::weak_ptr<Shared> shared)
+        : appId_(std::move(appId)), shared_(std::move(shared)) {}
     const std::string& AppId() const override { return appId_; }
     void SetLogLevel(PartnerLogLevel level) override { level_ = level; }
     PartnerLogLevel LogLevel() const override { return level_; }
-    std::shared_ptr<PartnerBanner> CreateBanner(const std::string& placementId, int width, int height,
+    std::shared_ptr<PartnerBanner> CreateBanner(const std::string& placementId, int width,
+                                                int height,
                                                 PartnerBannerPosition position) override {
         auto banner = std::make_shared<SimBanner>();
         banner->view = BannerView{placementId, width, height, position, false};
@@ -273,15 +300,19 @@ private:
     PartnerLogLevel level_ = PartnerLogLevel::Error;
 };
 
-SimulatedPartnerBannerSdk::SimulatedPartnerBannerSdk(SimulatedAdScript script) : shared_(std::make_shared<Shared>()) {
+SimulatedPartnerBannerSdk::SimulatedPartnerBannerSdk(SimulatedAdScript script)
+    : shared_(std::make_shared<Shared>()) {
     shared_->script = std::move(script);
 }
 
-SimulatedAdScript& SimulatedPartnerBannerSdk::Script() { return shared_->script; }
+SimulatedAdScript& SimulatedPartnerBannerSdk::Script() {
+    return shared_->script;
+}
 
 SimulatedPartnerBannerSdk::~SimulatedPartnerBannerSdk() = default;
 
-std::shared_ptr<PartnerBannerClient> SimulatedPartnerBannerSdk::CreateClient(const std::string& appId) {
+std::shared_ptr<PartnerBannerClient> SimulatedPartnerBannerSdk::CreateClient(
+    const std::string& appId) {
     auto client = std::make_shared<SimClient>(appId, shared_);
     clients_.push_back(client);
     return client;
@@ -301,12 +332,16 @@ void SimulatedPartnerBannerSdk::Advance(double seconds) {
     const auto banners = shared_->banners;  // handlers may create banners
     for (const auto& weak : banners) {
         auto banner = weak.lock();
-        if (!banner || banner->state != SimBanner::State::Loading || shared_->clock + 1e-9 < banner->loadAt) continue;
+        if (!banner || banner->state != SimBanner::State::Loading ||
+            shared_->clock + 1e-9 < banner->loadAt)
+            continue;
         if (shared_->script.partnerFill) {
             banner->state = SimBanner::State::Displayed;
             banner->view.displayed = true;
             if (auto onLoaded = banner->handlers.onLoaded) onLoaded();
-            if (auto onDisplayed = banner->handlers.onDisplayed; onDisplayed && banner->view.displayed) onDisplayed();
+            if (auto onDisplayed = banner->handlers.onDisplayed;
+                onDisplayed && banner->view.displayed)
+                onDisplayed();
         } else {
             banner->state = SimBanner::State::Failed;
             if (auto onFailed = banner->handlers.onLoadFailed) onFailed("No fill");

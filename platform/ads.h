@@ -23,7 +23,15 @@ enum class ShowResult { Failed = 0, Skipped = 1, Finished = 2 };
 std::string_view ShowResultName(ShowResult result);
 std::optional<ShowResult> ShowResultFromName(std::string_view name);
 
-enum class BannerPosition { TopLeft, TopCenter, TopRight, Center, BottomLeft, BottomCenter, BottomRight };
+enum class BannerPosition {
+    TopLeft,
+    TopCenter,
+    TopRight,
+    Center,
+    BottomLeft,
+    BottomCenter,
+    BottomRight
+};
 
 /// Receives the main SDK's reports.
 class AdListener {
@@ -60,7 +68,15 @@ public:
 };
 
 enum class PartnerLogLevel { None, Error, Info, Debug };
-enum class PartnerBannerPosition { TopLeft, TopCenter, TopRight, Centered, BottomLeft, BottomCenter, BottomRight };
+enum class PartnerBannerPosition {
+    TopLeft,
+    TopCenter,
+    TopRight,
+    Centered,
+    BottomLeft,
+    BottomCenter,
+    BottomRight
+};
 
 /// One banner of the partner SDK. Its handlers are called from the SDK's Advance().
 class PartnerBanner {
@@ -86,7 +102,8 @@ public:
     virtual const std::string& AppId() const = 0;
     virtual void SetLogLevel(PartnerLogLevel level) = 0;
     virtual PartnerLogLevel LogLevel() const = 0;
-    virtual std::shared_ptr<PartnerBanner> CreateBanner(const std::string& placementId, int width, int height,
+    virtual std::shared_ptr<PartnerBanner> CreateBanner(const std::string& placementId, int width,
+                                                        int height,
                                                         PartnerBannerPosition position) = 0;
 };
 
@@ -103,10 +120,10 @@ public:
 
 /// How one placement behaves in the simulation.
 struct SimulatedPlacement {
-    double loadSeconds = 1;                   ///< after start-up, or after the last show
-    double adSeconds = 5;                     ///< a full-screen ad ends on its own after this
-    ShowResult result = ShowResult::Finished; ///< how it ends on its own
-    bool fill = true;                         ///< false: the placement never becomes ready
+    double loadSeconds = 1;                    ///< after start-up, or after the last show
+    double adSeconds = 5;                      ///< a full-screen ad ends on its own after this
+    ShowResult result = ShowResult::Finished;  ///< how it ends on its own
+    bool fill = true;                          ///< false: the placement never becomes ready
 };
 
 /// The script of the simulated services; every placement not named uses `defaults`.

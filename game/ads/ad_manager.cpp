@@ -15,7 +15,8 @@ void AdManager::ApplySettings() {
     const AdSettings& settings = services_->Settings();
     if (settings.googleId) googleId = *settings.googleId;
     if (settings.partnerBannerAppId) PartnerBannerAppId = *settings.partnerBannerAppId;
-    if (settings.partnerBannerPlacementId) PartnerBannerPlacementId = *settings.partnerBannerPlacementId;
+    if (settings.partnerBannerPlacementId)
+        PartnerBannerPlacementId = *settings.partnerBannerPlacementId;
 }
 
 void AdManager::Start() {
@@ -31,7 +32,9 @@ void AdManager::Start() {
     sdk.Initialize(googleId, testMode);
 }
 
-void AdManager::Update() { currAdCooldown += engine::GetTime().deltaTime; }
+void AdManager::Update() {
+    currAdCooldown += engine::GetTime().deltaTime;
+}
 
 void AdManager::OnManagerDestroy() {
     if (listening_) services_->Sdk().RemoveListener(this);
@@ -84,7 +87,9 @@ engine::Routine AdManager::DelayShowBannerCR(float delay) {
 
 void AdManager::OnAdsReady(const std::string& /*placementId*/) {}
 
-void AdManager::OnAdsError(const std::string& message) { engine::Log::Error("{0}", message); }
+void AdManager::OnAdsError(const std::string& message) {
+    engine::Log::Error("{0}", message);
+}
 
 void AdManager::OnAdsDidStart(const std::string& /*placementId*/) {}
 

@@ -46,7 +46,9 @@ public:
     void HideBannerAd(bool isDestroy);
 
     /// The partner banner SDK instance of this run (empty before the manager starts).
-    const std::shared_ptr<platform::PartnerBannerClient>& PartnerBanner() const { return partnerClient_; }
+    const std::shared_ptr<platform::PartnerBannerClient>& PartnerBanner() const {
+        return partnerClient_;
+    }
 
     void Start() override;
     void Update() override;

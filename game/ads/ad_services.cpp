@@ -9,13 +9,14 @@ namespace game {
 
 namespace {
 
-bool ReadId(const platform::Json& ads, const char* key, size_t digits, std::optional<std::string>& out,
-            std::string* error) {
+bool ReadId(const platform::Json& ads, const char* key, size_t digits,
+            std::optional<std::string>& out, std::string* error) {
     if (!ads.contains(key)) return true;
     const auto& v = ads[key];
     const std::string text = v.is_string() ? v.get<std::string>() : std::string();
-    const bool ok = v.is_string() && text.size() == digits &&
-                    std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    const bool ok =
+        v.is_string() && text.size() == digits &&
+        std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
     if (!ok) {
         if (error) *error = fmt::format("\"ads.{}\" is a string of {} digits", key, digits);
         return false;
@@ -50,8 +51,8 @@ std::optional<AdSettings> AdSettings::FromConfig(const platform::Json& values, s
     return settings;
 }
 
-AdServices::AdServices(std::unique_ptr<platform::AdSdk> sdk, std::unique_ptr<platform::PartnerBannerSdk> partnerSdk,
-                       AdSettings settings)
+AdServices::AdServices(std::unique_ptr<platform::AdSdk> sdk,
+                       std::unique_ptr<platform::PartnerBannerSdk> partnerSdk, AdSettings settings)
     : sdk_(std::move(sdk)), partnerSdk_(std::move(partnerSdk)), settings_(std::move(settings)) {}
 
 std::unique_ptr<AdServices> AdServices::CreateSimulated(AdSettings settings) {

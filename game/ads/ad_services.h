@@ -18,7 +18,7 @@ struct AdSettings {
     std::optional<std::string> googleId;                  ///< 7 digits
     std::optional<std::string> partnerBannerAppId;        ///< 13 digits
     std::optional<std::string> partnerBannerPlacementId;  ///< 13 digits
-    platform::SimulatedAdScript simulation;               ///< "simulation": how the stand-ins behave
+    platform::SimulatedAdScript simulation;  ///< "simulation": how the stand-ins behave
 
     /// Reads `values["ads"]` (absent: nothing set). Nothing, with the reason, when malformed.
     static std::optional<AdSettings> FromConfig(const platform::Json& values, std::string* error);
@@ -26,8 +26,8 @@ struct AdSettings {
 
 class AdServices final : public engine::EngineSystem {
 public:
-    AdServices(std::unique_ptr<platform::AdSdk> sdk, std::unique_ptr<platform::PartnerBannerSdk> partnerSdk,
-               AdSettings settings);
+    AdServices(std::unique_ptr<platform::AdSdk> sdk,
+               std::unique_ptr<platform::PartnerBannerSdk> partnerSdk, AdSettings settings);
     /// The desktop services: both SDKs simulated, following `settings.simulation`.
     static std::unique_ptr<AdServices> CreateSimulated(AdSettings settings = {});
     /// The engine's ad services; simulated ones are added when none were set up.

@@ -17,9 +17,10 @@ engine::FieldSetter StaticString(std::string& target) {
 }  // namespace
 
 void RegisterAdTypes(engine::Registry& r) {
-    engine::RegisterEnum<ShowResult>(
-        r, "ShowResult",
-        {{"Failed", ShowResult::Failed}, {"Skipped", ShowResult::Skipped}, {"Finished", ShowResult::Finished}});
+    engine::RegisterEnum<ShowResult>(r, "ShowResult",
+                                     {{"Failed", ShowResult::Failed},
+                                      {"Skipped", ShowResult::Skipped},
+                                      {"Finished", ShowResult::Finished}});
     engine::RegisterComponent<AdManager>(r, "AdManager")
         .Field("adCooldownTime", &AdManager::adCooldownTime)
         .Field("mainInterstatialTrigger", &AdManager::mainInterstatialTrigger)

@@ -1,10 +1,11 @@
 // The ad manager over the simulated SDKs, in a headless world.
+#include "game/ads/ad_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "game/ads/ad_manager.h"
 #include "game/ads/ad_services.h"
 #include "tests/support/test_world.h"
 
@@ -17,7 +18,8 @@ using game::AdServices;
 using game::AdSettings;
 using game::ShowResult;
 
-constexpr const char* kBoot = R"({ "objects": [ { "name": "Ads", "components": [ { "type": "AdManager",
+constexpr const char* kBoot =
+    R"({ "objects": [ { "name": "Ads", "components": [ { "type": "AdManager",
     "adCooldownTime": 60, "mainInterstatialTrigger": 4, "deathInterstatialTrigger": 3, "rewardedCap": 15,
     "googleId": "1112223", "PartnerBannerAppId": "1000000000001", "PartnerBannerPlacementId": "1000000000002" } ] } ] })";
 
@@ -135,13 +137,16 @@ TEST_F(AdManagerTest, EveryRewardedEndReachesListenersAndInterstitialsStayQuiet)
     for (const Case& c : cases) {
         results.clear();
         world.LogCapture().Clear();
-        sdk->Script().placements[c.placement] = {.loadSeconds = 0.1, .adSeconds = 0.5, .result = c.result};
+        sdk->Script().placements[c.placement] = {
+            .loadSeconds = 0.1, .adSeconds = 0.5, .result = c.result};
         Watch(c.placement);
         EXPECT_EQ(results, c.heard) << c.placement << " " << platform::ShowResultName(c.result);
         const std::string skipped = std::string(c.placement) + " ad skipped";
         const std::string failed = std::string(c.placement) + " ad failed!";
-        EXPECT_EQ(world.LogCapture().Contains(engine::LogLevel::Info, skipped), c.result == ShowResult::Skipped);
-        EXPECT_EQ(world.LogCapture().Contains(engine::LogLevel::Error, failed), c.result == ShowResult::Failed);
+        EXPECT_EQ(world.LogCapture().Contains(engine::LogLevel::Info, skipped),
+                  c.result == ShowResult::Skipped);
+        EXPECT_EQ(world.LogCapture().Contains(engine::LogLevel::Error, failed),
+                  c.result == ShowResult::Failed);
     }
 }
 
@@ -216,9 +221,12 @@ TEST_F(AdManagerTest, ABannerRequestBeforeTheBannerIsReadyIsDropped) {
 
 TEST_F(AdManagerTest, SdkErrorsAreLogged) {
     world.ExpectError("Initialization failed: invalid game id \"12\"");
-    Boot(QuickSettings(), R"({ "objects": [ { "name": "Ads", "components": [ { "type": "AdManager", "googleId": "12" } ] } ] })");
+    Boot(
+        QuickSettings(),
+        R"({ "objects": [ { "name": "Ads", "components": [ { "type": "AdManager", "googleId": "12" } ] } ] })");
     world.RunFor(0.2);
-    EXPECT_TRUE(world.LogCapture().Contains(engine::LogLevel::Error, "Initialization failed: invalid game id \"12\""));
+    EXPECT_TRUE(world.LogCapture().Contains(engine::LogLevel::Error,
+                                            "Initialization failed: invalid game id \"12\""));
     EXPECT_FALSE(ads->IsAdReady("rewardedVideo", true));
 }
 
@@ -254,8 +262,10 @@ TEST(AdSettingsTest, ReadsTheIdsAndRefusesMalformedOnes) {
     const std::pair<const char*, const char*> bad[] = {
         {R"({"ads": {"googleId": "123456"}})", R"("ads.googleId" is a string of 7 digits)"},
         {R"({"ads": {"googleId": 1234567}})", R"("ads.googleId" is a string of 7 digits)"},
-        {R"({"ads": {"partnerBannerAppId": "12345678901x3"}})", R"("ads.partnerBannerAppId" is a string of 13 digits)"},
-        {R"({"ads": {"partnerBannerPlacementId": ""}})", R"("ads.partnerBannerPlacementId" is a string of 13 digits)"},
+        {R"({"ads": {"partnerBannerAppId": "12345678901x3"}})",
+         R"("ads.partnerBannerAppId" is a string of 13 digits)"},
+        {R"({"ads": {"partnerBannerPlacementId": ""}})",
+         R"("ads.partnerBannerPlacementId" is a string of 13 digits)"},
         {R"({"ads": {"simulation": {"result": "won"}}})",
          R"(ads.simulation.result is one of "finished", "skipped", "failed")"},
         {R"({"ads": []})", R"("ads" is an object)"},

@@ -65,7 +65,8 @@ TEST_F(SimulatedAdSdkTest, ReadyIsReportedOncePerLoadForPlacementsInUse) {
     sdk.Initialize("1234567", false);
     sdk.Show("interstatial");  // too early: fails, and makes the placement known
     sdk.Advance(1.5);
-    EXPECT_EQ(listener.Take(), (std::vector<std::string>{"finish interstatial failed", "ready interstatial"}));
+    EXPECT_EQ(listener.Take(),
+              (std::vector<std::string>{"finish interstatial failed", "ready interstatial"}));
     sdk.Advance(1);
     EXPECT_TRUE(listener.Take().empty());
 }
@@ -74,7 +75,8 @@ TEST_F(SimulatedAdSdkTest, AnInvalidGameIdIsReportedOnceAndNothingFills) {
     sdk.Initialize("12345", false);
     sdk.Advance(5);
     sdk.Advance(5);
-    EXPECT_EQ(listener.Take(), (std::vector<std::string>{"error Initialization failed: invalid game id \"12345\""}));
+    EXPECT_EQ(listener.Take(),
+              (std::vector<std::string>{"error Initialization failed: invalid game id \"12345\""}));
     EXPECT_FALSE(sdk.IsInitialized());
     EXPECT_FALSE(sdk.IsReady("interstatial"));
 }
@@ -84,7 +86,8 @@ TEST_F(SimulatedAdSdkTest, AShownAdEndsWithTheScriptedResultAfterItsTime) {
         SimulatedAdSdk local(QuickScript());
         RecordingListener l;
         local.AddListener(&l);
-        local.Script().placements["rewardedVideo"] = {.loadSeconds = 1, .adSeconds = 3, .result = result};
+        local.Script().placements["rewardedVideo"] = {
+            .loadSeconds = 1, .adSeconds = 3, .result = result};
         local.Initialize("1234567", false);
         local.Advance(1.5);
         local.Show("rewardedVideo");
@@ -95,7 +98,8 @@ TEST_F(SimulatedAdSdkTest, AShownAdEndsWithTheScriptedResultAfterItsTime) {
         EXPECT_EQ(l.Take(), (std::vector<std::string>{"start rewardedVideo"}));
         EXPECT_DOUBLE_EQ(local.Showing()->elapsed, 1);
         local.Advance(2);
-        const std::string end = "finish rewardedVideo " + std::string(platform::ShowResultName(result));
+        const std::string end =
+            "finish rewardedVideo " + std::string(platform::ShowResultName(result));
         EXPECT_EQ(l.Take(), (std::vector<std::string>{end}));
         EXPECT_FALSE(local.Showing());
         // The placement loads again before it can show another.
@@ -112,7 +116,8 @@ TEST_F(SimulatedAdSdkTest, SkipEndsTheShowingAdAsSkipped) {
     sdk.Advance(0.5);
     EXPECT_TRUE(sdk.Skip());
     sdk.Advance(0.01);
-    EXPECT_EQ(listener.Take(), (std::vector<std::string>{"start interstatial", "finish interstatial skipped"}));
+    EXPECT_EQ(listener.Take(),
+              (std::vector<std::string>{"start interstatial", "finish interstatial skipped"}));
 }
 
 TEST_F(SimulatedAdSdkTest, AnAdThatCannotShowFailsOnTheNextAdvance) {
@@ -122,9 +127,11 @@ TEST_F(SimulatedAdSdkTest, AnAdThatCannotShowFailsOnTheNextAdvance) {
     sdk.Show("interstatial");
     sdk.Show("banner");  // another ad is on screen
     sdk.Advance(0.01);
-    EXPECT_EQ(listener.Take(), (std::vector<std::string>{"finish rewardedVideo failed", "start interstatial",
-                                                         "finish banner failed", "ready banner"}));
-    EXPECT_EQ(sdk.ShowRequests(), (std::vector<std::string>{"rewardedVideo", "interstatial", "banner"}));
+    EXPECT_EQ(listener.Take(),
+              (std::vector<std::string>{"finish rewardedVideo failed", "start interstatial",
+                                        "finish banner failed", "ready banner"}));
+    EXPECT_EQ(sdk.ShowRequests(),
+              (std::vector<std::string>{"rewardedVideo", "interstatial", "banner"}));
     EXPECT_EQ(sdk.Showing()->placementId, "interstatial");
 }
 
@@ -186,7 +193,8 @@ TEST(SimulatedAdScriptTest, ReadsOverridesAndNamesTheBadValue) {
     const std::pair<const char*, const char*> bad[] = {
         {R"({"adSeconds": -1})", "simulation.adSeconds is a number of seconds, 0 or more"},
         {R"({"result": "won"})", R"(simulation.result is one of "finished", "skipped", "failed")"},
-        {R"({"placements": {"banner": {"fill": 1}}})", "simulation.placements.banner.fill is true or false"},
+        {R"({"placements": {"banner": {"fill": 1}}})",
+         "simulation.placements.banner.fill is true or false"},
         {R"({"placements": []})", "simulation.placements is an object of placement scripts"},
         {R"({"initSeconds": "soon"})", "simulation.initSeconds is a number of seconds, 0 or more"},
         {R"([])", "simulation is an object"},
@@ -205,10 +213,12 @@ struct PartnerSdkTest : ::testing::Test {
     std::vector<std::string> calls;
     std::shared_ptr<platform::PartnerBanner> Banner(const std::string& placement) {
         auto client = sdk.CreateClient("1234567890123");
-        auto banner = client->CreateBanner(placement, 320, 50, platform::PartnerBannerPosition::BottomCenter);
+        auto banner =
+            client->CreateBanner(placement, 320, 50, platform::PartnerBannerPosition::BottomCenter);
         banner->SetHandlers({[this] { calls.push_back("loaded"); },
                              [this](const std::string& e) { calls.push_back("failed " + e); },
-                             [this] { calls.push_back("displayed"); }, [this] { calls.push_back("tap"); }});
+                             [this] { calls.push_back("displayed"); },
+                             [this] { calls.push_back("tap"); }});
         return banner;
     }
 };
