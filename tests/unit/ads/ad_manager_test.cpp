@@ -278,3 +278,25 @@ TEST(AdSettingsTest, ReadsTheIdsAndRefusesMalformedOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AdManagerContentTest, TheBootSceneStartsTheAdManagerWithItsAuthoredValues) {
+    engine::EngineConfig config;
+    config.assetsFolder = GALERUN_ASSETS;
+    TestWorld world(config);
+    world.GetEngine().AddSystem(AdServices::CreateSimulated());
+    const auto errors = world.GetEngine().LoadContent();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    world.LoadScene("_PersistentScene");
+    world.RunFor(2);
+    AdManager* ads = AdManager::Instance();
+    ASSERT_NE(ads, nullptr);
+    EXPECT_EQ(ads->rewardedCap, 15);
+    EXPECT_EQ(ads->MainInsterstatialTrigger(), 5);
+    EXPECT_EQ(ads->rewardedId, "rewardedVideo");
+    EXPECT_TRUE(world.GetEngine().GetSystem<AdServices>()->Simulated()->IsInitialized());
+    EXPECT_TRUE(ads->IsAdReady("rewardedVideo", true));
+}
+
+}  // namespace
