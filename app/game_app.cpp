@@ -6,6 +6,7 @@
 
 #include "app/save_tools.h"
 #include "engine/input.h"
+#include "game/ads/ad_services.h"
 #include "game/register_game.h"
 #include "platform/files.h"
 
@@ -57,6 +58,13 @@ bool GameApp::Init() {
     ec.realClock = !options_.headless;
     engine_ = std::make_unique<engine::Engine>(ec);
     engine::Log::Info("Gale Run starting: data in {}, seed {}", dataFolder.string(), ec.seed);
+
+    auto adSettings = game::AdSettings::FromConfig(config_.values, &error);
+    if (!adSettings) {
+        engine::Log::Error("The configuration cannot be used: {}", error);
+        return false;
+    }
+    engine_->AddSystem(game::AdServices::CreateSimulated(std::move(*adSettings)));
 
     game::RegisterGameTypes(engine_->GetRegistry());
     const auto errors = engine_->LoadContent();

@@ -1,6 +1,7 @@
 #include "game/register_game.h"
 
 #include "engine/register_engine.h"
+#include "game/ads/register_ads.h"
 #include "game/core/register_core.h"
 #include "game/economy/register_economy.h"
 #include "game/spinwheel/spin_wheel_manager.h"
@@ -11,6 +12,7 @@ namespace game {
 void RegisterGameTypes(engine::Registry& registry) {
     engine::RegisterEngineTypes(registry);
     RegisterCoreTypes(registry);
+    RegisterAdTypes(registry);
     RegisterEconomyTypes(registry);
     RegisterSpinWheelTypes(registry);
     RegisterGameplayTypes(registry);

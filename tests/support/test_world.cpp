@@ -1,20 +1,38 @@
 #include "tests/support/test_world.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "game/register_game.h"
 
 namespace testing_support {
 
+engine::EngineConfig TestWorld::WithDataFolder(engine::EngineConfig config, std::filesystem::path& owned) {
+    if (config.dataFolder.empty()) {
+        static int counter = 0;
+        owned = std::filesystem::temp_directory_path() /
+                ("galerun-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(owned);
+        std::filesystem::create_directories(owned);
+        config.dataFolder = owned;
+    }
+    return config;
+}
+
 TestWorld::TestWorld(engine::EngineConfig config)
     : capture_(std::make_shared<engine::CaptureSink>()),
       captureScope_(std::make_unique<engine::ScopedLogSink>(capture_)),
-      engine_(std::make_unique<engine::Engine>(std::move(config))) {
+      engine_(std::make_unique<engine::Engine>(WithDataFolder(std::move(config), ownedDataFolder_))) {
     game::RegisterGameTypes(engine_->GetRegistry());
 }
 
 TestWorld::~TestWorld() {
     engine_.reset();
+    if (!ownedDataFolder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(ownedDataFolder_, ec);
+    }
     if (!checked_) CheckLog();
 }
 

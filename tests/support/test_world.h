@@ -4,6 +4,7 @@
 // error line it did not expect (ExpectError/ExpectWarning mark the expected ones).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,10 +17,13 @@ namespace testing_support {
 
 class TestWorld {
 public:
+    /// Without a data folder in `config`, the world gets a fresh temporary one of its own,
+    /// removed again at the end, so saves and settings never leak between tests.
     explicit TestWorld(engine::EngineConfig config = {});
     ~TestWorld();
 
     engine::Engine& GetEngine() { return *engine_; }
+    const std::filesystem::path& DataFolder() const { return engine_->Config().dataFolder; }
     engine::CaptureSink& LogCapture() { return *capture_; }
 
     /// Adds content; the test fails when it does not load.
@@ -40,6 +44,9 @@ public:
     void CheckLog();
 
 private:
+    static engine::EngineConfig WithDataFolder(engine::EngineConfig config, std::filesystem::path& owned);
+
+    std::filesystem::path ownedDataFolder_;
     std::shared_ptr<engine::CaptureSink> capture_;
     std::unique_ptr<engine::ScopedLogSink> captureScope_;
     std::unique_ptr<engine::Engine> engine_;

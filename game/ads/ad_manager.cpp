@@ -1,0 +1,103 @@
+#include "game/ads/ad_manager.h"
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "game/ads/ad_services.h"
+
+namespace game {
+
+platform::AdSdk& AdManager::Sdk() {
+    if (!services_) services_ = &AdServices::Of(engine::Engine::Current());
+    return services_->Sdk();
+}
+
+void AdManager::ApplySettings() {
+    const AdSettings& settings = services_->Settings();
+    if (settings.googleId) googleId = *settings.googleId;
+    if (settings.partnerBannerAppId) PartnerBannerAppId = *settings.partnerBannerAppId;
+    if (settings.partnerBannerPlacementId)
+        PartnerBannerPlacementId = *settings.partnerBannerPlacementId;
+}
+
+void AdManager::Start() {
+    BaseManager::Start();
+    platform::AdSdk& sdk = Sdk();
+    ApplySettings();
+    currAdCooldown = adCooldownTime;  // the first cooldown-honouring ad may show at once
+    testMode = false;
+    partnerClient_ = services_->PartnerSdk().CreateClient(PartnerBannerAppId);
+    partnerClient_->SetLogLevel(platform::PartnerLogLevel::Debug);
+    sdk.AddListener(this);
+    listening_ = true;
+    sdk.Initialize(googleId, testMode);
+}
+
+void AdManager::Update() {
+    currAdCooldown += engine::GetTime().deltaTime;
+}
+
+void AdManager::OnManagerDestroy() {
+    if (listening_) services_->Sdk().RemoveListener(this);
+    listening_ = false;
+}
+
+bool AdManager::IsAdReady(const std::string& id, bool overrideTimer) {
+    if (disableAds) return false;
+    if (id == rewardedId && currRewardedCount >= rewardedCap) return false;
+    if (!overrideTimer && currAdCooldown < adCooldownTime) return false;
+    return Sdk().IsReady(id);
+}
+
+void AdManager::ShowAd(const std::string& adId, bool ignoreCooldown) {
+    // Callers that ignore the cooldown skip every test: they checked readiness themselves,
+    // and interstitials show whatever the cap or the player's choice.
+    if (!ignoreCooldown) {
+        if (!IsAdReady(adId, false)) {
+            engine::Log::Error("AD: {0} not ready", adId);
+            return;
+        }
+        currAdCooldown = 0;
+    }
+    if (adId == rewardedId) ++currRewardedCount;
+    Sdk().Show(adId);
+}
+
+void AdManager::ShowBannerAd(float delay) {
+    platform::AdSdk& sdk = Sdk();
+    if (!sdk.IsReady(bannerId) || disableAds) return;
+    if (sdk.IsBannerLoaded()) sdk.HideBanner(true);
+    // A newer request replaces a delayed one, so only one banner ever comes up.
+    StopRoutine(bannerRoutine_);
+    bannerRoutine_ = StartRoutine(DelayShowBannerCR(delay));
+}
+
+void AdManager::HideBannerAd(bool isDestroy) {
+    // A banner still waiting for its delay must not appear after the hide.
+    StopRoutine(bannerRoutine_);
+    bannerRoutine_ = 0;
+    Sdk().HideBanner(isDestroy);
+}
+
+engine::Routine AdManager::DelayShowBannerCR(float delay) {
+    co_await engine::WaitForSeconds(delay);
+    bannerRoutine_ = 0;
+    Sdk().SetBannerPosition(platform::BannerPosition::BottomCenter);
+    Sdk().ShowBanner(bannerId);
+}
+
+void AdManager::OnAdsReady(const std::string& /*placementId*/) {}
+
+void AdManager::OnAdsError(const std::string& message) {
+    engine::Log::Error("{0}", message);
+}
+
+void AdManager::OnAdsDidStart(const std::string& /*placementId*/) {}
+
+void AdManager::OnAdsDidFinish(const std::string& placementId, ShowResult result) {
+    if (result == ShowResult::Skipped) engine::Log::Info("{0} ad skipped", placementId);
+    if (result == ShowResult::Failed) engine::Log::Error("{0} ad failed!", placementId);
+    // Only rewarded videos pay out; interstitial results stay here.
+    if (placementId == rewardedId && OnAdFinished.HasListeners()) OnAdFinished.Raise(result);
+}
+
+}  // namespace game

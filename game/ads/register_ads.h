@@ -1,0 +1,8 @@
+#pragma once
+namespace engine {
+class Registry;
+}
+namespace game {
+/// Registers the advertising components and their fields for content.
+void RegisterAdTypes(engine::Registry& registry);
+}  // namespace game
