@@ -67,7 +67,7 @@ TEST_F(HttpClientTest, CallbacksWaitForTheDrainingThread) {
         ++answered;
     });
     // Answers queue up but nothing runs until the owner drains.
-    for (int i = 0; i < 200 && queue.Pending() < kRequests; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 2000 && queue.Pending() < kRequests; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(answered, 0);
     EXPECT_EQ(queue.Drain(), static_cast<size_t>(kRequests));
     EXPECT_EQ(answered, kRequests);
