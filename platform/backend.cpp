@@ -293,7 +293,8 @@ void RestBackend::SetPushHandlers(TokenHandler onToken, MessageHandler onMessage
     worker_->Post([this, onToken = std::move(onToken), onMessage = std::move(onMessage)] {
         push_->onToken = onToken;
         push_->onMessage = onMessage;
-        if (push_->token.empty() && !push_->registering) RegisterDevice();
+        const bool wanted = push_->onToken || push_->onMessage;
+        if (wanted && push_->token.empty() && !push_->registering) RegisterDevice();
     });
 }
 
