@@ -2,6 +2,7 @@
 
 #include "engine/register_engine.h"
 #include "game/ads/register_ads.h"
+#include "game/cloud/register_cloud.h"
 #include "game/core/register_core.h"
 #include "game/economy/register_economy.h"
 #include "game/spinwheel/spin_wheel_manager.h"
@@ -16,6 +17,7 @@ void RegisterGameTypes(engine::Registry& registry) {
     RegisterEconomyTypes(registry);
     RegisterSpinWheelTypes(registry);
     RegisterGameplayTypes(registry);
+    RegisterCloudTypes(registry);
 }
 
 }  // namespace game

@@ -1,21 +1,15 @@
 #include "tests/support/test_world.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "game/register_game.h"
 
 namespace testing_support {
 
-engine::EngineConfig TestWorld::WithDataFolder(engine::EngineConfig config, std::filesystem::path& owned) {
+engine::EngineConfig TestWorld::WithDataFolder(engine::EngineConfig config, std::unique_ptr<TempFolder>& owned) {
     if (config.dataFolder.empty()) {
-        static int counter = 0;
-        owned = std::filesystem::temp_directory_path() /
-                ("galerun-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(owned);
-        std::filesystem::create_directories(owned);
-        config.dataFolder = owned;
+        owned = std::make_unique<TempFolder>();
+        config.dataFolder = owned->Path();
     }
     return config;
 }
@@ -29,10 +23,7 @@ TestWorld::TestWorld(engine::EngineConfig config)
 
 TestWorld::~TestWorld() {
     engine_.reset();
-    if (!ownedDataFolder_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(ownedDataFolder_, ec);
-    }
+    ownedDataFolder_.reset();
     if (!checked_) CheckLog();
 }
 

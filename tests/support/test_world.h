@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "tests/support/temp_folder.h"
 
 namespace testing_support {
 
@@ -44,9 +45,9 @@ public:
     void CheckLog();
 
 private:
-    static engine::EngineConfig WithDataFolder(engine::EngineConfig config, std::filesystem::path& owned);
+    static engine::EngineConfig WithDataFolder(engine::EngineConfig config, std::unique_ptr<TempFolder>& owned);
 
-    std::filesystem::path ownedDataFolder_;
+    std::unique_ptr<TempFolder> ownedDataFolder_;
     std::shared_ptr<engine::CaptureSink> capture_;
     std::unique_ptr<engine::ScopedLogSink> captureScope_;
     std::unique_ptr<engine::Engine> engine_;

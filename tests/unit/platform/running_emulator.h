@@ -13,28 +13,9 @@
 #include "devservices/backend_emulator.h"
 #include "platform/http.h"
 #include "platform/json.h"
+#include "tests/support/temp_folder.h"
 
 namespace testing_support {
-
-/// A folder under the system's temporary folder, removed when it goes out of scope.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("galerun-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline std::filesystem::path SeedTablesFile() { return GALERUN_TEST_ASSETS "/server/tables.json"; }
 

@@ -1,0 +1,169 @@
+#include "game/cloud/cloud_manager.h"
+
+#include "engine/log.h"
+#include "game/cloud/network_services.h"
+#include "game/cloud/push_notif_handler.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kSystemTopic = "system";
+
+// Shared by a read's routine and its completion on the backend's worker thread.
+struct ReadRecord {
+    std::string tableName;
+    std::string id;
+    std::string data;
+    bool success = false;
+    std::atomic<bool> isDone{false};  ///< written last
+};
+
+struct DependencyRecord {
+    platform::DependencyStatus status = platform::DependencyStatus::UnavailableOther;
+    std::atomic<bool> isDone{false};  ///< written last
+};
+
+// Waits, one frame at a time, for a flag a worker thread sets. The flag's record is kept
+// alive by the routine's own frame, so the wait holds a plain pointer.
+engine::detail::WaitAwaiter DoneFlag(const std::atomic<bool>& isDone) {
+    return engine::WaitUntil([flag = &isDone] { return flag->load(std::memory_order_acquire); });
+}
+
+}  // namespace
+
+platform::Backend* CloudManager::FindBackend() {
+    NetworkServices* services = NetworkServices::Find();
+    return services ? services->Backend() : nullptr;
+}
+
+void CloudManager::Start() {
+    BaseManager<CloudManager>::Start();
+    StartRoutine(StartBackendCR());
+}
+
+engine::Routine CloudManager::StartBackendCR() {
+    platform::Backend* backend = FindBackend();
+    if (!backend) {
+        FinishStartUp(platform::DependencyStatus::UnavailableMissing);
+        co_return;
+    }
+    auto record = std::make_shared<DependencyRecord>();
+    backend->CheckAndFixDependencies([record](platform::DependencyStatus status) {
+        record->status = status;
+        record->isDone.store(true, std::memory_order_release);
+    });
+    co_await DoneFlag(record->isDone);
+    FinishStartUp(record->status);
+}
+
+void CloudManager::FinishStartUp(platform::DependencyStatus status) {
+    auth_ = FindBackend();
+    if (status != platform::DependencyStatus::Available || !auth_) {
+        engine::Log::Error("Could not resolve all Backend dependencies: {0}", platform::DependencyStatusName(status));
+        return;
+    }
+    NetworkServices* services = NetworkServices::Find();
+    auth_->SetDatabaseUrl(services->Settings().databaseUrl);
+    RegisterPushHandlers();
+    auth_->SubscribeTopic(kSystemTopic);
+    engine::Log::Info("Subscribed to system");
+    databaseRoot_ = platform::DatabaseReference{};
+    AuthenticateUser();
+    auth_->SetAnalyticsCollectionEnabled(true);
+    engine::Log::Info("Backend Ready");
+    isBackendReady_.store(true, std::memory_order_release);
+    if (OnBackendReady.HasListeners()) OnBackendReady.Raise();
+}
+
+void CloudManager::RegisterPushHandlers() {
+    // The push service calls on its worker thread: hop to the main loop, and only while
+    // this manager still exists.
+    NetworkServices* services = NetworkServices::Find();
+    engine::Ref<CloudManager> self(this);
+    auth_->SetPushHandlers(
+        [services, self](const std::string& sender, const std::string& token) {
+            services->PostToMainThread([self, sender, token] {
+                if (CloudManager* m = self.Get()) m->OnTokenReceived(sender, token);
+            });
+        },
+        [services, self](const std::string& sender, const platform::PushMessage& message) {
+            services->PostToMainThread([self, sender, message] {
+                if (CloudManager* m = self.Get()) m->OnMessageReceived(sender, message);
+            });
+        });
+}
+
+void CloudManager::OnManagerDestroy() {
+    if (auth_) auth_->SetPushHandlers(nullptr, nullptr);
+}
+
+void CloudManager::AuthenticateUser() {
+    if (!auth_) return;
+    if (auto user = auth_->CurrentUserId()) {
+        engine::Log::Info("Found backend user {0}", *user);
+        return;
+    }
+    auth_->SignInAnonymously([](const platform::SignInResult& result) {
+        switch (result.status) {
+            case platform::SignInResult::Status::Cancelled:
+                engine::Log::Error("Backend: Cancelled anon sign in");
+                break;
+            case platform::SignInResult::Status::Failed:
+                engine::Log::Error("Backend: Unable to sign in anon. {0}", result.error);
+                break;
+            case platform::SignInResult::Status::Success:
+                engine::Log::Info("Added new user! ID: {0}", result.userId);
+                break;
+        }
+    });
+}
+
+void CloudManager::GetData(const std::string& tableName, const std::string& id, DataCallback dataVal) {
+    StartRoutine(GetDataCR(tableName, id, std::move(dataVal)));
+}
+
+engine::Routine CloudManager::GetDataCR(std::string tableName, std::string id, DataCallback dataVal) {
+    auto record = std::make_shared<ReadRecord>();
+    record->tableName = std::move(tableName);
+    record->id = std::move(id);
+    auto complete = [record](const platform::DatabaseResult& result) {
+        if (result.ok) {
+            engine::Log::Info("{0}", result.json);
+            record->data = result.json;
+            record->success = true;
+        } else {
+            engine::Log::Error("Backend failed to get data {0} in {1}: {2}", record->id, record->tableName,
+                               result.error);
+        }
+        record->isDone.store(true, std::memory_order_release);
+    };
+    if (IsBackendReady()) {
+        auth_->GetValue(databaseRoot_->Child(record->tableName).Child(record->id), complete);
+    } else {
+        complete({false, false, {}, "the backend is not ready"});
+    }
+    co_await DoneFlag(record->isDone);
+    if (dataVal) dataVal(record->data, record->success);
+}
+
+void CloudManager::LogEvent(const std::string& eventName) {
+    if (platform::Backend* backend = FindBackend()) backend->LogEvent(eventName);
+    engine::Log::Info("Logged {0}", eventName);
+}
+
+void CloudManager::LogEvent(const std::string& eventName, const std::string& paramName, const std::string& paramValue) {
+    if (platform::Backend* backend = FindBackend()) backend->LogEvent(eventName, {{paramName, paramValue}});
+    engine::Log::Info("Logged {0} {1} {2}", eventName, paramName, paramValue);
+}
+
+void CloudManager::OnTokenReceived(const std::string&, const std::string& token) {
+    engine::Log::Info("Received Registration Token: {0}", token);
+}
+
+void CloudManager::OnMessageReceived(const std::string&, const platform::PushMessage& message) {
+    engine::Log::Info("Received a new message from: {0}", message.from);
+    if (message.data.empty() || appFocused) return;
+    for (const auto& [key, val] : message.data) PushNotifHandler::ProcessNotifData({key, val});
+}
+
+}  // namespace game

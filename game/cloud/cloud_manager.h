@@ -1,0 +1,63 @@
+#pragma once
+// The game's one gateway to the hosted backend: start-up and anonymous sign-in, server
+// tables read by table name and id, analytics events, focus tracking and push messages.
+//
+// The backend completes its work on a worker thread. Those completions only fill a record
+// whose completion flag is written last (release) and polled by a main-thread routine
+// (acquire); game callbacks, push handling and OnBackendReady all run on the main thread.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/event.h"
+#include "engine/routine.h"
+#include "game/core/base_manager.h"
+#include "platform/backend.h"
+
+namespace game {
+
+class CloudManager : public BaseManager<CloudManager> {
+public:
+    /// Called once per read, on the main loop: the raw JSON text and true, or "" and false.
+    using DataCallback = std::function<void(const std::string& json, bool success)>;
+
+    bool appFocused = true;
+
+    /// Raised once, on the main thread, when start-up has completed.
+    static inline engine::Event<> OnBackendReady;
+
+    bool IsBackendReady() const { return isBackendReady_.load(std::memory_order_acquire); }
+
+    void Start() override;
+    void OnApplicationFocus(bool hasFocus) override { appFocused = hasFocus; }
+
+    /// Anonymous sign-in, unless a backend user is already signed in.
+    void AuthenticateUser();
+    /// Starts GetDataCR on this component and returns at once.
+    void GetData(const std::string& tableName, const std::string& id, DataCallback dataVal);
+    /// Reads tableName/id once; no time limit of its own (the backend's requests have one).
+    engine::Routine GetDataCR(std::string tableName, std::string id, DataCallback dataVal);
+
+    void LogEvent(const std::string& eventName);
+    void LogEvent(const std::string& eventName, const std::string& paramName, const std::string& paramValue);
+
+    void OnTokenReceived(const std::string& sender, const std::string& token);
+    void OnMessageReceived(const std::string& sender, const platform::PushMessage& message);
+
+protected:
+    void OnManagerDestroy() override;
+
+private:
+    engine::Routine StartBackendCR();
+    void FinishStartUp(platform::DependencyStatus status);
+    void RegisterPushHandlers();
+    static platform::Backend* FindBackend();
+
+    std::atomic<bool> isBackendReady_{false};
+    platform::Backend* auth_ = nullptr;  ///< the authentication handle, taken at start-up
+    std::optional<platform::DatabaseReference> databaseRoot_;
+};
+
+}  // namespace game
