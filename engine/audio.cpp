@@ -120,7 +120,7 @@ AudioSystem& GetAudio() {
 
 MixerGroup AudioSource::Group() const { return outputAudioMixerGroup == "Music" ? MixerGroup::Music : MixerGroup::SFX; }
 
-void AudioSource::Start() {
+void AudioSource::OnEnable() {
     if (playOnAwake) Play();
 }
 

@@ -170,7 +170,8 @@ public:
     /// Plays another clip once on its own voice, leaving the source's clip alone.
     void PlayOneShot(const AudioClipRef& other, float volumeScale = 1);
 
-    void Start() override;
+    /// With playOnAwake, starts playing whenever the source becomes enabled.
+    void OnEnable() override;
     void OnDisable() override;
 
 private:
