@@ -6,11 +6,13 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/draw_list.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "engine/reflect.h"
+#include "engine/sdl_window.h"
 #include "engine/ui_system.h"
 #include "game/register_game.h"
 
@@ -114,9 +116,8 @@ void BM_BareBox2DTriggerBodies(benchmark::State& state) {
 }
 BENCHMARK(BM_BareBox2DTriggerBodies)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// 200 elements: 40 rows of a panel image, an icon, a label, a filled bar and a button text.
-void BM_UiScreen200(benchmark::State& state) {
-    engine::Engine e;
+// 200 elements: 40 rows of a panel image, an icon, a label, a filled bar and a price text.
+void LoadShop(engine::Engine& e) {
     game::RegisterGameTypes(e.GetRegistry());
     std::string rows;
     for (int i = 0; i < 40; ++i) {
@@ -132,6 +133,11 @@ void BM_UiScreen200(benchmark::State& state) {
     e.Content().AddSceneText("Shop", R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [ )" + rows + "] } ] }");
     e.Scenes().LoadSceneAsync("Shop");
     for (int i = 0; i < 400 && !e.Scenes().IsLoaded("Shop"); ++i) e.Step(1.0f / 60);
+}
+
+void BM_UiScreen200(benchmark::State& state) {
+    engine::Engine e;
+    LoadShop(e);
     auto* ui = e.GetSystem<engine::UiSystem>();
     size_t items = 0;
     float x = 0;
@@ -147,5 +153,23 @@ void BM_UiScreen200(benchmark::State& state) {
     state.counters["drawItems"] = static_cast<double>(items);
 }
 BENCHMARK(BM_UiScreen200)->Unit(benchmark::kMicrosecond);
+
+// The same screen drawn by the window's renderer: SDL's software renderer on the dummy video
+// driver, so it runs anywhere (a GPU renderer in a real window is faster).
+void BM_UiScreen200Rendered(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);  // SDL_VIDEODRIVER=x11 measures a real window
+    engine::Engine e;
+    LoadShop(e);
+    std::string error;
+    auto window = engine::SdlWindow::Open(e, {}, &error);
+    if (!window) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    e.AddSystem(std::move(window));
+    e.Step(1.0f / 60);  // texts and sprites are made once
+    for (auto _ : state) e.Step(1.0f / 60);
+}
+BENCHMARK(BM_UiScreen200Rendered)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
