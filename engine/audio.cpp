@@ -107,6 +107,13 @@ void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
     device_->SetGroupGain(MixerGroup::SFX, mixer_.GroupGain(MixerGroup::SFX));
 }
 
+void AudioSystem::SetClips(const AudioClipTable* clips) {
+    clips_ = clips;
+    if (clips_) {
+        for (const auto& c : clips_->clips) device_->Preload(c);
+    }
+}
+
 const AudioClipData* AudioSystem::FindClip(const std::string& id) const { return clips_ ? clips_->Find(id) : nullptr; }
 
 AudioSystem& GetAudio() {

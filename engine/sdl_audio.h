@@ -24,6 +24,7 @@ public:
     bool IsPlaying(VoiceId voice) const override;
     void SetVolume(VoiceId voice, float volume) override;
     void SetGroupGain(MixerGroup group, float gain) override;
+    void Preload(const AudioClipData& clip) override { ChunkOf(clip); }
 
     /// Samples of a synthesised tone: interleaved signed 16-bit, `channels` per frame.
     static std::vector<int16_t> Synthesize(const ToneData& tone, int frequency, int channels, uint64_t seed);

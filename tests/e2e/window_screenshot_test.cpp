@@ -98,6 +98,9 @@ TEST(WindowScreenshotTest, DemoSceneShowsItsTextsAndColours) {
     EXPECT_TRUE(Near(shot.At(450, 240), {0x50, 0x80, 0xA1}, 30));
     EXPECT_TRUE(Near(shot.At(170, 749), {0x3D, 0xBE, 0x5A}));
     EXPECT_TRUE(Near(shot.At(270, 930), {0x6A, 0x99, 0x4E}));
+    // The spin timer's ring, filled 65% clockwise from the top: the right is filled, the upper left is not.
+    EXPECT_TRUE(Near(shot.At(480, 365), {0xFF, 0x9F, 0x1C}));
+    EXPECT_TRUE(Near(shot.At(430, 342), {0x7E, 0xC8, 0xE3}));
     // The title: white ink in its box, about as much as the font draws for "Gale Run" at that size.
     const int ink = InkOf("Gale Run", 60);
     ASSERT_GT(ink, 0);

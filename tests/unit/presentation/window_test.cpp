@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <cstdlib>
 
 #include "engine/reflect.h"
 #include "engine/sdl_window.h"
+#include "engine/sprite.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -143,6 +145,57 @@ TEST_F(WindowTest, ScreenshotIsWritten) {
     EXPECT_TRUE(window->ScreenshotDone());
     EXPECT_TRUE(std::filesystem::exists(file));
     std::filesystem::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+// Image-file sprites: a 4 x 2 red picture kept at its aspect inside a square leaves bands above
+// and below it; an unreadable file is an error and falls back to the plain shape.
+TEST(WindowSpriteFileTest, ImageFileKeepsItsAspect) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const std::filesystem::path root = testing::TempDir() + "sprite_files";
+    std::filesystem::create_directories(root / "images");
+    SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(red, nullptr, SDL_MapRGBA(red->format, 255, 0, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(red, (root / "images/red.png").string().c_str()), 0);
+    SDL_FreeSurface(red);
+
+    testing_support::TestWorld world;
+    world.AddAsset("sprites", R"({ "type": "SpriteTable", "sprites": [ { "id": "red", "file": "images/red.png" },
+                                                                     { "id": "broken", "file": "images/none.png" } ] })");
+    world.AddScene("Pics", R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Red", "rect": { "anchor": [0.5, 0.5], "size": [400, 400] }, "components": [
+            { "type": "Image", "sprite": "red", "preserveAspect": true } ] },
+        { "name": "Broken", "rect": { "anchor": [0.5, 0.1], "size": [100, 100] }, "components": [
+            { "type": "Image", "sprite": "broken", "color": "#00FF00" } ] } ] } ] })");
+    world.LoadScene("Pics");
+    engine::WindowConfig config;
+    config.assetsFolder = root;
+    std::string error;
+    auto window = engine::SdlWindow::Open(world.GetEngine(), config, &error);
+    ASSERT_TRUE(window) << error;
+    auto* w = window.get();
+    world.GetEngine().AddSystem(std::move(window));
+    const std::string shot = (root / "shot.png").string();
+    w->RequestScreenshot(shot);
+    world.ExpectError("The sprite broken cannot load images/none.png: Couldn't open " + (root / "images/none.png").string());
+    world.Step();
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_TRUE(loaded);
+    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    auto at = [&](int x, int y) {
+        const auto* p = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * 4;
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    // Window pixels (half the canvas): the square spans 170..370 across and 380..580 down.
+    EXPECT_EQ(at(270, 480), (std::vector<int>{255, 0, 0}));  // the picture, 200 x 100
+    EXPECT_NE(at(270, 400), (std::vector<int>{255, 0, 0}));  // the band above it
+    EXPECT_EQ(at(270, 864), (std::vector<int>{0, 255, 0}));  // the fallback quad, tinted
+    SDL_FreeSurface(image);
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
