@@ -105,6 +105,7 @@ void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
     device_ = std::move(device);
     device_->SetGroupGain(MixerGroup::Music, mixer_.GroupGain(MixerGroup::Music));
     device_->SetGroupGain(MixerGroup::SFX, mixer_.GroupGain(MixerGroup::SFX));
+    SetClips(clips_);
 }
 
 void AudioSystem::SetClips(const AudioClipTable* clips) {
