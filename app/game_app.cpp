@@ -1,11 +1,15 @@
 #include "app/game_app.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <random>
+#include <thread>
 
 #include "app/save_tools.h"
+#include "engine/audio.h"
 #include "engine/input.h"
+#include "engine/sdl_audio.h"
 #include "game/ads/ad_services.h"
 #include "game/register_game.h"
 #include "platform/files.h"
@@ -86,15 +90,46 @@ bool GameApp::Init() {
     }
     engine_->onBeforeQuit.Subscribe([this] { WriteStateDump(); });
     if (!engine_->Scenes().LoadSceneAsync(kBootScene)) return false;
+    for (const auto& scene : options_.scenes) {
+        if (!engine_->Scenes().LoadSceneAsync(scene)) return false;
+    }
+    OpenDevices();
+    if (!options_.screenshotFile.empty() && !window_) {
+        engine::Log::Error("--screenshot needs the window: there is none in a headless run");
+        return false;
+    }
     return true;
+}
+
+void GameApp::OpenDevices() {
+    if (options_.headless) return;
+    engine::WindowConfig wc;
+    wc.assetsFolder = engine_->Config().assetsFolder;
+    std::string error;
+    auto window = engine::SdlWindow::Open(*engine_, wc, &error);
+    if (!window) {
+        engine::Log::Warning("The window cannot open ({0}): running headless", error);
+        return;
+    }
+    window_ = window.get();
+    engine_->AddSystem(std::move(window));
+    if (auto device = engine::SdlAudioDevice::Open(wc.assetsFolder, &error)) {
+        engine_->GetSystem<engine::AudioSystem>()->SetDevice(std::move(device));
+    } else {
+        engine::Log::Warning("No sound device ({0}): sounds are recorded, not played", error);
+    }
 }
 
 int GameApp::Run() {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    if (!options_.headless) {
-        engine::Log::Warning("The window is not available in this build yet: running headless");
-    }
+    if (window_) RunWindowFrames();
+    else RunHeadlessFrames();
+    engine_->Shutdown();
+    return 0;
+}
+
+void GameApp::RunHeadlessFrames() {
     const float frameTime = 1.0f / config_.frameRate;
     engine::Engine& e = *engine_;
     const double end = options_.seconds ? *options_.seconds : -1;
@@ -102,8 +137,31 @@ int GameApp::Run() {
         if (end >= 0 && e.GetTime().unscaledTime + 1e-6 >= end) break;
         e.Step(frameTime);
     }
-    e.Shutdown();
-    return 0;
+}
+
+void GameApp::RunWindowFrames() {
+    // Measured frame times, capped at the configured rate (vsync usually holds it already).
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / config_.frameRate));
+    engine::Engine& e = *engine_;
+    const double end = options_.seconds ? *options_.seconds : -1;
+    bool screenshotRequested = options_.screenshotFile.empty();
+    auto last = Clock::now();
+    auto next = last + period;
+    e.Step(1.0f / config_.frameRate);
+    while (e.IsRunning() && !g_stopRequested) {
+        const bool shotPending = !options_.screenshotFile.empty() && !window_->ScreenshotDone();
+        if (end >= 0 && e.GetTime().unscaledTime + 1e-6 >= end && !shotPending) break;
+        if (!screenshotRequested && e.GetTime().unscaledTime + 1e-6 >= options_.screenshotAt) {
+            window_->RequestScreenshot(options_.screenshotFile);
+            screenshotRequested = true;
+        }
+        std::this_thread::sleep_until(next);
+        const auto now = Clock::now();
+        next = std::max(next + period, now);
+        e.Step(std::chrono::duration<float>(now - last).count());
+        last = now;
+    }
 }
 
 platform::Json GameApp::DescribeState() {

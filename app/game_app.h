@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/sdl_window.h"
 
 namespace app {
 
@@ -27,6 +28,9 @@ public:
 
 private:
     void WriteStateDump();
+    void OpenDevices();
+    void RunWindowFrames();
+    void RunHeadlessFrames();
 
     Options options_;
     Config config_;
@@ -34,6 +38,7 @@ private:
     std::shared_ptr<engine::ConsoleSink> console_;
     std::shared_ptr<engine::FileSink> logFile_;
     bool stateWritten_ = false;
+    engine::SdlWindow* window_ = nullptr;  ///< owned by the engine; null when headless
 };
 
 }  // namespace app

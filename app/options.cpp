@@ -16,6 +16,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& message,
     cli.add_option("--dump-state", o.dumpStateFile, "Write the game state as JSON to this file at exit");
     cli.add_option("--decrypt-save", o.decryptSaveFile, "Print the plain text of one save file and exit")
         ->check(CLI::ExistingFile);
+    cli.add_option("--screenshot", o.screenshotFile, "Write a PNG of the window to this file (see --screenshot-at)");
+    cli.add_option("--screenshot-at", o.screenshotAt, "Game second at which --screenshot is taken (default 1)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--scene", o.scenes, "Also load this scene after the boot scene (repeatable)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -105,6 +105,14 @@ void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
     device_ = std::move(device);
     device_->SetGroupGain(MixerGroup::Music, mixer_.GroupGain(MixerGroup::Music));
     device_->SetGroupGain(MixerGroup::SFX, mixer_.GroupGain(MixerGroup::SFX));
+    SetClips(clips_);
+}
+
+void AudioSystem::SetClips(const AudioClipTable* clips) {
+    clips_ = clips;
+    if (clips_) {
+        for (const auto& c : clips_->clips) device_->Preload(c);
+    }
 }
 
 const AudioClipData* AudioSystem::FindClip(const std::string& id) const { return clips_ ? clips_->Find(id) : nullptr; }
@@ -120,7 +128,7 @@ AudioSystem& GetAudio() {
 
 MixerGroup AudioSource::Group() const { return outputAudioMixerGroup == "Music" ? MixerGroup::Music : MixerGroup::SFX; }
 
-void AudioSource::Start() {
+void AudioSource::OnEnable() {
     if (playOnAwake) Play();
 }
 

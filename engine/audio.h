@@ -87,6 +87,8 @@ public:
     virtual void SetGroupGain(MixerGroup group, float gain) = 0;
     /// Once per frame with the frame's unscaled seconds.
     virtual void Advance(float /*seconds*/) {}
+    /// Prepares a clip ahead of its first play, so that playing never stalls a frame.
+    virtual void Preload(const AudioClipData& /*clip*/) {}
 };
 
 /// The device of headless runs: plays nothing, remembers everything.
@@ -142,7 +144,7 @@ public:
     AudioRecorder* Recorder() { return dynamic_cast<AudioRecorder*>(device_.get()); }
     void SetDevice(std::unique_ptr<AudioDevice> device);
     /// The clip table; unset until content is loaded.
-    void SetClips(const AudioClipTable* clips) { clips_ = clips; }
+    void SetClips(const AudioClipTable* clips);
     const AudioClipData* FindClip(const std::string& id) const;
 
 private:
@@ -170,7 +172,8 @@ public:
     /// Plays another clip once on its own voice, leaving the source's clip alone.
     void PlayOneShot(const AudioClipRef& other, float volumeScale = 1);
 
-    void Start() override;
+    /// With playOnAwake, starts playing whenever the source becomes enabled.
+    void OnEnable() override;
     void OnDisable() override;
 
 private:

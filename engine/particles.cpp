@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <numbers>
 
 #include "engine/engine.h"
@@ -14,8 +16,9 @@ float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 }  // namespace
 
 void ParticleSystem::Awake() {
-    // Each system draws from its own stream, seeded from the game's, so a run replays.
-    random_.Seed(Random::Global().NextU64());
+    // Each system draws from its own stream, so effects never shift the numbers game code
+    // draws; seeded from the object and the frame, so a run replays.
+    random_.Seed(std::hash<std::string>{}(GetObject().Path()) ^ static_cast<uint64_t>(GetTime().frameCount));
     if (playOnAwake) Play();
 }
 

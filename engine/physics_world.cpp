@@ -202,9 +202,14 @@ void PhysicsWorld::ResetMass(Rigidbody& rb) {
     body->SetMassData(&md);
 }
 
-PhysicsWorld::ShapeKey PhysicsWorld::KeyOf(const Collider& c, glm::vec2 bodyPos, float bodyAngle) const {
+PhysicsWorld::ShapeKey PhysicsWorld::KeyOf(const Collider& c, const Rigidbody* rb, glm::vec2 bodyPos, float bodyAngle) const {
     // The shape in the body's frame: Box2D bodies have no scale, so it is baked in.
     const Transform& ct = c.GetTransform();
+    if (!rb || &rb->GetObject() == &c.GetObject()) {
+        // On the body's own object (the usual case): only the scale matters.
+        const glm::vec2 scale = LossyScale(ct);
+        return {c.center * scale, scale, 0.0f};
+    }
     const glm::vec2 world = glm::vec2(ct.TransformPoint(glm::vec3(c.center, 0.0f)));
     const float cs = std::cos(-bodyAngle), sn = std::sin(-bodyAngle);
     const glm::vec2 d = world - bodyPos;
@@ -234,7 +239,7 @@ void PhysicsWorld::Attach(ColliderEntry& entry) {
         body = entry.ownBody = world_->CreateBody(&def);
         synced_[body] = {bodyPos, bodyAngle};
     }
-    const ShapeKey key = KeyOf(c, bodyPos, bodyAngle);
+    const ShapeKey key = KeyOf(c, rb, bodyPos, bodyAngle);
     const glm::vec2 scale = key.scale, local = key.local;
     const float angle = key.angle;
     b2FixtureDef fd;
@@ -296,7 +301,7 @@ void PhysicsWorld::SyncStructure() {
             entry.version = c.GetTransform().Version();
             entry.bodyVersion = bodyVersion;
             const Transform& bt = entry.attached ? entry.attached->GetTransform() : c.GetTransform();
-            const ShapeKey key = KeyOf(c, glm::vec2(bt.Position()), ZAngle(bt.Rotation()));
+            const ShapeKey key = KeyOf(c, entry.attached, glm::vec2(bt.Position()), ZAngle(bt.Rotation()));
             auto differs = [](glm::vec2 a, glm::vec2 b) { return glm::any(glm::greaterThan(glm::abs(a - b), glm::vec2(1e-4f))); };
             rebuild = differs(key.local, entry.key.local) || differs(key.scale, entry.key.scale) ||
                       std::abs(Wrap(key.angle - entry.key.angle)) > 1e-4f;

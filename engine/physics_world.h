@@ -57,7 +57,7 @@ private:
     class Listener;
 
     void SyncStructure();
-    ShapeKey KeyOf(const Collider& c, glm::vec2 bodyPos, float bodyAngle) const;
+    ShapeKey KeyOf(const Collider& c, const Rigidbody* rb, glm::vec2 bodyPos, float bodyAngle) const;
     void Attach(ColliderEntry& entry);
     void Detach(ColliderEntry& entry);
     void CreateBody(Rigidbody& rb);

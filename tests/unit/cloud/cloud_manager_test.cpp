@@ -215,7 +215,10 @@ TEST_F(CloudManagerTest, LogEventWritesOneLineAndOneEvent) {
         return events.size() >= 2;
     });
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[1]["params"], (platform::Json{{"cost", "30"}}));
+    // The two requests travel side by side: either may be stored first.
+    const auto& purchase = events[0]["name"] == "spinPurchase" ? events[0] : events[1];
+    EXPECT_EQ(purchase["name"], "spinPurchase");
+    EXPECT_EQ(purchase["params"], (platform::Json{{"cost", "30"}}));
 }
 
 }  // namespace

@@ -110,6 +110,8 @@ struct PassCase {
     bool playerKinematic;
 };
 
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+
 class ObjectivePassTest : public PhysicsTest, public ::testing::WithParamInterface<PassCase> {};
 
 TEST_P(ObjectivePassTest, ContactFiresOnBothObjects) {

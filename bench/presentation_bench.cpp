@@ -1,0 +1,175 @@
+// Frame costs of the presentation layer: moving trigger bodies through the engine against a
+// bare Box2D world doing the same work, and a user-interface screen of 200 elements.
+#include <benchmark/benchmark.h>
+
+#include <box2d/box2d.h>
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/draw_list.h"
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/reflect.h"
+#include "engine/sdl_window.h"
+#include "engine/ui_system.h"
+#include "game/register_game.h"
+
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr float kFallSpeed = 4.0f;
+
+// Where body i starts: a grid 9 units wide over 20 units of height.
+b2Vec2 StartOf(int i) { return {-4.5f + static_cast<float>(i % 30) * 0.3f, -10.0f + static_cast<float>(i / 30) * 0.6f}; }
+
+// Falls at a steady speed by transform writes and wraps round, as objectives stream down.
+class Faller : public engine::Component {
+public:
+    void FixedUpdate() override {
+        glm::vec3 p = GetTransform().Position();
+        p.y -= kFallSpeed * kStep;
+        if (p.y < -10.0f) p.y += 20.0f;
+        GetTransform().SetPosition(p);
+    }
+};
+
+// Counts trigger entries, standing in for an objective's contact handler.
+class Counter : public engine::Component {
+public:
+    static inline long hits = 0;
+    void OnTriggerEnter(engine::Collider&) override { ++hits; }
+};
+
+void BM_EngineTriggerBodies(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    engine::EngineConfig config;
+    config.fixedDeltaTime = kStep;
+    engine::Engine e(config);
+    game::RegisterGameTypes(e.GetRegistry());
+    engine::RegisterComponent<Faller>(e.GetRegistry(), "Faller");
+    engine::RegisterComponent<Counter>(e.GetRegistry(), "Counter");
+    std::string objects = R"({ "name": "Player", "components": [ { "type": "Rigidbody", "useGravity": false },
+                               { "type": "BoxCollider", "size": [2, 2] } ] })";
+    for (int i = 0; i < count; ++i) {
+        const b2Vec2 p = StartOf(i);
+        objects += fmt::format(R"(, {{ "name": "O{}", "position": [{}, {}, 0], "components": [
+            {{ "type": "Rigidbody", "isKinematic": true }}, {{ "type": "CircleCollider", "radius": 0.1, "isTrigger": true }},
+            {{ "type": "Faller" }}, {{ "type": "Counter" }} ] }})",
+                               i, p.x, p.y);
+    }
+    e.Content().AddSceneText("Bench", "{ \"objects\": [" + objects + "] }");
+    e.Scenes().LoadSceneAsync("Bench");
+    for (int i = 0; i < 400 && !e.Scenes().IsLoaded("Bench"); ++i) e.Step(kStep);
+    e.Step(kStep);
+    Counter::hits = 0;
+    for (auto _ : state) e.Step(kStep);  // one fixed step per frame
+    state.counters["hitsPerFrame"] = benchmark::Counter(static_cast<double>(Counter::hits) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_EngineTriggerBodies)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+class CountingListener : public b2ContactListener {
+public:
+    long hits = 0;
+    void BeginContact(b2Contact*) override { ++hits; }
+};
+
+void BM_BareBox2DTriggerBodies(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    b2World world({0, -9.81f});
+    CountingListener listener;
+    world.SetContactListener(&listener);
+    b2BodyDef playerDef;
+    playerDef.type = b2_dynamicBody;
+    playerDef.gravityScale = 0;
+    playerDef.allowSleep = false;
+    b2PolygonShape box;
+    box.SetAsBox(1, 1);
+    world.CreateBody(&playerDef)->CreateFixture(&box, 1);
+    std::vector<b2Body*> bodies;
+    b2CircleShape circle;
+    circle.m_radius = 0.1f;
+    b2FixtureDef fd;
+    fd.shape = &circle;
+    fd.isSensor = true;
+    for (int i = 0; i < count; ++i) {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.gravityScale = 0;
+        def.allowSleep = false;
+        def.position = StartOf(i);
+        b2Body* b = world.CreateBody(&def);
+        b->CreateFixture(&fd);
+        bodies.push_back(b);
+    }
+    for (auto _ : state) {
+        for (b2Body* b : bodies) {
+            b2Vec2 p = b->GetPosition();
+            p.y -= kFallSpeed * kStep;
+            if (p.y < -10.0f) p.y += 20.0f;
+            b->SetTransform(p, 0);
+        }
+        world.Step(kStep, 8, 3);
+    }
+    state.counters["hitsPerFrame"] = benchmark::Counter(static_cast<double>(listener.hits) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_BareBox2DTriggerBodies)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// 200 elements: 40 rows of a panel image, an icon, a label, a filled bar and a price text.
+void LoadShop(engine::Engine& e) {
+    game::RegisterGameTypes(e.GetRegistry());
+    std::string rows;
+    for (int i = 0; i < 40; ++i) {
+        rows += fmt::format(R"({}{{ "name": "Row{}", "rect": {{ "anchor": [0.5, {}], "size": [1000, 44] }}, "components": [
+              {{ "type": "Image" }}, {{ "type": "Button" }} ], "children": [
+            {{ "name": "Icon", "rect": {{ "anchor": [0.05, 0.5], "size": [40, 40] }}, "components": [ {{ "type": "Image" }} ] }},
+            {{ "name": "Label", "rect": {{ "anchor": [0.3, 0.5], "size": [300, 40] }}, "components": [ {{ "type": "Text", "text": "Item {}" }} ] }},
+            {{ "name": "Bar", "rect": {{ "anchor": [0.7, 0.5], "size": [300, 20] }}, "components": [
+                {{ "type": "Image", "fillMethod": "Horizontal", "fillAmount": 0.5 }} ] }},
+            {{ "name": "Price", "rect": {{ "anchor": [0.95, 0.5], "size": [80, 40] }}, "components": [ {{ "type": "Text", "text": "{} coins" }} ] }} ] }})",
+                            i ? "," : "", i, 0.02 + 0.024 * i, i, i * 10);
+    }
+    e.Content().AddSceneText("Shop", R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [ )" + rows + "] } ] }");
+    e.Scenes().LoadSceneAsync("Shop");
+    for (int i = 0; i < 400 && !e.Scenes().IsLoaded("Shop"); ++i) e.Step(1.0f / 60);
+}
+
+void BM_UiScreen200(benchmark::State& state) {
+    engine::Engine e;
+    LoadShop(e);
+    auto* ui = e.GetSystem<engine::UiSystem>();
+    size_t items = 0;
+    float x = 0;
+    for (auto _ : state) {
+        // A frame: the pointer moves and presses, taps are hit tested, the screen is listed for drawing.
+        x = std::fmod(x + 7.0f, 1080.0f);
+        e.GetInput().PointerMove({x, 900});
+        e.Step(1.0f / 60);
+        benchmark::DoNotOptimize(ui->ButtonAt(e, {x, 900}));
+        const auto list = engine::BuildDrawList(e);
+        items = list.size();
+    }
+    state.counters["drawItems"] = static_cast<double>(items);
+}
+BENCHMARK(BM_UiScreen200)->Unit(benchmark::kMicrosecond);
+
+// The same screen drawn by the window's renderer: SDL's software renderer on the dummy video
+// driver, so it runs anywhere (a GPU renderer in a real window is faster).
+void BM_UiScreen200Rendered(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);  // SDL_VIDEODRIVER=x11 measures a real window
+    engine::Engine e;
+    LoadShop(e);
+    std::string error;
+    auto window = engine::SdlWindow::Open(e, {}, &error);
+    if (!window) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    e.AddSystem(std::move(window));
+    e.Step(1.0f / 60);  // texts and sprites are made once
+    for (auto _ : state) e.Step(1.0f / 60);
+}
+BENCHMARK(BM_UiScreen200Rendered)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

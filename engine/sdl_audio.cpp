@@ -1,0 +1,138 @@
+#include "engine/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/log.h"
+#include "engine/random.h"
+
+namespace engine {
+namespace {
+
+constexpr int kChannels = 32;
+constexpr float kAttackSeconds = 0.005f;
+
+float Wave(Waveform w, float phase, Random& noise) {
+    switch (w) {
+        case Waveform::Square: return phase < 0.5f ? 1.0f : -1.0f;
+        case Waveform::Triangle: return 4.0f * std::abs(phase - 0.5f) - 1.0f;
+        case Waveform::Noise: return noise.Range(-1.0f, 1.0f);
+        case Waveform::Sine:
+        default: return std::sin(2.0f * std::numbers::pi_v<float> * phase);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::filesystem::path assetsFolder, std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        if (error) *error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    std::unique_ptr<SdlAudioDevice> device(new SdlAudioDevice());
+    device->assets_ = std::move(assetsFolder);
+    Uint16 format = 0;
+    Mix_QuerySpec(&device->frequency_, &format, &device->channels_);
+    Mix_AllocateChannels(kChannels);
+    device->channels_by_index_.resize(kChannels);
+    return device;
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+    Mix_HaltChannel(-1);
+    for (auto& [id, clip] : clips_) {
+        if (clip.chunk) Mix_FreeChunk(clip.chunk);
+    }
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::vector<int16_t> SdlAudioDevice::Synthesize(const ToneData& tone, int frequency, int channels, uint64_t seed) {
+    Random noise(seed);
+    const int perNote = std::max(1, static_cast<int>(tone.noteSeconds * static_cast<float>(frequency)));
+    std::vector<int16_t> samples;
+    samples.reserve(static_cast<size_t>(perNote) * tone.notes.size() * static_cast<size_t>(channels));
+    for (float hz : tone.notes) {
+        float phase = 0;
+        for (int i = 0; i < perNote; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(frequency);
+            const float envelope = std::min(1.0f, t / kAttackSeconds) * std::exp(-tone.decay * t) *
+                                   std::min(1.0f, static_cast<float>(perNote - i) / (kAttackSeconds * static_cast<float>(frequency)));
+            const float value = hz > 0 ? Wave(tone.waveform, phase, noise) * envelope * std::clamp(tone.volume, 0.0f, 1.0f) : 0.0f;
+            phase = std::fmod(phase + hz / static_cast<float>(frequency), 1.0f);
+            const auto sample = static_cast<int16_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+            for (int c = 0; c < channels; ++c) samples.push_back(sample);
+        }
+    }
+    return samples;
+}
+
+Mix_Chunk* SdlAudioDevice::ChunkOf(const AudioClipData& data) {
+    if (auto it = clips_.find(data.id); it != clips_.end()) return it->second.chunk;
+    Clip clip;
+    if (!data.file.empty()) {
+        clip.chunk = Mix_LoadWAV((assets_ / data.file).string().c_str());
+        if (!clip.chunk) Log::Error("The audio clip {0} cannot load {1}: {2}", data.id, data.file, Mix_GetError());
+    } else {
+        clip.samples = Synthesize(data.tone, frequency_, channels_, std::hash<std::string>{}(data.id));
+        if (!clip.samples.empty())
+            clip.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.samples.data()),
+                                           static_cast<Uint32>(clip.samples.size() * sizeof(int16_t)));
+    }
+    return clips_[data.id] = std::move(clip), clips_[data.id].chunk;
+}
+
+void SdlAudioDevice::ApplyVolume(int channel) {
+    const Voice& v = channels_by_index_[static_cast<size_t>(channel)];
+    const float gain = v.volume * gains_[static_cast<int>(v.group)];
+    Mix_Volume(channel, std::clamp(static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME));
+}
+
+VoiceId SdlAudioDevice::Play(const AudioClipData& clip, float volume, bool loop, MixerGroup group) {
+    Mix_Chunk* chunk = ChunkOf(clip);
+    if (!chunk) return 0;
+    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0 || channel >= kChannels) return 0;  // every channel busy: the sound is skipped
+    channels_by_index_[static_cast<size_t>(channel)] = {++lastId_, volume, group};
+    ApplyVolume(channel);
+    return lastId_;
+}
+
+void SdlAudioDevice::Stop(VoiceId voice) {
+    for (int c = 0; c < kChannels; ++c) {
+        if (channels_by_index_[static_cast<size_t>(c)].id == voice) {
+            Mix_HaltChannel(c);
+            channels_by_index_[static_cast<size_t>(c)].id = 0;
+        }
+    }
+}
+
+bool SdlAudioDevice::IsPlaying(VoiceId voice) const {
+    for (int c = 0; c < kChannels; ++c) {
+        if (voice && channels_by_index_[static_cast<size_t>(c)].id == voice) return Mix_Playing(c) != 0;
+    }
+    return false;
+}
+
+void SdlAudioDevice::SetVolume(VoiceId voice, float volume) {
+    for (int c = 0; c < kChannels; ++c) {
+        if (voice && channels_by_index_[static_cast<size_t>(c)].id == voice) {
+            channels_by_index_[static_cast<size_t>(c)].volume = volume;
+            ApplyVolume(c);
+        }
+    }
+}
+
+void SdlAudioDevice::SetGroupGain(MixerGroup group, float gain) {
+    gains_[static_cast<int>(group)] = gain;
+    for (int c = 0; c < kChannels; ++c) {
+        if (channels_by_index_[static_cast<size_t>(c)].id) ApplyVolume(c);
+    }
+}
+
+}  // namespace engine

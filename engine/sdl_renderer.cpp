@@ -1,0 +1,310 @@
+#include "engine/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "engine/image_raster.h"
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+constexpr long kTextKeepFrames = 120;  // texts unused this long are dropped
+constexpr float kPi = std::numbers::pi_v<float>;
+
+SDL_Color ToSdl(Color c) {
+    auto ch = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+float Frac(float v) { return v - std::floor(v); }
+
+// Builds textured triangles over a draw item's quad. (s, t) is the place in the quad (0..1,
+// t up); (u, v) the place in the texture (0..1, v up).
+class Mesh {
+public:
+    Mesh(const DrawItem& item, int canvasHeight) : item_(item), height_(static_cast<float>(canvasHeight)) {
+        color_ = ToSdl(item.color);
+    }
+    void Vertex(float s, float t, float u, float v) {
+        const glm::vec2 bottom = glm::mix(item_.corners[0], item_.corners[1], s);
+        const glm::vec2 top = glm::mix(item_.corners[3], item_.corners[2], s);
+        const glm::vec2 p = glm::mix(bottom, top, t);
+        vertices_.push_back({{p.x, height_ - p.y}, color_, {u, 1.0f - v}});
+    }
+    void Piece(float s0, float s1, float t0, float t1, float u0, float u1, float v0, float v1) {
+        if (s1 <= s0 || t1 <= t0) return;
+        const int base = static_cast<int>(vertices_.size());
+        Vertex(s0, t0, u0, v0);
+        Vertex(s1, t0, u1, v0);
+        Vertex(s1, t1, u1, v1);
+        Vertex(s0, t1, u0, v1);
+        for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+    }
+    void Triangle() {
+        const int base = static_cast<int>(vertices_.size()) - 3;
+        for (int i : {0, 1, 2}) indices_.push_back(base + i);
+    }
+    void Draw(SDL_Renderer* r, SDL_Texture* texture) {
+        if (!indices_.empty())
+            SDL_RenderGeometry(r, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                               static_cast<int>(indices_.size()));
+    }
+
+private:
+    const DrawItem& item_;
+    float height_;
+    SDL_Color color_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+};
+
+struct Region {
+    float s0 = 0, s1 = 1, t0 = 0, t1 = 1;
+    float S(float a) const { return s0 + (s1 - s0) * a; }
+    float T(float b) const { return t0 + (t1 - t0) * b; }
+};
+
+// The part of the quad a picture of the given aspect fills when its aspect is kept.
+Region FitAspect(const DrawItem& item, float aspect) {
+    Region r;
+    const float w = glm::length(item.corners[1] - item.corners[0]);
+    const float h = glm::length(item.corners[3] - item.corners[0]);
+    if (w <= 0 || h <= 0 || aspect <= 0) return r;
+    if (w / h > aspect) {
+        const float k = h * aspect / w;
+        r.s0 = (1 - k) / 2;
+        r.s1 = r.s0 + k;
+    } else {
+        const float k = w / aspect / h;
+        r.t0 = (1 - k) / 2;
+        r.t1 = r.t0 + k;
+    }
+    return r;
+}
+
+void RadialFill(Mesh& mesh, const Region& r, const DrawItem& item) {
+    static constexpr float kStart[4] = {-kPi / 2, 0, kPi / 2, kPi};  // bottom, right, top, left
+    const float start = kStart[std::clamp(item.fillOrigin, 0, 3)];
+    const float sweep = 2 * kPi * item.fillAmount * (item.fillClockwise ? -1.0f : 1.0f);
+    const int steps = std::max(4, static_cast<int>(128 * item.fillAmount));
+    auto edge = [&](float angle) {
+        const glm::vec2 d{std::cos(angle), std::sin(angle)};
+        return glm::vec2(0.5f) + d * (0.5f / std::max(std::abs(d.x), std::abs(d.y)));
+    };
+    for (int k = 0; k < steps; ++k) {
+        const glm::vec2 a = edge(start + sweep * static_cast<float>(k) / static_cast<float>(steps));
+        const glm::vec2 b = edge(start + sweep * static_cast<float>(k + 1) / static_cast<float>(steps));
+        mesh.Vertex(r.S(0.5f), r.T(0.5f), 0.5f, 0.5f);
+        mesh.Vertex(r.S(a.x), r.T(a.y), a.x, a.y);
+        mesh.Vertex(r.S(b.x), r.T(b.y), b.x, b.y);
+        mesh.Triangle();
+    }
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, glm::ivec2 canvasSize, std::filesystem::path assetsFolder,
+                         std::filesystem::path fontFile)
+    : renderer_(renderer), canvas_(canvasSize), assets_(std::move(assetsFolder)) {
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+        Log::Error("Texts cannot be drawn: {0}", TTF_GetError());
+    } else if (TTF_Font* probe = TTF_OpenFont(fontFile.string().c_str(), 12)) {
+        TTF_CloseFont(probe);
+        fontFile_ = std::move(fontFile);
+    } else {
+        Log::Error("Texts cannot be drawn: the font {0} cannot be opened", fontFile.string());
+    }
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [id, t] : spriteTextures_) SDL_DestroyTexture(t.texture);
+    for (auto& [key, t] : textTextures_) SDL_DestroyTexture(t.first.texture);
+    for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+    if (TTF_WasInit()) TTF_Quit();
+}
+
+const SdlRenderer::Texture& SdlRenderer::SpriteTexture(const std::string& id) {
+    if (auto it = spriteTextures_.find(id); it != spriteTextures_.end()) return it->second;
+    Texture tex;
+    SDL_Surface* surface = nullptr;
+    const SpriteData* data = sprites_ && !id.empty() ? sprites_->Find(id) : nullptr;
+    RgbaImage image;
+    if (data && !data->file.empty()) {
+        surface = IMG_Load((assets_ / data->file).string().c_str());
+        if (!surface) Log::Error("The sprite {0} cannot load {1}: {2}", id, data->file, IMG_GetError());
+    }
+    if (!surface) {
+        SpriteData shape;
+        if (data) shape = *data;
+        else if (id == "particle") shape.shape = SpriteShape::Circle;
+        else shape.pixels = {4, 4};  // a plain quad
+        image = RasterizeShape(shape);
+        surface = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32, image.width * 4,
+                                                     SDL_PIXELFORMAT_RGBA32);
+    }
+    if (surface) {
+        tex.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        tex.width = surface->w;
+        tex.height = surface->h;
+        SDL_FreeSurface(surface);
+        if (tex.texture) SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
+    }
+    return spriteTextures_[id] = tex;
+}
+
+TTF_Font* SdlRenderer::Font(int pixels, bool bold) {
+    const auto key = std::make_pair(pixels, bold);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    TTF_Font* font = TTF_OpenFont(fontFile_.string().c_str(), pixels);
+    if (font && bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    return fonts_[key] = font;
+}
+
+const SdlRenderer::Texture* SdlRenderer::TextTexture(const std::string& text, int pixels, bool bold, int wrapWidth) {
+    const auto key = std::make_tuple(text, pixels, bold, wrapWidth);
+    if (auto it = textTextures_.find(key); it != textTextures_.end()) {
+        it->second.second = frame_;
+        return &it->second.first;
+    }
+    if (!HasFont()) return nullptr;
+    TTF_Font* font = Font(pixels, bold);
+    if (!font) return nullptr;
+    // The wrap width carries the alignment in its lowest two bits (see DrawText).
+    TTF_SetFontWrappedAlign(font, wrapWidth & 3);
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                          static_cast<Uint32>(std::max(wrapWidth >> 2, 0)));
+    if (!surface) return nullptr;
+    Texture tex{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h};
+    SDL_FreeSurface(surface);
+    auto& entry = textTextures_[key];
+    entry = {tex, frame_};
+    return &entry.first;
+}
+
+void SdlRenderer::EvictTexts() {
+    std::erase_if(textTextures_, [&](auto& kv) {
+        if (frame_ - kv.second.second < kTextKeepFrames) return false;
+        SDL_DestroyTexture(kv.second.first.texture);
+        return true;
+    });
+}
+
+void SdlRenderer::DrawSprite(const DrawItem& item) {
+    const Texture& tex = SpriteTexture(item.sprite);
+    if (!tex.texture) return;
+    Mesh mesh(item, canvas_.y);
+    const Region r = item.preserveAspect && tex.height > 0
+                         ? FitAspect(item, static_cast<float>(tex.width) / static_cast<float>(tex.height))
+                         : Region{};
+    const float amount = item.fillAmount;
+    switch (item.fill) {
+        case FillMethod::Horizontal: {
+            const float a0 = item.fillOrigin == 1 ? 1 - amount : 0, a1 = item.fillOrigin == 1 ? 1 : amount;
+            mesh.Piece(r.S(a0), r.S(a1), r.t0, r.t1, a0, a1, 0, 1);
+            break;
+        }
+        case FillMethod::Vertical: {
+            const float b0 = item.fillOrigin == 1 ? 1 - amount : 0, b1 = item.fillOrigin == 1 ? 1 : amount;
+            mesh.Piece(r.s0, r.s1, r.T(b0), r.T(b1), 0, 1, b0, b1);
+            break;
+        }
+        case FillMethod::Radial360:
+            if (amount > 0) RadialFill(mesh, r, item);
+            break;
+        case FillMethod::None:
+        default: {
+            // A texture offset wraps: the quad shows the texture from the offset on, in up to four pieces.
+            const float ox = Frac(item.textureOffset.x), oy = Frac(item.textureOffset.y);
+            const float sx = 1 - ox, ty = 1 - oy;
+            for (int i = 0; i < 2; ++i) {
+                for (int j = 0; j < 2; ++j) {
+                    const float s0 = i ? sx : 0, s1 = i ? 1 : sx, t0 = j ? ty : 0, t1 = j ? 1 : ty;
+                    mesh.Piece(r.S(s0), r.S(s1), r.T(t0), r.T(t1), i ? 0 : ox, i ? ox : 1, j ? 0 : oy, j ? oy : 1);
+                }
+            }
+        }
+    }
+    mesh.Draw(renderer_, tex.texture);
+    if (sprites_ && !item.sprite.empty()) {
+        if (const SpriteData* data = sprites_->Find(item.sprite); data && !data->label.empty()) DrawLabel(item, *data);
+    }
+}
+
+void SdlRenderer::DrawLabel(const DrawItem& item, const SpriteData& sprite) {
+    glm::vec2 lo = item.corners[0], hi = item.corners[0];
+    for (const auto& c : item.corners) {
+        lo = glm::min(lo, c);
+        hi = glm::max(hi, c);
+    }
+    DrawItem label;
+    label.kind = DrawItem::Kind::Text;
+    label.text = sprite.label;
+    label.color = {sprite.labelColor.r, sprite.labelColor.g, sprite.labelColor.b, sprite.labelColor.a * item.color.a};
+    label.fontPixels = std::min(hi.x - lo.x, hi.y - lo.y) * 0.5f;
+    label.wrap = false;
+    label.bold = true;
+    label.rect = {lo, hi - lo};
+    DrawText(label);
+}
+
+void SdlRenderer::DrawText(const DrawItem& item) {
+    const int pixels = std::max(1, static_cast<int>(std::lround(item.fontPixels)));
+    if (pixels < 2) return;
+    const int column = static_cast<int>(item.alignment) % 3;  // left, centre, right
+    const int row = static_cast<int>(item.alignment) / 3;     // upper, middle, lower
+    static constexpr int kWrapAlign[3] = {TTF_WRAPPED_ALIGN_LEFT, TTF_WRAPPED_ALIGN_CENTER, TTF_WRAPPED_ALIGN_RIGHT};
+    const int wrap = item.wrap ? std::max(1, static_cast<int>(item.rect.size.x)) : 0;
+    const Texture* tex = TextTexture(item.text, pixels, item.bold, (wrap << 2) | kWrapAlign[column]);
+    if (!tex || !tex->texture) return;
+    const SDL_Color c = ToSdl(item.color);
+    SDL_SetTextureColorMod(tex->texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex->texture, c.a);
+    const float left = item.rect.min.x, top = static_cast<float>(canvas_.y) - item.rect.Max().y;
+    const float x = left + (item.rect.size.x - static_cast<float>(tex->width)) * 0.5f * static_cast<float>(column);
+    const float y = top + (item.rect.size.y - static_cast<float>(tex->height)) * 0.5f * static_cast<float>(row);
+    const SDL_FRect dst{x, y, static_cast<float>(tex->width), static_cast<float>(tex->height)};
+    SDL_RenderCopyF(renderer_, tex->texture, nullptr, &dst);
+}
+
+void SdlRenderer::Draw(const DrawList& list) {
+    ++frame_;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    for (const DrawItem& item : list) {
+        switch (item.kind) {
+            case DrawItem::Kind::Clear: {
+                const SDL_Color c = ToSdl(item.color);
+                SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+                const SDL_Rect all{0, 0, canvas_.x, canvas_.y};
+                SDL_RenderFillRect(renderer_, &all);
+                break;
+            }
+            case DrawItem::Kind::Sprite: DrawSprite(item); break;
+            case DrawItem::Kind::Text: DrawText(item); break;
+        }
+    }
+    if (frame_ % kTextKeepFrames == 0) EvictTexts();
+}
+
+bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file, std::string* error) {
+    // Read the whole window, letterbox bars included.
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    bool ok = surface && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
+    if (ok) ok = IMG_SavePNG(surface, file.string().c_str()) == 0;
+    if (!ok && error) *error = SDL_GetError();
+    if (surface) SDL_FreeSurface(surface);
+    SDL_RenderSetLogicalSize(renderer_, canvas_.x, canvas_.y);
+    return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+// The real window under a virtual display: the game runs the demo scene, writes a screenshot
+// at a game second, and the picture shows the scene's colours and texts.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class Screenshot {
+public:
+    explicit Screenshot(const fs::path& file) {
+        if (SDL_Surface* loaded = IMG_Load(file.string().c_str())) {
+            surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(loaded);
+        }
+    }
+    ~Screenshot() {
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    bool Loaded() const { return surface_ != nullptr; }
+    int Width() const { return surface_->w; }
+    int Height() const { return surface_->h; }
+    Rgb At(int x, int y) const {
+        const auto* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
+        return {p[0], p[1], p[2]};
+    }
+    /// Pixels in the box within `tolerance` of a colour.
+    int Count(SDL_Rect box, Rgb colour, int tolerance) const {
+        int n = 0;
+        for (int y = box.y; y < box.y + box.h; ++y) {
+            for (int x = box.x; x < box.x + box.w; ++x) {
+                const Rgb c = At(x, y);
+                n += std::abs(c.r - colour.r) <= tolerance && std::abs(c.g - colour.g) <= tolerance &&
+                     std::abs(c.b - colour.b) <= tolerance;
+            }
+        }
+        return n;
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+bool Near(Rgb c, Rgb want, int tolerance = 12) {
+    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance && std::abs(c.b - want.b) <= tolerance;
+}
+
+// Opaque pixels of a text as the font draws it, to compare with what the window shows.
+int InkOf(const char* text, int pixels) {
+    if (TTF_Init() != 0) return -1;
+    TTF_Font* font = TTF_OpenFont(GALERUN_FONT_BOLD, pixels);
+    if (!font) return -1;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    int ink = 0;
+    for (int y = 0; y < rgba->h; ++y) {
+        for (int x = 0; x < rgba->w; ++x) ink += static_cast<const Uint8*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3] > 200;
+    }
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(s);
+    TTF_CloseFont(font);
+    TTF_Quit();
+    return ink;
+}
+
+TEST(WindowScreenshotTest, DemoSceneShowsItsTextsAndColours) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
+    const fs::path dir = fs::temp_directory_path() / ("galerun_e2e_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path png = dir / "shot.png";
+    // Leak checks stay with the unit tests: the display and GL libraries keep a few blocks at exit.
+    const std::string command = std::string("xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy ") +
+                                "ASAN_OPTIONS=detect_leaks=0 " + GALERUN_EXE + " --scene Demo --seconds 2 --screenshot " +
+                                png.string() + " --screenshot-at 1.5 --seed 7 --data-dir " + (dir / "data").string() +
+                                " > " + (dir / "log.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "log.txt");
+
+    Screenshot shot(png);
+    ASSERT_TRUE(shot.Loaded()) << IMG_GetError();
+    ASSERT_EQ(shot.Width(), 540);
+    ASSERT_EQ(shot.Height(), 960);
+    // The sky, the loading bar's fill and its track, the Play button's green, the ground.
+    EXPECT_TRUE(Near(shot.At(10, 10), {0x7E, 0xC8, 0xE3}));
+    EXPECT_TRUE(Near(shot.At(90, 240), {0xFF, 0xD2, 0x3F}));
+    EXPECT_TRUE(Near(shot.At(450, 240), {0x50, 0x80, 0xA1}, 30));
+    EXPECT_TRUE(Near(shot.At(170, 749), {0x3D, 0xBE, 0x5A}));
+    EXPECT_TRUE(Near(shot.At(270, 930), {0x6A, 0x99, 0x4E}));
+    // The spin timer's ring, filled 65% clockwise from the top: the right is filled, the upper left is not.
+    EXPECT_TRUE(Near(shot.At(480, 365), {0xFF, 0x9F, 0x1C}));
+    EXPECT_TRUE(Near(shot.At(430, 342), {0x7E, 0xC8, 0xE3}));
+    // The title: white ink in its box, about as much as the font draws for "Gale Run" at that size.
+    const int ink = InkOf("Gale Run", 60);
+    ASSERT_GT(ink, 0);
+    const int shown = shot.Count({20, 54, 500, 85}, {255, 255, 255}, 30);
+    EXPECT_GT(shown, ink * 7 / 10);
+    EXPECT_LT(shown, ink * 13 / 10);
+    // "Play" on the button, in white.
+    EXPECT_GT(shot.Count({210, 715, 120, 70}, {255, 255, 255}, 30), InkOf("Play", 36) / 2);
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// The window's devices with SDL's dummy video driver (no display needed): mouse and keys reach
+// the engine's input through the letterbox, focus reaches components, closing quits cleanly.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+
+#include "engine/reflect.h"
+#include "engine/sdl_window.h"
+#include "engine/sprite.h"
+#include "tests/support/test_world.h"
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Watcher : public engine::Component {
+public:
+    void Note() { g_calls.push_back("click"); }
+    void OnApplicationFocus(bool focus) override { g_calls.push_back(focus ? "focus" : "blur"); }
+    void OnApplicationQuit() override { g_calls.push_back("quit"); }
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest() {
+        g_calls.clear();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        engine::RegisterComponent<Watcher>(world.GetEngine().GetRegistry(), "Watcher").Method("Note", &Watcher::Note);
+        world.AddScene("Menu", R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" }, { "type": "Watcher" } ],
+            "children": [ { "name": "Play", "rect": { "anchor": [0.25, 0.25], "size": [200, 200] }, "components": [
+                { "type": "Image" }, { "type": "Button", "onClick": [ { "target": "Canvas", "call": "Watcher.Note" } ] } ] },
+              { "name": "Title", "components": [ { "type": "Text", "text": "Gale Run" } ] } ] } ] })");
+        world.LoadScene("Menu");
+        std::string error;
+        auto window = engine::SdlWindow::Open(world.GetEngine(), {}, &error);
+        if (!window) {
+            openError = error;
+            return;
+        }
+        this->window = window.get();
+        world.GetEngine().AddSystem(std::move(window));
+    }
+    // Window pixels: the 540 x 960 window shows the 1080 x 1920 canvas at half size.
+    static void Mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        e.button.windowID = 1;
+        SDL_PushEvent(&e);
+    }
+    static void KeyEvent(Uint32 type, SDL_Scancode code) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = code;
+        SDL_PushEvent(&e);
+    }
+
+    testing_support::TestWorld world;
+    engine::SdlWindow* window = nullptr;
+    std::string openError;
+};
+
+TEST_F(WindowTest, MouseTapsAButtonThroughTheLetterbox) {
+    ASSERT_TRUE(window) << openError;
+    // The button spans canvas x 170..370, y 380..580 (y up): window (135, 720) is inside it.
+    Mouse(SDL_MOUSEBUTTONDOWN, 135, 720);
+    world.Step();
+    const glm::vec2 p = world.GetEngine().GetInput().MousePosition();
+    EXPECT_NEAR(p.x, 270, 2);
+    EXPECT_NEAR(p.y, 480, 2);
+    EXPECT_TRUE(world.GetEngine().GetInput().GetMouseButtonDown(0));
+    Mouse(SDL_MOUSEBUTTONUP, 135, 720);
+    world.Step();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"click"}));
+}
+
+TEST_F(WindowTest, FingersBecomeTouchesWithPhases) {
+    ASSERT_TRUE(window) << openError;
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 3;
+    e.tfinger.x = 0.25f;
+    e.tfinger.y = 0.75f;
+    SDL_PushEvent(&e);
+    world.Step();
+    engine::Input& input = world.GetEngine().GetInput();
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).phase, engine::TouchPhase::Began);
+    EXPECT_NEAR(input.GetTouch(0).position.x, 270, 1);
+    EXPECT_NEAR(input.GetTouch(0).position.y, 480, 1);
+    e.type = SDL_FINGERMOTION;
+    e.tfinger.x = 0.5f;
+    SDL_PushEvent(&e);
+    world.Step();
+    EXPECT_EQ(input.GetTouch(0).phase, engine::TouchPhase::Moved);
+    world.Step();
+    EXPECT_EQ(input.GetTouch(0).phase, engine::TouchPhase::Stationary);
+    e.type = SDL_FINGERUP;
+    SDL_PushEvent(&e);
+    world.Step();
+    EXPECT_EQ(input.GetTouch(0).phase, engine::TouchPhase::Ended);
+    world.Step();
+    EXPECT_EQ(input.TouchCount(), 0);
+}
+
+TEST_F(WindowTest, ArrowKeysAndLettersDriveTheHorizontalAxisAndEscapeIsBack) {
+    ASSERT_TRUE(window) << openError;
+    KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_A);
+    world.Step();
+    EXPECT_EQ(world.GetEngine().GetInput().GetAxisRaw("Horizontal"), -1.0f);
+    KeyEvent(SDL_KEYUP, SDL_SCANCODE_A);
+    KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RIGHT);
+    world.Step();
+    EXPECT_EQ(world.GetEngine().GetInput().GetAxisRaw("Horizontal"), 1.0f);
+    KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+    world.Step();
+    EXPECT_TRUE(world.GetEngine().GetInput().BackPressed());
+}
+
+TEST_F(WindowTest, FocusReachesComponentsAndClosingQuitsCleanly) {
+    ASSERT_TRUE(window) << openError;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    world.Step();
+    EXPECT_FALSE(world.GetEngine().HasFocus());
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    world.Step();
+    EXPECT_FALSE(world.GetEngine().IsRunning());
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"blur", "quit"}));
+}
+
+TEST_F(WindowTest, ScreenshotIsWritten) {
+    ASSERT_TRUE(window) << openError;
+    const std::string file = testing::TempDir() + "window_test_shot.png";
+    window->RequestScreenshot(file);
+    world.Step();
+    EXPECT_TRUE(window->ScreenshotDone());
+    EXPECT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+// Image-file sprites: a 4 x 2 red picture kept at its aspect inside a square leaves bands above
+// and below it; an unreadable file is an error and falls back to the plain shape.
+TEST(WindowSpriteFileTest, ImageFileKeepsItsAspect) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const std::filesystem::path root = testing::TempDir() + "sprite_files";
+    std::filesystem::create_directories(root / "images");
+    SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(red, nullptr, SDL_MapRGBA(red->format, 255, 0, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(red, (root / "images/red.png").string().c_str()), 0);
+    SDL_FreeSurface(red);
+
+    testing_support::TestWorld world;
+    world.AddAsset("sprites", R"({ "type": "SpriteTable", "sprites": [ { "id": "red", "file": "images/red.png" },
+                                                                     { "id": "broken", "file": "images/none.png" } ] })");
+    world.AddScene("Pics", R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Red", "rect": { "anchor": [0.5, 0.5], "size": [400, 400] }, "components": [
+            { "type": "Image", "sprite": "red", "preserveAspect": true } ] },
+        { "name": "Broken", "rect": { "anchor": [0.5, 0.1], "size": [100, 100] }, "components": [
+            { "type": "Image", "sprite": "broken", "color": "#00FF00" } ] } ] } ] })");
+    world.LoadScene("Pics");
+    engine::WindowConfig config;
+    config.assetsFolder = root;
+    std::string error;
+    auto window = engine::SdlWindow::Open(world.GetEngine(), config, &error);
+    ASSERT_TRUE(window) << error;
+    auto* w = window.get();
+    world.GetEngine().AddSystem(std::move(window));
+    const std::string shot = (root / "shot.png").string();
+    w->RequestScreenshot(shot);
+    world.ExpectError("The sprite broken cannot load images/none.png: Couldn't open " + (root / "images/none.png").string());
+    world.Step();
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_TRUE(loaded);
+    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    auto at = [&](int x, int y) {
+        const auto* p = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * 4;
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    // Window pixels (half the canvas): the square spans 170..370 across and 380..580 down.
+    EXPECT_EQ(at(270, 480), (std::vector<int>{255, 0, 0}));  // the picture, 200 x 100
+    EXPECT_NE(at(270, 400), (std::vector<int>{255, 0, 0}));  // the band above it
+    EXPECT_EQ(at(270, 864), (std::vector<int>{0, 255, 0}));  // the fallback quad, tinted
+    SDL_FreeSurface(image);
+    std::filesystem::remove_all(root);
+}
+
+}  // namespace
