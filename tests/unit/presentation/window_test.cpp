@@ -1,6 +1,7 @@
 // The window's devices with SDL's dummy video driver (no display needed): mouse and keys reach
 // the engine's input through the letterbox, focus reaches components, closing quits cleanly.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -139,7 +140,7 @@ TEST_F(WindowTest, FocusReachesComponentsAndClosingQuitsCleanly) {
 
 TEST_F(WindowTest, ScreenshotIsWritten) {
     ASSERT_TRUE(window) << openError;
-    const std::string file = testing::TempDir() + "window_test_shot.png";
+    const std::string file = testing::TempDir() + "window_test_shot-" + std::to_string(::getpid()) + ".png";
     window->RequestScreenshot(file);
     world.Step();
     EXPECT_TRUE(window->ScreenshotDone());
