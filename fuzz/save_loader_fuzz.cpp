@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "game/core/save_manager.h"
+#include "game/core/player_save.h"
+#include "game/core/save_codec.h"
 #include "game/economy/item_data.h"
 #include "game/economy/item_save_data.h"
 #include "game/rewards/tvl_manager.h"
@@ -17,7 +18,7 @@ namespace {
 
 template <class T>
 void LoadRecord(std::string_view bytes) {
-    const auto record = game::SaveManager::FromSaveBytes<T>(bytes, "fuzz", false);
+    const auto record = game::DecodeSave<T>(bytes, "fuzz");
     if (!record) return;
     T again{};
     if (!game::json_record::ParseRecord(game::json_record::ToText(*record), again, nullptr)) std::abort();
@@ -26,7 +27,7 @@ void LoadRecord(std::string_view bytes) {
 
 template <class T>
 void LoadPlain(std::string_view bytes) {
-    const T value = game::SaveManager::FromSaveBytes<T>(bytes, "fuzz", false);
+    const T value = game::DecodeSave<T>(bytes, "fuzz");
     (void)game::save_text::ToText(value);
 }
 

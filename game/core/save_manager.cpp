@@ -1,8 +1,6 @@
 #include "game/core/save_manager.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -33,25 +31,6 @@ platform::BackgroundWriter& Writer() {
     return writer;
 }
 
-template <class N>
-std::string ShortestText(N v) {
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-}
-
-template <class N>
-bool ParseNumber(std::string_view text, N& out) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    N value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return false;
-    out = value;
-    return true;
-}
-
 // "2026-12-23T14:45:00Z" becomes "20261223T144500Z", for a file name.
 std::string CompactTimestamp(platform::DateTime t) {
     std::string text = t.ToText();
@@ -62,36 +41,6 @@ std::string CompactTimestamp(platform::DateTime t) {
 
 }  // namespace
 
-namespace save_text {
-
-std::string ToText(const std::string& v) { return v; }
-std::string ToText(int v) { return std::to_string(v); }
-std::string ToText(float v) { return ShortestText(v); }
-std::string ToText(double v) { return ShortestText(v); }
-std::string ToText(bool v) { return v ? "True" : "False"; }
-std::string ToText(platform::DateTime v) { return v.ToText(); }
-
-bool FromText(std::string_view text, std::string& out) {
-    out = text;
-    return true;
-}
-bool FromText(std::string_view text, int& out) { return ParseNumber(text, out); }
-bool FromText(std::string_view text, float& out) { return ParseNumber(text, out); }
-bool FromText(std::string_view text, double& out) { return ParseNumber(text, out); }
-bool FromText(std::string_view text, bool& out) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower != "true" && lower != "false") return false;
-    out = lower == "true";
-    return true;
-}
-bool FromText(std::string_view text, platform::DateTime& out) {
-    const auto parsed = platform::DateTime::Parse(text);
-    if (parsed) out = *parsed;
-    return parsed.has_value();
-}
-
-}  // namespace save_text
 
 std::string SaveManager::MakePath(std::string_view fileName, std::string_view suffix) {
     return (DataFolder() / (std::string(fileName) + std::string(suffix))).string();
@@ -143,10 +92,6 @@ std::optional<std::string> SaveManager::ReadBytes(std::string_view fileName) {
     auto bytes = platform::ReadFile(MakePath(fileName, ".sav"));
     if (!bytes) engine::Log::Error("Unable to read save {0}: the file cannot be opened", fileName);
     return bytes;
-}
-
-void SaveManager::LogUnreadable(std::string_view fileName, std::string_view reason) {
-    engine::Log::Error("Unable to read save {0}: {1}", fileName, reason);
 }
 
 std::string SaveManager::MakePlayerSaveData() const { return json_record::ToText(playerSave); }
