@@ -4,6 +4,8 @@
 
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
+#include "game/rewards/tvl_manager.h"
+#include "game/spinwheel/spin_wheel_manager.h"
 #include "tests/unit/core/save_test_support.h"
 
 namespace {
@@ -171,6 +173,67 @@ TEST(SaveManagerTest, LoadPlayerMakesTheRecordActiveBeforeTheHooksRunInOrderThen
     EXPECT_EQ(stored->coins, 777);
     EXPECT_EQ(stored->lastBreak, "0001-01-01T00:00:00");
     EXPECT_EQ(saves->MakePlayerSaveData(), game::json_record::ToText(*stored));
+}
+
+// What the spin wheel and TVL hooks take from a loaded record, against the reference clock.
+TEST(SaveManagerHooksTest, LoadedRecordsAccrueFreeSpinsAndDropExpiredSavedTVL) {
+    TempDataFolder folder;
+    GameRun run(folder);
+    run.Boot();
+    const auto now = platform::DateTime::FromCivil(2026, 12, 23, 12, 0);
+    game::GameManagerLink::Get().currTime = [=] { return now; };
+    SaveManager* saves = SaveManager::Instance();
+    struct Case {
+        const char* name;
+        PlayerSave record;
+        int spins;
+        std::string lastSpin;
+        int savedTVL;
+        int dailyWheelClaimed;
+    };
+    auto record = [&](int spins, double minutesSinceSpin, int saved, double expiryInDays, bool claimed) {
+        PlayerSave r;
+        r.spins = spins;
+        if (minutesSinceSpin > 0) r.lastSpin = now.AddSeconds(-minutesSinceSpin * 60).ToText();
+        r.savedTVL = saved;
+        r.accruedExpiry = now.AddDays(expiryInDays).ToText();
+        r.claimedAccrued = claimed;
+        r.hitWheelCapDate = now.AddDays(-1).ToText();
+        r.dailyWheelClaimed = 7;
+        return r;
+    };
+    const Case cases[] = {
+        // 150 minutes at one spin per 60: two spins, and the timer restarts now.
+        {"accrues", record(2, 150, 0, 1, false), 4, now.ToText(), 0, 0},
+        {"never spun", record(2, 0, 0, 1, false), 2, "0001-01-01T00:00:00", 0, 0},
+        {"at the soft cap", record(5, 600, 0, 1, false), 5, now.AddSeconds(-600 * 60).ToText(), 0, 0},
+        {"expired saved TVL", record(1, 30, 3, -1, false), 1, now.AddSeconds(-30 * 60).ToText(), 0, 0},
+        {"saved TVL in time", record(1, 30, 3, 1, false), 1, now.AddSeconds(-30 * 60).ToText(), 3, 0},
+        {"claimed saved TVL", record(1, 30, 2, 1, true), 1, now.AddSeconds(-30 * 60).ToText(), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.World().LogCapture().Clear();
+        saves->LoadPlayer(c.record);
+        const PlayerSave stored = *SaveManager::LoadFile<PlayerSave>("playerData", false);
+        EXPECT_EQ(stored.spins, c.spins);
+        EXPECT_EQ(stored.lastSpin, c.lastSpin);
+        EXPECT_EQ(stored.savedTVL, c.savedTVL);
+        EXPECT_EQ(game::TVLManager::Instance()->SavedTVL(), c.savedTVL);
+        EXPECT_EQ(stored.dailyWheelClaimed, c.dailyWheelClaimed);
+        EXPECT_EQ(run.World().LogCapture().Contains(engine::LogLevel::Info, "Expired TVL"),
+                  std::string(c.name) == "expired saved TVL");
+    }
+    // The daily wheel counter starts again only on the day after its cap was reached.
+    PlayerSave sameDay = record(1, 30, 0, 1, false);
+    sameDay.hitWheelCapDate = now.ToText();
+    saves->LoadPlayer(sameDay);
+    EXPECT_EQ(saves->PlayerSave().dailyWheelClaimed, 7);
+
+    run.World().ExpectError("Unable to parse saved last spin time");
+    PlayerSave badSpin;
+    badSpin.lastSpin = "soon";
+    saves->LoadPlayer(badSpin);
 }
 
 // A record that does not decrypt or does not parse is kept aside, never overwritten, and a

@@ -74,7 +74,7 @@ inline std::string BootScene(const std::string& startingItems = R"([ { "id": "de
     return R"({ "objects": [
       { "name": "SaveManager", "components": [ { "type": "SaveManager" } ] },
       { "name": "CurrencyManager", "components": [ { "type": "CurrencyManager", "startingCoins": 100, "startingPremium": 5 } ] },
-      { "name": "SpinWheelManager", "components": [ { "type": "SpinWheelManager", "startingSpinCount": 3 } ] },
+      { "name": "SpinWheelManager", "components": [ { "type": "SpinWheelManager", "startingSpinCount": 3, "spinTimer": 60 } ] },
       { "name": "ItemManager", "components": [ { "type": "ItemManager", "itemDB": "items", "playerAssetDB": "playerAssets",
           "iconDB": "icons", "defaultPlayerAsset": ")" +
            defaultAsset + R"(", "startingItems": )" + startingItems + R"( } ] },
