@@ -250,3 +250,31 @@ TEST_F(ItemTest, EquippingAnUnknownSkinKeepsTheCurrentOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped content: the item table, the starting items, the default skin and the icons the
+// economy names all load, and a new player gets them.
+TEST(ShippedContentTest, ANewPlayerGetsTheAuthoredStartingAmountsAndItems) {
+    TempDataFolder folder;
+    engine::EngineConfig config = save_test::ConfigFor(folder);
+    config.assetsFolder = GALERUN_ASSETS_DIR;
+    testing_support::TestWorld world(config);
+    const auto errors = world.GetEngine().LoadContent();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    world.LoadScene("_PersistentScene");
+    world.Step();
+
+    game::CurrencyManager* currency = game::CurrencyManager::Instance();
+    EXPECT_GT(currency->GetCurrency(game::CurrencyType::coins), 0);
+    EXPECT_EQ(game::SaveManager::Instance()->PlayerSave().spins, 5);
+    ItemManager* items = ItemManager::Instance();
+    EXPECT_TRUE(items->EquippedItem("default"));
+    EXPECT_FALSE(items->CurrInventory().empty());
+    for (const char* id : {"retry", "spins"}) EXPECT_EQ(items->GetItem(id)->Type(), game::ItemType::game);
+    for (const char* icon : {"coinIcon", "gemIcon", "giftIcon", "tavloIcon", "spinIcon", "offIcon"})
+        EXPECT_TRUE(items->GetIcon(icon).Valid()) << icon;
+    for (const game::ItemData* item : items->ItemDB()) EXPECT_TRUE(items->GetIcon(item->ItemIcon()).Valid()) << item->ID();
+}
+
+}  // namespace
