@@ -2,11 +2,10 @@
 // record, JSON, encrypt, atomic replace of the file) as the frame pays it and with the durable
 // write waited for, and one load of "playerData" with the cipher key cached or derived anew.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
-
-#include <unistd.h>
 
 #include "engine/engine.h"
 #include "game/core/crypto.h"
@@ -20,7 +19,8 @@ namespace fs = std::filesystem;
 
 class SaveWorld {
 public:
-    SaveWorld() : folder_(fs::temp_directory_path() / ("galerun-bench-" + std::to_string(::getpid()))) {
+    SaveWorld()
+        : folder_(fs::temp_directory_path() / ("galerun-bench-" + std::to_string(::getpid()))) {
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         engine::EngineConfig config;
@@ -71,7 +71,8 @@ void BM_LoadPlayerData(benchmark::State& state) {
     const game::CryptoSettings settings = game::Crypto::Settings();
     for (auto _ : state) {
         if (!cached) game::Crypto::Configure(settings);  // drops the derived key and IV
-        benchmark::DoNotOptimize(game::SaveManager::LoadFile<game::PlayerSave>("playerData", false));
+        benchmark::DoNotOptimize(
+            game::SaveManager::LoadFile<game::PlayerSave>("playerData", false));
     }
     state.SetLabel(cached ? "key cached" : "key derived per load");
 }

@@ -21,7 +21,8 @@ void LoadRecord(std::string_view bytes) {
     const auto record = game::DecodeSave<T>(bytes, "fuzz");
     if (!record) return;
     T again{};
-    if (!game::json_record::ParseRecord(game::json_record::ToText(*record), again, nullptr)) std::abort();
+    if (!game::json_record::ParseRecord(game::json_record::ToText(*record), again, nullptr))
+        std::abort();
     if (game::json_record::ToText(again) != game::json_record::ToText(*record)) std::abort();
 }
 
@@ -37,18 +38,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t selector = data[0];
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-    const std::string bytes = (selector & 0x80) ? game::Crypto::Encrypt(rest).value_or("") : std::string(rest);
+    const std::string bytes =
+        (selector & 0x80) ? game::Crypto::Encrypt(rest).value_or("") : std::string(rest);
     switch (selector & 0x0F) {
-        case 0: LoadRecord<game::PlayerSave>(bytes); break;
-        case 1: LoadRecord<game::SaveInventory>(bytes); break;
-        case 2: LoadRecord<game::TVLAccountData>(bytes); break;
-        case 3: LoadRecord<game::ItemServerData>(bytes); break;
-        case 4: LoadPlain<int>(bytes); break;
-        case 5: LoadPlain<float>(bytes); break;
-        case 6: LoadPlain<double>(bytes); break;
-        case 7: LoadPlain<bool>(bytes); break;
-        case 8: LoadPlain<std::string>(bytes); break;
-        default: LoadPlain<platform::DateTime>(bytes); break;
+        case 0:
+            LoadRecord<game::PlayerSave>(bytes);
+            break;
+        case 1:
+            LoadRecord<game::SaveInventory>(bytes);
+            break;
+        case 2:
+            LoadRecord<game::TVLAccountData>(bytes);
+            break;
+        case 3:
+            LoadRecord<game::ItemServerData>(bytes);
+            break;
+        case 4:
+            LoadPlain<int>(bytes);
+            break;
+        case 5:
+            LoadPlain<float>(bytes);
+            break;
+        case 6:
+            LoadPlain<double>(bytes);
+            break;
+        case 7:
+            LoadPlain<bool>(bytes);
+            break;
+        case 8:
+            LoadPlain<std::string>(bytes);
+            break;
+        default:
+            LoadPlain<platform::DateTime>(bytes);
+            break;
     }
     return 0;
 }

@@ -16,9 +16,9 @@ namespace game {
 
 /// Values stored as their own text rather than as JSON.
 template <class T>
-inline constexpr bool kIsPlainSave = std::is_same_v<T, std::string> || std::is_same_v<T, int> ||
-                                     std::is_same_v<T, float> || std::is_same_v<T, double> ||
-                                     std::is_same_v<T, bool> || std::is_same_v<T, platform::DateTime>;
+inline constexpr bool kIsPlainSave =
+    std::is_same_v<T, std::string> || std::is_same_v<T, int> || std::is_same_v<T, float> ||
+    std::is_same_v<T, double> || std::is_same_v<T, bool> || std::is_same_v<T, platform::DateTime>;
 
 /// What LoadFile gives: a plain value (its default when the file is missing or unreadable), or
 /// a record that is absent in those cases.
@@ -62,7 +62,8 @@ SaveValue<T> DecodeSave(std::string_view bytes, std::string_view fileName) {
     if constexpr (kIsPlainSave<T>) {
         T value{};
         if (save_text::FromText(text, value)) return value;
-        engine::Log::Error("Unable to read save {0}: the text is not a value of the saved kind", fileName);
+        engine::Log::Error("Unable to read save {0}: the text is not a value of the saved kind",
+                           fileName);
         return T{};
     } else {
         T record{};

@@ -18,13 +18,16 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path DataFolder() {
-    return engine::Engine::HasCurrent() ? engine::Engine::Current().Config().dataFolder : fs::path();
+    return engine::Engine::HasCurrent() ? engine::Engine::Current().Config().dataFolder
+                                        : fs::path();
 }
 
 platform::BackgroundWriter& Writer() {
     static platform::BackgroundWriter writer;
     static const bool configured = [] {
-        writer.SetErrorHandler([](const std::string& error) { engine::Log::Error("Unable to write save: {0}", error); });
+        writer.SetErrorHandler([](const std::string& error) {
+            engine::Log::Error("Unable to write save: {0}", error);
+        });
         return true;
     }();
     (void)configured;
@@ -40,7 +43,6 @@ std::string CompactTimestamp(platform::DateTime t) {
 }
 
 }  // namespace
-
 
 std::string SaveManager::MakePath(std::string_view fileName, std::string_view suffix) {
     return (DataFolder() / (std::string(fileName) + std::string(suffix))).string();
@@ -62,19 +64,24 @@ void SaveManager::DeleteFile(std::string_view fileName) {
 
 std::string SaveManager::KeepDamagedFile(std::string_view fileName) {
     FlushWrites();
-    const std::string stem = std::string(fileName) + ".damaged-" + CompactTimestamp(platform::DateTime::NowUtc());
+    const std::string stem =
+        std::string(fileName) + ".damaged-" + CompactTimestamp(platform::DateTime::NowUtc());
     std::string keptAs = stem;
     std::error_code ec;
-    for (int n = 2; fs::exists(MakePath(keptAs, ".sav"), ec); ++n) keptAs = stem + "-" + std::to_string(n);
+    for (int n = 2; fs::exists(MakePath(keptAs, ".sav"), ec); ++n)
+        keptAs = stem + "-" + std::to_string(n);
     fs::rename(MakePath(fileName, ".sav"), MakePath(keptAs, ".sav"), ec);
     if (ec) {
-        engine::Log::Error("Unable to keep the damaged save {0} aside: {1}", fileName, ec.message());
+        engine::Log::Error("Unable to keep the damaged save {0} aside: {1}", fileName,
+                           ec.message());
         return "";
     }
     return keptAs + ".sav";
 }
 
-void SaveManager::FlushWrites() { Writer().Flush(); }
+void SaveManager::FlushWrites() {
+    Writer().Flush();
+}
 
 void SaveManager::WriteBytes(std::string_view fileName, std::string bytes) {
     if (DataFolder().empty()) {
@@ -94,7 +101,9 @@ std::optional<std::string> SaveManager::ReadBytes(std::string_view fileName) {
     return bytes;
 }
 
-std::string SaveManager::MakePlayerSaveData() const { return json_record::ToText(playerSave); }
+std::string SaveManager::MakePlayerSaveData() const {
+    return json_record::ToText(playerSave);
+}
 
 void SaveManager::SavePlayerData(bool localOnly) {
     SaveData(playerSave, kPlayerData, false);
@@ -146,8 +155,9 @@ void SaveManager::Start() {
     auto loaded = LoadFile<game::PlayerSave>(kPlayerData, false);
     if (!loaded) {
         const std::string keptAs = KeepDamagedFile(kPlayerData);
-        engine::Log::Error("The saved player could not be read: kept it as {0} and started a new player",
-                           keptAs.empty() ? std::string("nothing") : keptAs);
+        engine::Log::Error(
+            "The saved player could not be read: kept it as {0} and started a new player",
+            keptAs.empty() ? std::string("nothing") : keptAs);
         CreateNewPlayer();
         return;
     }

@@ -37,7 +37,8 @@ public:
     static SaveValue<T> LoadFile(std::string_view fileName, bool isJson);
     /// The value inside the bytes of a save file, as LoadFile reads it.
     template <class T>
-    static SaveValue<T> FromSaveBytes(std::string_view bytes, std::string_view fileName, bool isJson);
+    static SaveValue<T> FromSaveBytes(std::string_view bytes, std::string_view fileName,
+                                      bool isJson);
     template <class T>
     static constexpr bool IsNotJsonConvertible(const T& /*dataType*/) {
         return kIsPlainSave<T>;
@@ -86,7 +87,8 @@ SaveValue<T> SaveManager::LoadFile(std::string_view fileName, bool isJson) {
 }
 
 template <class T>
-SaveValue<T> SaveManager::FromSaveBytes(std::string_view bytes, std::string_view fileName, bool /*isJson*/) {
+SaveValue<T> SaveManager::FromSaveBytes(std::string_view bytes, std::string_view fileName,
+                                        bool /*isJson*/) {
     return DecodeSave<T>(bytes, fileName);
 }
 

@@ -1,8 +1,8 @@
-#include "game/core/save_codec.h"
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+
+#include "game/core/save_codec.h"
 
 namespace game {
 namespace {
@@ -16,8 +16,10 @@ std::string ShortestText(N v) {
 
 template <class N>
 bool ParseNumber(std::string_view text, N& out) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     N value{};
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -30,23 +32,42 @@ bool ParseNumber(std::string_view text, N& out) {
 
 namespace save_text {
 
-std::string ToText(const std::string& v) { return v; }
-std::string ToText(int v) { return std::to_string(v); }
-std::string ToText(float v) { return ShortestText(v); }
-std::string ToText(double v) { return ShortestText(v); }
-std::string ToText(bool v) { return v ? "True" : "False"; }
-std::string ToText(platform::DateTime v) { return v.ToText(); }
+std::string ToText(const std::string& v) {
+    return v;
+}
+std::string ToText(int v) {
+    return std::to_string(v);
+}
+std::string ToText(float v) {
+    return ShortestText(v);
+}
+std::string ToText(double v) {
+    return ShortestText(v);
+}
+std::string ToText(bool v) {
+    return v ? "True" : "False";
+}
+std::string ToText(platform::DateTime v) {
+    return v.ToText();
+}
 
 bool FromText(std::string_view text, std::string& out) {
     out = text;
     return true;
 }
-bool FromText(std::string_view text, int& out) { return ParseNumber(text, out); }
-bool FromText(std::string_view text, float& out) { return ParseNumber(text, out); }
-bool FromText(std::string_view text, double& out) { return ParseNumber(text, out); }
+bool FromText(std::string_view text, int& out) {
+    return ParseNumber(text, out);
+}
+bool FromText(std::string_view text, float& out) {
+    return ParseNumber(text, out);
+}
+bool FromText(std::string_view text, double& out) {
+    return ParseNumber(text, out);
+}
 bool FromText(std::string_view text, bool& out) {
     std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (lower != "true" && lower != "false") return false;
     out = lower == "true";
     return true;

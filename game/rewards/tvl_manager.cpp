@@ -10,9 +10,13 @@ SaveManager* TVLManager::Saves() {
     return saveManager.Get();
 }
 
-game::PlayerSave& TVLManager::PlayerSave() { return Saves()->PlayerSave(); }
+game::PlayerSave& TVLManager::PlayerSave() {
+    return Saves()->PlayerSave();
+}
 
-bool TVLManager::IsTvlExpired() const { return GameManagerLink::CurrTime() > expirationDate; }
+bool TVLManager::IsTvlExpired() const {
+    return GameManagerLink::CurrTime() > expirationDate;
+}
 
 void TVLManager::CheckSavedTVL() {
     if (savedTVL == 0 || !IsTvlExpired()) return;
@@ -36,7 +40,8 @@ void TVLManager::LoadSavedData(const game::PlayerSave& playerData) {
         PlayerSave().savedTVL = 0;
     } else {
         savedTVL.Set(playerData.savedTVL);
-        if (const auto expiry = platform::DateTime::Parse(playerData.accruedExpiry)) expirationDate = *expiry;
+        if (const auto expiry = platform::DateTime::Parse(playerData.accruedExpiry))
+            expirationDate = *expiry;
     }
     if (DailyWheelResetDue(playerData)) {
         PlayerSave().dailyWheelClaimed = 0;

@@ -10,10 +10,16 @@ SaveManager* SpinWheelManager::Saves() {
     return saveManager.Get();
 }
 
-game::PlayerSave& SpinWheelManager::PlayerSave() { return Saves()->PlayerSave(); }
+game::PlayerSave& SpinWheelManager::PlayerSave() {
+    return Saves()->PlayerSave();
+}
 
-bool SpinWheelManager::HasSpin() { return PlayerSave().spins > 0; }
-bool SpinWheelManager::UnderSpinSoftCap() { return PlayerSave().spins < spinSoftCap; }
+bool SpinWheelManager::HasSpin() {
+    return PlayerSave().spins > 0;
+}
+bool SpinWheelManager::UnderSpinSoftCap() {
+    return PlayerSave().spins < spinSoftCap;
+}
 
 void SpinWheelManager::Start() {
     BaseManager::Start();
