@@ -49,7 +49,8 @@ void DescribeSaves(platform::Json& state) {
         state["coins"] = currency->GetCurrency(game::CurrencyType::coins);
         state["premium"] = currency->GetCurrency(game::CurrencyType::premium);
     }
-    if (auto* saves = e.FindObjectOfType<game::SaveManager>()) state["spins"] = saves->PlayerSave().spins;
+    if (auto* saves = e.FindObjectOfType<game::SaveManager>())
+        state["spins"] = saves->PlayerSave().spins;
     if (auto* items = e.FindObjectOfType<game::ItemManager>()) {
         const game::PlayerAssetData* equipped = items->CurrPlayerAsset();
         state["equipped"] = equipped ? equipped->ID() : "";

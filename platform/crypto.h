@@ -9,7 +9,8 @@
 namespace platform {
 
 /// PBKDF2-HMAC-SHA1 of `password` and `salt`: the first `length` bytes of its output.
-std::string Pbkdf2HmacSha1(std::string_view password, std::string_view salt, int iterations, size_t length);
+std::string Pbkdf2HmacSha1(std::string_view password, std::string_view salt, int iterations,
+                           size_t length);
 
 struct CipherResult {
     std::optional<std::string> bytes;  ///< nothing on failure

@@ -69,8 +69,9 @@ std::string Derive(std::string_view password, std::string_view salt, size_t size
 
 const KeyMaterial& Material(CipherState& state) {
     if (!state.derived) {
-        state.derived = KeyMaterial{Derive(state.settings.password1, state.settings.salt1, kKeySize),
-                                    Derive(state.settings.password2, state.settings.salt2, kIvSize)};
+        state.derived =
+            KeyMaterial{Derive(state.settings.password1, state.settings.salt1, kKeySize),
+                        Derive(state.settings.password2, state.settings.salt2, kIvSize)};
     }
     return *state.derived;
 }
@@ -88,10 +89,14 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
     if (lead < 0x80) return 1;
     size_t n = 0;
     char32_t min = 0;
-    if ((lead & 0xE0) == 0xC0) n = 2, min = 0x80;
-    else if ((lead & 0xF0) == 0xE0) n = 3, min = 0x800;
-    else if ((lead & 0xF8) == 0xF0) n = 4, min = 0x10000;
-    else return 0;
+    if ((lead & 0xE0) == 0xC0)
+        n = 2, min = 0x80;
+    else if ((lead & 0xF0) == 0xE0)
+        n = 3, min = 0x800;
+    else if ((lead & 0xF8) == 0xF0)
+        n = 4, min = 0x10000;
+    else
+        return 0;
     if (i + n > s.size()) return 0;
     char32_t c = lead & (0x7F >> n);
     for (size_t k = 1; k < n; ++k) {
@@ -128,7 +133,8 @@ bool PrintableAscii(const std::string& s) {
 
 }  // namespace
 
-std::optional<CryptoSettings> CryptoSettings::FromJson(const platform::Json& j, std::string* error) {
+std::optional<CryptoSettings> CryptoSettings::FromJson(const platform::Json& j,
+                                                       std::string* error) {
     auto fail = [&](std::string why) -> std::optional<CryptoSettings> {
         if (error) *error = std::move(why);
         return std::nullopt;
@@ -162,12 +168,17 @@ std::u32string Crypto::TransformString(std::string_view str) {
     return out;
 }
 
-std::string Crypto::GetKey() { return CurrentMaterial().key; }
-std::string Crypto::GetIV() { return CurrentMaterial().iv; }
+std::string Crypto::GetKey() {
+    return CurrentMaterial().key;
+}
+std::string Crypto::GetIV() {
+    return CurrentMaterial().iv;
+}
 
 std::string Crypto::EncryptStringToBytes(std::string_view plainText) {
     const KeyMaterial m = CurrentMaterial();
-    if (plainText.empty()) throw std::invalid_argument("Value cannot be null. (Parameter 'plainText')");
+    if (plainText.empty())
+        throw std::invalid_argument("Value cannot be null. (Parameter 'plainText')");
     auto result = platform::Aes256CbcEncrypt(m.key, m.iv, plainText);
     if (!result.bytes) throw std::runtime_error(result.error);
     return std::move(*result.bytes);
@@ -175,7 +186,8 @@ std::string Crypto::EncryptStringToBytes(std::string_view plainText) {
 
 std::string Crypto::DecryptStringFromBytes(std::string_view cipherText) {
     const KeyMaterial m = CurrentMaterial();
-    if (cipherText.empty()) throw std::invalid_argument("Value cannot be null. (Parameter 'cipherText')");
+    if (cipherText.empty())
+        throw std::invalid_argument("Value cannot be null. (Parameter 'cipherText')");
     auto result = platform::Aes256CbcDecrypt(m.key, m.iv, cipherText);
     if (!result.bytes) throw std::runtime_error(result.error);
     std::string_view plain = *result.bytes;

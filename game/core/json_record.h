@@ -129,8 +129,9 @@ struct Reader {
         std::string inner;
         if (!ValueFromJson(*it, value, &inner)) {
             ok = false;
-            if (error) *error = inner.empty() ? std::string("\"") + key + "\" has the wrong kind of value"
-                                              : std::string("\"") + key + "\": " + inner;
+            if (error)
+                *error = inner.empty() ? std::string("\"") + key + "\" has the wrong kind of value"
+                                       : std::string("\"") + key + "\": " + inner;
         }
     }
 };

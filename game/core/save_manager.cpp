@@ -1,8 +1,6 @@
 #include "game/core/save_manager.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -20,36 +18,20 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path DataFolder() {
-    return engine::Engine::HasCurrent() ? engine::Engine::Current().Config().dataFolder : fs::path();
+    return engine::Engine::HasCurrent() ? engine::Engine::Current().Config().dataFolder
+                                        : fs::path();
 }
 
 platform::BackgroundWriter& Writer() {
     static platform::BackgroundWriter writer;
     static const bool configured = [] {
-        writer.SetErrorHandler([](const std::string& error) { engine::Log::Error("Unable to write save: {0}", error); });
+        writer.SetErrorHandler([](const std::string& error) {
+            engine::Log::Error("Unable to write save: {0}", error);
+        });
         return true;
     }();
     (void)configured;
     return writer;
-}
-
-template <class N>
-std::string ShortestText(N v) {
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-}
-
-template <class N>
-bool ParseNumber(std::string_view text, N& out) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    N value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return false;
-    out = value;
-    return true;
 }
 
 // "2026-12-23T14:45:00Z" becomes "20261223T144500Z", for a file name.
@@ -61,37 +43,6 @@ std::string CompactTimestamp(platform::DateTime t) {
 }
 
 }  // namespace
-
-namespace save_text {
-
-std::string ToText(const std::string& v) { return v; }
-std::string ToText(int v) { return std::to_string(v); }
-std::string ToText(float v) { return ShortestText(v); }
-std::string ToText(double v) { return ShortestText(v); }
-std::string ToText(bool v) { return v ? "True" : "False"; }
-std::string ToText(platform::DateTime v) { return v.ToText(); }
-
-bool FromText(std::string_view text, std::string& out) {
-    out = text;
-    return true;
-}
-bool FromText(std::string_view text, int& out) { return ParseNumber(text, out); }
-bool FromText(std::string_view text, float& out) { return ParseNumber(text, out); }
-bool FromText(std::string_view text, double& out) { return ParseNumber(text, out); }
-bool FromText(std::string_view text, bool& out) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower != "true" && lower != "false") return false;
-    out = lower == "true";
-    return true;
-}
-bool FromText(std::string_view text, platform::DateTime& out) {
-    const auto parsed = platform::DateTime::Parse(text);
-    if (parsed) out = *parsed;
-    return parsed.has_value();
-}
-
-}  // namespace save_text
 
 std::string SaveManager::MakePath(std::string_view fileName, std::string_view suffix) {
     return (DataFolder() / (std::string(fileName) + std::string(suffix))).string();
@@ -113,19 +64,24 @@ void SaveManager::DeleteFile(std::string_view fileName) {
 
 std::string SaveManager::KeepDamagedFile(std::string_view fileName) {
     FlushWrites();
-    const std::string stem = std::string(fileName) + ".damaged-" + CompactTimestamp(platform::DateTime::NowUtc());
+    const std::string stem =
+        std::string(fileName) + ".damaged-" + CompactTimestamp(platform::DateTime::NowUtc());
     std::string keptAs = stem;
     std::error_code ec;
-    for (int n = 2; fs::exists(MakePath(keptAs, ".sav"), ec); ++n) keptAs = stem + "-" + std::to_string(n);
+    for (int n = 2; fs::exists(MakePath(keptAs, ".sav"), ec); ++n)
+        keptAs = stem + "-" + std::to_string(n);
     fs::rename(MakePath(fileName, ".sav"), MakePath(keptAs, ".sav"), ec);
     if (ec) {
-        engine::Log::Error("Unable to keep the damaged save {0} aside: {1}", fileName, ec.message());
+        engine::Log::Error("Unable to keep the damaged save {0} aside: {1}", fileName,
+                           ec.message());
         return "";
     }
     return keptAs + ".sav";
 }
 
-void SaveManager::FlushWrites() { Writer().Flush(); }
+void SaveManager::FlushWrites() {
+    Writer().Flush();
+}
 
 void SaveManager::WriteBytes(std::string_view fileName, std::string bytes) {
     if (DataFolder().empty()) {
@@ -145,11 +101,9 @@ std::optional<std::string> SaveManager::ReadBytes(std::string_view fileName) {
     return bytes;
 }
 
-void SaveManager::LogUnreadable(std::string_view fileName, std::string_view reason) {
-    engine::Log::Error("Unable to read save {0}: {1}", fileName, reason);
+std::string SaveManager::MakePlayerSaveData() const {
+    return json_record::ToText(playerSave);
 }
-
-std::string SaveManager::MakePlayerSaveData() const { return json_record::ToText(playerSave); }
 
 void SaveManager::SavePlayerData(bool localOnly) {
     SaveData(playerSave, kPlayerData, false);
@@ -201,8 +155,9 @@ void SaveManager::Start() {
     auto loaded = LoadFile<game::PlayerSave>(kPlayerData, false);
     if (!loaded) {
         const std::string keptAs = KeepDamagedFile(kPlayerData);
-        engine::Log::Error("The saved player could not be read: kept it as {0} and started a new player",
-                           keptAs.empty() ? std::string("nothing") : keptAs);
+        engine::Log::Error(
+            "The saved player could not be read: kept it as {0} and started a new player",
+            keptAs.empty() ? std::string("nothing") : keptAs);
         CreateNewPlayer();
         return;
     }

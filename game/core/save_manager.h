@@ -12,40 +12,11 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/log.h"
 #include "game/core/base_manager.h"
-#include "game/core/crypto.h"
-#include "game/core/json_record.h"
 #include "game/core/player_save.h"
-#include "platform/date_time.h"
+#include "game/core/save_codec.h"
 
 namespace game {
-
-/// Values stored as their own text rather than as JSON.
-template <class T>
-inline constexpr bool kIsPlainSave = std::is_same_v<T, std::string> || std::is_same_v<T, int> ||
-                                     std::is_same_v<T, float> || std::is_same_v<T, double> ||
-                                     std::is_same_v<T, bool> || std::is_same_v<T, platform::DateTime>;
-
-/// What LoadFile gives: a plain value (its default when the file is missing or unreadable), or
-/// a record that is absent in those cases.
-template <class T>
-using SaveValue = std::conditional_t<kIsPlainSave<T>, T, std::optional<T>>;
-
-namespace save_text {
-std::string ToText(const std::string& v);
-std::string ToText(int v);
-std::string ToText(float v);   ///< shortest text that reads back to the same float
-std::string ToText(double v);  ///< shortest text that reads back to the same double
-std::string ToText(bool v);
-std::string ToText(platform::DateTime v);
-bool FromText(std::string_view text, std::string& out);
-bool FromText(std::string_view text, int& out);
-bool FromText(std::string_view text, float& out);
-bool FromText(std::string_view text, double& out);
-bool FromText(std::string_view text, bool& out);
-bool FromText(std::string_view text, platform::DateTime& out);
-}  // namespace save_text
 
 class SaveManager : public BaseManager<SaveManager> {
 public:
@@ -66,7 +37,8 @@ public:
     static SaveValue<T> LoadFile(std::string_view fileName, bool isJson);
     /// The value inside the bytes of a save file, as LoadFile reads it.
     template <class T>
-    static SaveValue<T> FromSaveBytes(std::string_view bytes, std::string_view fileName, bool isJson);
+    static SaveValue<T> FromSaveBytes(std::string_view bytes, std::string_view fileName,
+                                      bool isJson);
     template <class T>
     static constexpr bool IsNotJsonConvertible(const T& /*dataType*/) {
         return kIsPlainSave<T>;
@@ -98,22 +70,13 @@ protected:
 private:
     static void WriteBytes(std::string_view fileName, std::string bytes);
     static std::optional<std::string> ReadBytes(std::string_view fileName);
-    static void LogUnreadable(std::string_view fileName, std::string_view reason);
 
     game::PlayerSave playerSave;
 };
 
 template <class T>
 void SaveManager::SaveData(const T& saveData, std::string_view fileName, bool /*isJson*/) {
-    std::string text;
-    if constexpr (kIsPlainSave<T>) {
-        text = save_text::ToText(saveData);
-    } else {
-        text = json_record::ToText(saveData);
-    }
-    auto bytes = Crypto::Encrypt(text);
-    if (!bytes) return;
-    WriteBytes(fileName, std::move(*bytes));
+    if (auto bytes = EncodeSave(saveData)) WriteBytes(fileName, std::move(*bytes));
 }
 
 template <class T>
@@ -124,24 +87,9 @@ SaveValue<T> SaveManager::LoadFile(std::string_view fileName, bool isJson) {
 }
 
 template <class T>
-SaveValue<T> SaveManager::FromSaveBytes(std::string_view bytes, std::string_view fileName, bool /*isJson*/) {
-    const std::string text = Crypto::Decrypt(bytes);
-    if (text.empty()) {
-        engine::Log::Error("Decrypt failed!");
-        return SaveValue<T>{};
-    }
-    if constexpr (kIsPlainSave<T>) {
-        T value{};
-        if (save_text::FromText(text, value)) return value;
-        LogUnreadable(fileName, "the text is not a value of the saved kind");
-        return T{};
-    } else {
-        T record{};
-        std::string error;
-        if (json_record::ParseRecord(text, record, &error)) return record;
-        LogUnreadable(fileName, error);
-        return std::nullopt;
-    }
+SaveValue<T> SaveManager::FromSaveBytes(std::string_view bytes, std::string_view fileName,
+                                        bool /*isJson*/) {
+    return DecodeSave<T>(bytes, fileName);
 }
 
 }  // namespace game

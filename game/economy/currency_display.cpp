@@ -13,7 +13,8 @@ void CurrencyDisplay::OnEnable() {
 
 void CurrencyDisplay::OnDisable() {
     if (CurrencyManager::IsShuttingDown()) return;
-    if (CurrencyManager* manager = CurrencyManager::Instance()) manager->UpdatedCurrency.Unsubscribe(token_);
+    if (CurrencyManager* manager = CurrencyManager::Instance())
+        manager->UpdatedCurrency.Unsubscribe(token_);
     token_ = 0;
 }
 
@@ -21,7 +22,8 @@ void CurrencyDisplay::Refresh() {
     CurrencyManager* manager = currencyManager.Get();
     if (!manager) return;
     shown_.icon = manager->GetCurrencyIcon(currencyType);
-    const int amount = showLevelAccumulated ? manager->GetAccumulated(currencyType) : manager->GetCurrency(currencyType);
+    const int amount = showLevelAccumulated ? manager->GetAccumulated(currencyType)
+                                            : manager->GetCurrency(currencyType);
     shown_.currencyText = std::to_string(amount);
     shown_.multiplierShown = manager->CurrencyMultiplier() > 1 && showCurrMultiplier;
     shown_.multiplierText = "x" + std::to_string(manager->CurrencyMultiplier());

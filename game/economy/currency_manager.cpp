@@ -39,7 +39,8 @@ bool CurrencyManager::HasEnoughCurrency(CurrencyType type, int change) {
 
 void CurrencyManager::UpdateCurrency(CurrencyType type, int addAmount) {
     const int64_t balance = GetCurrency(type);
-    const int64_t amount = addAmount > 0 ? int64_t{addAmount} * currencyMultiplier : int64_t{addAmount};
+    const int64_t amount =
+        addAmount > 0 ? int64_t{addAmount} * currencyMultiplier : int64_t{addAmount};
     // Never below 0; and a balance that would pass the int range stays at its top.
     const int newBalance = static_cast<int>(std::clamp<int64_t>(balance + amount, 0, INT_MAX));
     playerCurrencies[type] = newBalance;
@@ -111,7 +112,9 @@ engine::SpriteRef CurrencyManager::GetIcon(const std::string& iconName) const {
     return GameManagerLink::GetIcon(iconName);
 }
 
-engine::SpriteRef CurrencyManager::GetTVLIcon(bool hideTVL) const { return GetIcon(hideTVL ? "giftIcon" : "tavloIcon"); }
+engine::SpriteRef CurrencyManager::GetTVLIcon(bool hideTVL) const {
+    return GetIcon(hideTVL ? "giftIcon" : "tavloIcon");
+}
 
 CurrencyType CurrencyManager::StringToCurrency(std::string_view s) const {
     if (s == CurrencyName(CurrencyType::coins)) return CurrencyType::coins;

@@ -23,9 +23,10 @@ ItemData::ItemData(std::string _id, std::string _name, ItemType _type, int _quan
     id = std::move(_id);
 }
 
-ItemData::ItemData(std::string _id, std::string _name, std::string _desc, ItemType _type, int _quantity,
-                   int _itemLevel, int _itemMaxLevel, int _cost, std::string_view _costType, std::string _itemIcon,
-                   bool _isUpgradeable, float _cooldown)
+ItemData::ItemData(std::string _id, std::string _name, std::string _desc, ItemType _type,
+                   int _quantity, int _itemLevel, int _itemMaxLevel, int _cost,
+                   std::string_view _costType, std::string _itemIcon, bool _isUpgradeable,
+                   float _cooldown)
     : m_name(std::move(_name)),
       m_desc(std::move(_desc)),
       m_type(_type),
@@ -40,6 +41,8 @@ ItemData::ItemData(std::string _id, std::string _name, std::string _desc, ItemTy
     id = std::move(_id);
 }
 
-ItemData ItemServerData::ToItemData() const { return ItemData(id, name, ItemType::game, quantity, cost, costType, ""); }
+ItemData ItemServerData::ToItemData() const {
+    return ItemData(id, name, ItemType::game, quantity, cost, costType, "");
+}
 
 }  // namespace game

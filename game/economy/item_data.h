@@ -27,9 +27,9 @@ public:
     /// The cost type arrives as text ("coins", "premium" or the premium display name).
     ItemData(std::string _id, std::string _name, ItemType _type, int _quantity, int _cost,
              std::string_view _costType, std::string _itemIcon);
-    ItemData(std::string _id, std::string _name, std::string _desc, ItemType _type, int _quantity, int _itemLevel,
-             int _itemMaxLevel, int _cost, std::string_view _costType, std::string _itemIcon, bool _isUpgradeable,
-             float _cooldown);
+    ItemData(std::string _id, std::string _name, std::string _desc, ItemType _type, int _quantity,
+             int _itemLevel, int _itemMaxLevel, int _cost, std::string_view _costType,
+             std::string _itemIcon, bool _isUpgradeable, float _cooldown);
 
     const std::string& Name() const { return m_name; }
     const std::string& Desc() const { return m_desc; }

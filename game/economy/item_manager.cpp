@@ -16,7 +16,8 @@ constexpr const char* kLoginDetails = "loginDetails";
 
 template <class List>
 auto FindById(const List& list, std::string_view id) {
-    return std::find_if(list.begin(), list.end(), [&](const auto* item) { return item->ID() == id; });
+    return std::find_if(list.begin(), list.end(),
+                        [&](const auto* item) { return item->ID() == id; });
 }
 
 }  // namespace
@@ -50,7 +51,9 @@ ItemData* ItemManager::GetInventoryItem(std::string_view id) {
     return nullptr;
 }
 
-bool ItemManager::OwnedItem(std::string_view id) const { return FindById(currInventory, id) != currInventory.end(); }
+bool ItemManager::OwnedItem(std::string_view id) const {
+    return FindById(currInventory, id) != currInventory.end();
+}
 
 bool ItemManager::EquippedItem(std::string_view id) {
     if (!currPlayerAsset) {
@@ -79,7 +82,8 @@ void ItemManager::DeductItem(std::string_view id, int deductAmount) {
     if (item->Quantity() <= 0) {
         currInventory.erase(owned);
         // Its saved entry goes too, or the next load would hand the spent item back.
-        std::erase_if(saveInventory.savedInventory, [&](const ItemSaveData& e) { return e.ID() == item->ID(); });
+        std::erase_if(saveInventory.savedInventory,
+                      [&](const ItemSaveData& e) { return e.ID() == item->ID(); });
     }
     SaveInventory();
     OnItemUpdated.Raise();
@@ -113,9 +117,11 @@ bool ItemManager::HasBuyableItem() {
     if (!currency) return false;
     const int coins = currency->GetCurrency(CurrencyType::coins);
     return std::any_of(itemDBCopy.begin(), itemDBCopy.end(), [&](const ItemData* item) {
-        const bool starting = std::any_of(startingItems.begin(), startingItems.end(),
-                                          [&](const StartingItemsData& row) { return row.id == item->ID(); });
-        return item->Type() != ItemType::game && !starting && !OwnedItem(item->ID()) && item->Cost() <= coins;
+        const bool starting =
+            std::any_of(startingItems.begin(), startingItems.end(),
+                        [&](const StartingItemsData& row) { return row.id == item->ID(); });
+        return item->Type() != ItemType::game && !starting && !OwnedItem(item->ID()) &&
+               item->Cost() <= coins;
     });
 }
 
@@ -142,12 +148,15 @@ void ItemManager::EquipSaved(const std::string& assetId) {
         // An id the table lacks (an older build's skin, a damaged record): the new-player
         // look is the one the player can always have.
         asset = playerAssetDB->GetFile(defaultPlayerAsset);
-        engine::Log::Warning("Player asset {0} not found; equipping {1}", assetId, defaultPlayerAsset);
+        engine::Log::Warning("Player asset {0} not found; equipping {1}", assetId,
+                             defaultPlayerAsset);
     }
     if (asset) currPlayerAsset = *asset;
 }
 
-void ItemManager::WriteInventoryFile(const game::SaveInventory& inv) { SaveManager::SaveData(inv, kInventoryFile, false); }
+void ItemManager::WriteInventoryFile(const game::SaveInventory& inv) {
+    SaveManager::SaveData(inv, kInventoryFile, false);
+}
 
 void ItemManager::LoadInventory() {
     currInventory.clear();
@@ -159,8 +168,9 @@ void ItemManager::LoadInventory() {
         EquipSaved(saveInventory.savedEquipped);
     } else {
         const std::string keptAs = SaveManager::KeepDamagedFile(kInventoryFile);
-        engine::Log::Error("The saved inventory could not be read: kept it as {0} and gave the starting items",
-                           keptAs.empty() ? std::string("nothing") : keptAs);
+        engine::Log::Error(
+            "The saved inventory could not be read: kept it as {0} and gave the starting items",
+            keptAs.empty() ? std::string("nothing") : keptAs);
         GiveStartingItems();
     }
     savedInventoryJson = json_record::ToText(saveInventory);
@@ -177,8 +187,9 @@ void ItemManager::LoadInventory(const game::SaveInventory& inv) {
 
 void ItemManager::SaveInventory() {
     for (const ItemData* item : currInventory) {
-        auto entry = std::find_if(saveInventory.savedInventory.begin(), saveInventory.savedInventory.end(),
-                                  [&](const ItemSaveData& e) { return e.ID() == item->ID(); });
+        auto entry =
+            std::find_if(saveInventory.savedInventory.begin(), saveInventory.savedInventory.end(),
+                         [&](const ItemSaveData& e) { return e.ID() == item->ID(); });
         if (entry != saveInventory.savedInventory.end()) {
             entry->UpdateData(*item);
         } else {
@@ -203,8 +214,11 @@ void ItemManager::GiveStartingItems() {
         currInventory.push_back(*item);
     }
     if (defaultPlayerAsset.empty()) {
-        engine::Log::Error("Item Manager: Default Player asset is empty! Unable to set player inventory and store");
-    } else if (const PlayerAssetData* asset = playerAssetDB ? playerAssetDB->GetFile(defaultPlayerAsset) : nullptr) {
+        engine::Log::Error(
+            "Item Manager: Default Player asset is empty! Unable to set player inventory and "
+            "store");
+    } else if (const PlayerAssetData* asset =
+                   playerAssetDB ? playerAssetDB->GetFile(defaultPlayerAsset) : nullptr) {
         currPlayerAsset = *asset;
     } else {
         engine::Log::Error("{0} doesnt exist from the player asset table!", defaultPlayerAsset);
@@ -214,7 +228,8 @@ void ItemManager::GiveStartingItems() {
 
 void ItemManager::MakeInvJson() {
     if (SaveManager::HasFile(kInventoryFile)) {
-        if (auto loaded = SaveManager::LoadFile<game::SaveInventory>(kInventoryFile, false)) saveInventory = *loaded;
+        if (auto loaded = SaveManager::LoadFile<game::SaveInventory>(kInventoryFile, false))
+            saveInventory = *loaded;
     }
     savedInventoryJson = json_record::ToText(saveInventory);
 }
@@ -224,7 +239,9 @@ void ItemManager::CloudSaveInventory() {
     // a Tavlo account is logged in.
 }
 
-void ItemManager::LoadSavedData(const game::PlayerSave& playerData) { CheckLastBreak(playerData.lastBreak); }
+void ItemManager::LoadSavedData(const game::PlayerSave& playerData) {
+    CheckLastBreak(playerData.lastBreak);
+}
 
 void ItemManager::CheckLastBreak(const std::string& lastBreak) {
     platform::DateTime breakDate = platform::DateTime::MinValue();

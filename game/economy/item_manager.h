@@ -41,7 +41,9 @@ public:
     const std::vector<ItemData*>& CurrInventory() const { return currInventory; }
     /// The working catalogue (the table's records, and rows appended at run time).
     const std::vector<ItemData*>& ItemDB() const { return itemDBCopy; }
-    const PlayerAssetData* CurrPlayerAsset() const { return currPlayerAsset ? &*currPlayerAsset : nullptr; }
+    const PlayerAssetData* CurrPlayerAsset() const {
+        return currPlayerAsset ? &*currPlayerAsset : nullptr;
+    }
     const game::SaveInventory& SavedRecord() const { return saveInventory; }
 
     ItemData* GetItem(std::string_view id);

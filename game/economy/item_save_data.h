@@ -11,7 +11,8 @@ namespace game {
 class ItemSaveData {
 public:
     ItemSaveData() = default;
-    explicit ItemSaveData(const ItemData& data) : id(data.ID()), quantity(data.Quantity()), level(data.ItemLevel()) {}
+    explicit ItemSaveData(const ItemData& data)
+        : id(data.ID()), quantity(data.Quantity()), level(data.ItemLevel()) {}
 
     /// Takes the count and level of the owned record again.
     void UpdateData(const ItemData& data) {

@@ -9,7 +9,8 @@
 namespace game {
 
 void RegisterEconomyTypes(engine::Registry& r) {
-    engine::RegisterEnum<CurrencyType>(r, "CurrencyType", {{"coins", CurrencyType::coins}, {"premium", CurrencyType::premium}});
+    engine::RegisterEnum<CurrencyType>(
+        r, "CurrencyType", {{"coins", CurrencyType::coins}, {"premium", CurrencyType::premium}});
     engine::RegisterEnum<ItemType>(r, "ItemType",
                                    {{"game", ItemType::game},
                                     {"consumable", ItemType::consumable},
@@ -38,7 +39,8 @@ void RegisterEconomyTypes(engine::Registry& r) {
         .Field("m_prefabReference", &PlayerAssetData::m_prefabReference)
         .Field("m_deathPrefab", &PlayerAssetData::m_deathPrefab)
         .Field("m_is2d", &PlayerAssetData::m_is2d);
-    engine::RegisterAsset<PlayerAssetDatabase>(r, "PlayerAssetDatabase").Field("data", &PlayerAssetDatabase::data);
+    engine::RegisterAsset<PlayerAssetDatabase>(r, "PlayerAssetDatabase")
+        .Field("data", &PlayerAssetDatabase::data);
 
     engine::RegisterComponent<CurrencyManager>(r, "CurrencyManager")
         .Field("startingCoins", &CurrencyManager::startingCoins)

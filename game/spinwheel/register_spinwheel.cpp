@@ -5,7 +5,9 @@ namespace game {
 
 void RegisterSpinWheelTypes(engine::Registry& r) {
     engine::RegisterComponent<SpinWheelManager>(r, "SpinWheelManager")
-        .Field("startingSpinCount", &SpinWheelManager::startingSpinCount);
+        .Field("startingSpinCount", &SpinWheelManager::startingSpinCount)
+        .Field("spinSoftCap", &SpinWheelManager::spinSoftCap)
+        .Field("spinTimer", &SpinWheelManager::spinTimer);
 }
 
 }  // namespace game

@@ -32,7 +32,8 @@ TEST_F(CryptoTest, RoundTripsTextsOfAnyLengthAndScript) {
 }
 
 TEST_F(CryptoTest, PadsToWholeBlocksWithAFullBlockForAnExactFit) {
-    const std::pair<size_t, size_t> cases[] = {{1, 16}, {15, 16}, {16, 32}, {17, 32}, {31, 32}, {32, 48}};
+    const std::pair<size_t, size_t> cases[] = {{1, 16},  {15, 16}, {16, 32},
+                                               {17, 32}, {31, 32}, {32, 48}};
     for (auto [plain, cipher] : cases) {
         EXPECT_EQ(Crypto::Encrypt(std::string(plain, 'p'))->size(), cipher) << plain << " bytes";
     }
@@ -47,7 +48,8 @@ TEST_F(CryptoTest, TheSameTextAlwaysGivesTheSameBytes) {
 
 TEST_F(CryptoTest, EncryptingNothingLogsTheArgumentErrorAndGivesNothing) {
     EXPECT_FALSE(Crypto::Encrypt(""));
-    EXPECT_TRUE(log_->Contains(engine::LogLevel::Error, "Exception caught Value cannot be null. (Parameter 'plainText')"));
+    EXPECT_TRUE(log_->Contains(engine::LogLevel::Error,
+                               "Exception caught Value cannot be null. (Parameter 'plainText')"));
     EXPECT_THROW(Crypto::EncryptStringToBytes(""), std::invalid_argument);
 }
 
@@ -58,7 +60,8 @@ TEST_F(CryptoTest, BytesThatAreNotACipherTextGiveTheEmptyText) {
     const std::pair<std::string, std::string> cases[] = {
         {"", "Exception caught Value cannot be null. (Parameter 'cipherText')"},
         {std::string(17, 'x'), "Exception caught The input data is not a complete block."},
-        {good.substr(0, good.size() - 1), "Exception caught The input data is not a complete block."},
+        {good.substr(0, good.size() - 1),
+         "Exception caught The input data is not a complete block."},
         {flipped, "Exception caught Padding is invalid and cannot be removed."},
     };
     for (const auto& [bytes, line] : cases) {
@@ -94,12 +97,16 @@ TEST_F(CryptoTest, TransformStringShiftsEachCharacterByItsIndex) {
     EXPECT_EQ(Crypto::TransformString("abc"), U"ace");
     EXPECT_EQ(Crypto::TransformString(""), U"");
     // Codes may pass 127: the key derivation encodes them as UTF-8 or '?' (salt).
-    EXPECT_EQ(Crypto::TransformString(std::string(3, '~')), (std::u32string{U'~', U'\x7F', U'\x80'}));
+    EXPECT_EQ(Crypto::TransformString(std::string(3, '~')),
+              (std::u32string{U'~', U'\x7F', U'\x80'}));
 }
 
 TEST_F(CryptoTest, DecodingSkipsAByteOrderMarkAndReplacesBytesThatAreNotUtf8) {
     EXPECT_EQ(Crypto::Decrypt(*Crypto::Encrypt("\xEF\xBB\xBF{}")), "{}");
-    EXPECT_EQ(Crypto::Decrypt(*Crypto::Encrypt("a\xFF" "b")), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Crypto::Decrypt(*Crypto::Encrypt("a\xFF"
+                                               "b")),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST_F(CryptoTest, SettingsComeFromConfigurationWithTheBuiltInValuesAsDefaults) {

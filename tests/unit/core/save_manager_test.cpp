@@ -4,14 +4,16 @@
 
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
+#include "game/rewards/tvl_manager.h"
+#include "game/spinwheel/spin_wheel_manager.h"
 #include "tests/unit/core/save_test_support.h"
 
 namespace {
 
 using game::PlayerSave;
 using game::SaveManager;
-using save_test::PlainText;
 using save_test::GameRun;
+using save_test::PlainText;
 using save_test::TempDataFolder;
 
 constexpr const char* kNewPlayerJson =
@@ -94,24 +96,26 @@ TEST(SaveManagerTest, ThePlayerRecordRoundTripsFieldByField) {
     const auto loaded = SaveManager::LoadFile<PlayerSave>("playerData", false);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, record);
-    EXPECT_EQ(PlainText(folder, "playerData"),
-              R"({"lastSpin":"2026-02-28T23:59:59.5Z","lastBreak":"2026-12-05T10:00:00Z",)"
-              R"("hitWheelCapDate":"0001-01-01T00:00:00","dailyLastClaim":"0001-01-01T00:00:00",)"
-              R"("accruedExpiry":"not a date: «kept as it is»","coins":2147483647,"premium":-3,"spins":12,)"
-              R"("savedTVL":3,"dailyWheelClaimed":1,"claimedAccrued":true})");
+    EXPECT_EQ(
+        PlainText(folder, "playerData"),
+        R"({"lastSpin":"2026-02-28T23:59:59.5Z","lastBreak":"2026-12-05T10:00:00Z",)"
+        R"("hitWheelCapDate":"0001-01-01T00:00:00","dailyLastClaim":"0001-01-01T00:00:00",)"
+        R"("accruedExpiry":"not a date: «kept as it is»","coins":2147483647,"premium":-3,"spins":12,)"
+        R"("savedTVL":3,"dailyWheelClaimed":1,"claimedAccrued":true})");
 }
 
 TEST(SaveManagerTest, ReadingKeepsDefaultsForAbsentKeysIgnoresUnknownOnesAndRefusesWrongKinds) {
     PlayerSave record;
     std::string error;
-    ASSERT_TRUE(game::json_record::ParseRecord(R"({"coins":40,"future":{"x":1},"spins":2.0,"savedTVL":null})", record,
-                                               &error))
+    ASSERT_TRUE(game::json_record::ParseRecord(
+        R"({"coins":40,"future":{"x":1},"spins":2.0,"savedTVL":null})", record, &error))
         << error;
     EXPECT_EQ(record.coins, 40);
     EXPECT_EQ(record.spins, 2);
     EXPECT_EQ(record.lastSpin, "0001-01-01T00:00:00");
 
-    const char* bad[] = {R"({"coins":"40"})", R"({"spins":2.5})", R"({"coins":1e12})", R"([1,2])", R"({"coins":4)"};
+    const char* bad[] = {R"({"coins":"40"})", R"({"spins":2.5})", R"({"coins":1e12})", R"([1,2])",
+                         R"({"coins":4)"};
     for (const char* text : bad) {
         PlayerSave untouched;
         EXPECT_FALSE(game::json_record::ParseRecord(text, untouched, &error)) << text;
@@ -159,7 +163,8 @@ TEST(SaveManagerTest, LoadPlayerMakesTheRecordActiveBeforeTheHooksRunInOrderThen
     // (which rewrites an unreadable break date) has not run yet.
     std::vector<std::string> seen;
     game::CurrencyManager::Instance()->UpdatedCurrency.Subscribe([&] {
-        seen.push_back(std::to_string(saves->PlayerSave().coins) + " " + saves->PlayerSave().lastBreak);
+        seen.push_back(std::to_string(saves->PlayerSave().coins) + " " +
+                       saves->PlayerSave().lastBreak);
     });
     run.World().ExpectError("Unable to parse last break date");
     saves->LoadPlayer(cloud);
@@ -173,6 +178,72 @@ TEST(SaveManagerTest, LoadPlayerMakesTheRecordActiveBeforeTheHooksRunInOrderThen
     EXPECT_EQ(saves->MakePlayerSaveData(), game::json_record::ToText(*stored));
 }
 
+// What the spin wheel and TVL hooks take from a loaded record, against the reference clock.
+TEST(SaveManagerHooksTest, LoadedRecordsAccrueFreeSpinsAndDropExpiredSavedTVL) {
+    TempDataFolder folder;
+    GameRun run(folder);
+    run.Boot();
+    const auto now = platform::DateTime::FromCivil(2026, 12, 23, 12, 0);
+    game::GameManagerLink::Get().currTime = [=] { return now; };
+    SaveManager* saves = SaveManager::Instance();
+    struct Case {
+        const char* name;
+        PlayerSave record;
+        int spins;
+        std::string lastSpin;
+        int savedTVL;
+        int dailyWheelClaimed;
+    };
+    auto record = [&](int spins, double minutesSinceSpin, int saved, double expiryInDays,
+                      bool claimed) {
+        PlayerSave r;
+        r.spins = spins;
+        if (minutesSinceSpin > 0) r.lastSpin = now.AddSeconds(-minutesSinceSpin * 60).ToText();
+        r.savedTVL = saved;
+        r.accruedExpiry = now.AddDays(expiryInDays).ToText();
+        r.claimedAccrued = claimed;
+        r.hitWheelCapDate = now.AddDays(-1).ToText();
+        r.dailyWheelClaimed = 7;
+        return r;
+    };
+    const Case cases[] = {
+        // 150 minutes at one spin per 60: two spins, and the timer restarts now.
+        {"accrues", record(2, 150, 0, 1, false), 4, now.ToText(), 0, 0},
+        {"never spun", record(2, 0, 0, 1, false), 2, "0001-01-01T00:00:00", 0, 0},
+        {"at the soft cap", record(5, 600, 0, 1, false), 5, now.AddSeconds(-600 * 60).ToText(), 0,
+         0},
+        {"expired saved TVL", record(1, 30, 3, -1, false), 1, now.AddSeconds(-30 * 60).ToText(), 0,
+         0},
+        {"saved TVL in time", record(1, 30, 3, 1, false), 1, now.AddSeconds(-30 * 60).ToText(), 3,
+         0},
+        {"claimed saved TVL", record(1, 30, 2, 1, true), 1, now.AddSeconds(-30 * 60).ToText(), 0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.World().LogCapture().Clear();
+        saves->LoadPlayer(c.record);
+        const PlayerSave stored = *SaveManager::LoadFile<PlayerSave>("playerData", false);
+        EXPECT_EQ(stored.spins, c.spins);
+        EXPECT_EQ(stored.lastSpin, c.lastSpin);
+        EXPECT_EQ(stored.savedTVL, c.savedTVL);
+        EXPECT_EQ(game::TVLManager::Instance()->SavedTVL(), c.savedTVL);
+        EXPECT_EQ(stored.dailyWheelClaimed, c.dailyWheelClaimed);
+        EXPECT_EQ(run.World().LogCapture().Contains(engine::LogLevel::Info, "Expired TVL"),
+                  std::string(c.name) == "expired saved TVL");
+    }
+    // The daily wheel counter starts again only on the day after its cap was reached.
+    PlayerSave sameDay = record(1, 30, 0, 1, false);
+    sameDay.hitWheelCapDate = now.ToText();
+    saves->LoadPlayer(sameDay);
+    EXPECT_EQ(saves->PlayerSave().dailyWheelClaimed, 7);
+
+    run.World().ExpectError("Unable to parse saved last spin time");
+    PlayerSave badSpin;
+    badSpin.lastSpin = "soon";
+    saves->LoadPlayer(badSpin);
+}
+
 // A record that does not decrypt or does not parse is kept aside, never overwritten, and a
 // new player starts.
 TEST(SaveManagerTest, ADamagedPlayerRecordIsKeptAsideAndANewPlayerStarts) {
@@ -182,13 +253,17 @@ TEST(SaveManagerTest, ADamagedPlayerRecordIsKeptAsideAndANewPlayerStarts) {
         std::vector<std::string> errors;
     };
     const Case cases[] = {
-        {"truncated", [](const std::string& good) { return good.substr(0, good.size() - 5); },
+        {"truncated",
+         [](const std::string& good) { return good.substr(0, good.size() - 5); },
          {"Exception caught The input data is not a complete block."}},
-        {"garbage", [](const std::string&) { return std::string(64, '\x7F'); },
+        {"garbage",
+         [](const std::string&) { return std::string(64, '\x7F'); },
          {"Exception caught Padding is invalid and cannot be removed."}},
-        {"empty", [](const std::string&) { return std::string(); },
+        {"empty",
+         [](const std::string&) { return std::string(); },
          {"Exception caught Value cannot be null. (Parameter 'cipherText')"}},
-        {"not json", [](const std::string&) { return *game::Crypto::Encrypt("coins=100"); },
+        {"not json",
+         [](const std::string&) { return *game::Crypto::Encrypt("coins=100"); },
          {"Unable to read save playerData: not valid JSON"}},
     };
     for (const Case& c : cases) {
@@ -212,14 +287,16 @@ TEST(SaveManagerTest, ADamagedPlayerRecordIsKeptAsideAndANewPlayerStarts) {
 
         std::string keptAs;
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-            if (entry.path().filename().string().starts_with("playerData.damaged-")) keptAs = entry.path().filename();
+            if (entry.path().filename().string().starts_with("playerData.damaged-"))
+                keptAs = entry.path().filename();
         }
         ASSERT_FALSE(keptAs.empty());
         EXPECT_EQ(*platform::ReadFile(folder.File(keptAs)), damaged);
         EXPECT_TRUE(second.World().LogCapture().Contains(
-            engine::LogLevel::Error,
-            "The saved player could not be read: kept it as " + keptAs + " and started a new player"));
-        second.World().ExpectError("The saved player could not be read: kept it as " + keptAs + " and started a new player");
+            engine::LogLevel::Error, "The saved player could not be read: kept it as " + keptAs +
+                                         " and started a new player"));
+        second.World().ExpectError("The saved player could not be read: kept it as " + keptAs +
+                                   " and started a new player");
         EXPECT_EQ(PlainText(folder, "playerData"), kNewPlayerJson);
         EXPECT_EQ(game::CurrencyManager::Instance()->GetCurrency(game::CurrencyType::coins), 100);
         // The inventory, in its own file, is untouched.
@@ -237,7 +314,8 @@ TEST(SaveManagerTest, AnInterruptedWriteNeverReplacesTheGoodFile) {
     SaveManager::SaveData(good, "playerData", false);
     SaveManager::FlushWrites();
     const std::string leftover = folder.File("playerData.sav.tmp-999-0").string();
-    platform::AtomicWriteFile(leftover, platform::ReadFile(folder.File("playerData.sav"))->substr(0, 16));
+    platform::AtomicWriteFile(leftover,
+                              platform::ReadFile(folder.File("playerData.sav"))->substr(0, 16));
 
     run.Boot();
     EXPECT_EQ(game::CurrencyManager::Instance()->GetCurrency(game::CurrencyType::coins), 105);

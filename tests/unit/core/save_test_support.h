@@ -1,12 +1,12 @@
 #pragma once
 // Shared by the save and economy tests: a private data folder per test, and a boot scene with
 // the managers that share the player record, over small inline tables.
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "game/core/game_manager_link.h"
 #include "game/core/save_manager.h"
@@ -68,13 +68,14 @@ inline constexpr const char* kIcons = R"({ "type": "IconDatabase", "data": [
   { "id": "shieldIcon", "m_iconSprite": "shield" }, { "id": "noSprite" } ] })";
 
 /// The boot scene's managers, with the starting items and amounts these tests expect.
-inline std::string BootScene(const std::string& startingItems = R"([ { "id": "default", "quantity": 1 },
+inline std::string BootScene(
+    const std::string& startingItems = R"([ { "id": "default", "quantity": 1 },
                                                                      { "id": "shield", "quantity": 2 } ])",
-                             const std::string& defaultAsset = "default") {
+    const std::string& defaultAsset = "default") {
     return R"({ "objects": [
       { "name": "SaveManager", "components": [ { "type": "SaveManager" } ] },
       { "name": "CurrencyManager", "components": [ { "type": "CurrencyManager", "startingCoins": 100, "startingPremium": 5 } ] },
-      { "name": "SpinWheelManager", "components": [ { "type": "SpinWheelManager", "startingSpinCount": 3 } ] },
+      { "name": "SpinWheelManager", "components": [ { "type": "SpinWheelManager", "startingSpinCount": 3, "spinTimer": 60 } ] },
       { "name": "ItemManager", "components": [ { "type": "ItemManager", "itemDB": "items", "playerAssetDB": "playerAssets",
           "iconDB": "icons", "defaultPlayerAsset": ")" +
            defaultAsset + R"(", "startingItems": )" + startingItems + R"( } ] },

@@ -21,7 +21,9 @@ protected:
         currency_->UpdatedCurrency.Subscribe([this] { ++notified_; });
     }
     game::PlayerSave& Record() { return game::SaveManager::Instance()->PlayerSave(); }
-    game::PlayerSave Stored() { return *game::SaveManager::LoadFile<game::PlayerSave>("playerData", false); }
+    game::PlayerSave Stored() {
+        return *game::SaveManager::LoadFile<game::PlayerSave>("playerData", false);
+    }
 
     TempDataFolder folder_;
     GameRun run_{folder_};
@@ -44,7 +46,7 @@ TEST_F(CurrencyTest, TheMultiplierScalesGainsOnlyAndEveryChangeIsMirroredSavedAn
         int expected;
     };
     const Step steps[] = {
-        {CurrencyType::coins, 10, 120},  // gain of 10 at x2
+        {CurrencyType::coins, 10, 120},   // gain of 10 at x2
         {CurrencyType::coins, -10, 110},  // a spend is never scaled
         {CurrencyType::premium, 3, 11},
         {CurrencyType::coins, 0, 110},
@@ -97,11 +99,13 @@ TEST_F(CurrencyTest, LevelEarningsCountFromTheBaseline) {
 
 TEST_F(CurrencyTest, CurrencyNamesAndCostStrings) {
     run_.World().ExpectError("Failed to parse string Coins to currency type");
-    const std::pair<const char*, CurrencyType> names[] = {
-        {"coins", CurrencyType::coins}, {"premium", CurrencyType::premium},
-        {"Gems", CurrencyType::premium}, {"Coins", CurrencyType::coins}};
+    const std::pair<const char*, CurrencyType> names[] = {{"coins", CurrencyType::coins},
+                                                          {"premium", CurrencyType::premium},
+                                                          {"Gems", CurrencyType::premium},
+                                                          {"Coins", CurrencyType::coins}};
     for (auto [text, type] : names) EXPECT_EQ(currency_->StringToCurrency(text), type) << text;
-    EXPECT_TRUE(run_.World().LogCapture().Contains(engine::LogLevel::Error, "Failed to parse string Coins to currency type"));
+    EXPECT_TRUE(run_.World().LogCapture().Contains(
+        engine::LogLevel::Error, "Failed to parse string Coins to currency type"));
 
     const game::ItemData gem("frost", "Frost", game::ItemType::asset, 1, 5, "premium", "");
     const game::ItemData coin("ember", "Ember", game::ItemType::asset, 1, 120, "Gems", "");
@@ -113,7 +117,9 @@ TEST_F(CurrencyTest, CurrencyNamesAndCostStrings) {
 }
 
 TEST_F(CurrencyTest, IconsComeFromTheGameManagersLookup) {
-    game::GameManagerLink::Get().getIcon = [](const std::string& id) { return engine::SpriteRef{"sprite:" + id}; };
+    game::GameManagerLink::Get().getIcon = [](const std::string& id) {
+        return engine::SpriteRef{"sprite:" + id};
+    };
     EXPECT_EQ(currency_->GetCurrencyIcon(CurrencyType::coins).name, "sprite:coinIcon");
     EXPECT_EQ(currency_->GetCurrencyIcon(CurrencyType::premium).name, "sprite:gemIcon");
     EXPECT_EQ(currency_->GetTVLIcon(true).name, "sprite:giftIcon");
@@ -148,7 +154,9 @@ TEST(CurrencyDisplayTest, ShowsTheBalanceAndTheMultiplierWhileEnabled) {
         "children": [ { "name": "Mult" } ] },
       { "name": "Earned", "components": [ { "type": "CurrencyDisplay", "currencyType": "coins",
           "showLevelAccumulated": true } ] } ] })");
-    game::GameManagerLink::Get().getIcon = [](const std::string& id) { return engine::SpriteRef{id}; };
+    game::GameManagerLink::Get().getIcon = [](const std::string& id) {
+        return engine::SpriteRef{id};
+    };
     CurrencyManager* currency = CurrencyManager::Instance();
     currency->TrackLevelEarnings();
     run.World().LoadScene("Hud");

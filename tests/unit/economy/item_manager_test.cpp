@@ -19,7 +19,8 @@ constexpr const char* kStartingInventory =
 
 std::vector<std::pair<std::string, int>> Owned(const ItemManager& items) {
     std::vector<std::pair<std::string, int>> owned;
-    for (const game::ItemData* item : items.CurrInventory()) owned.emplace_back(item->ID(), item->Quantity());
+    for (const game::ItemData* item : items.CurrInventory())
+        owned.emplace_back(item->ID(), item->Quantity());
     return owned;
 }
 
@@ -55,7 +56,9 @@ TEST_F(ItemTest, TheCatalogueAndTheInventoryShareTheirRecords) {
     EXPECT_EQ(items_->GetInventoryItem("shield")->Quantity(), 0);
     EXPECT_TRUE(items_->OwnedItem("shield"));
     items_->SaveInventory();
-    EXPECT_NE(PlainText(folder_, "playerInventory").find(R"({"id":"shield","quantity":0,"level":1})"), std::string::npos);
+    EXPECT_NE(
+        PlainText(folder_, "playerInventory").find(R"({"id":"shield","quantity":0,"level":1})"),
+        std::string::npos);
 }
 
 TEST_F(ItemTest, AddingAndDeductingChangeCountsSaveAndNotify) {
@@ -70,13 +73,15 @@ TEST_F(ItemTest, AddingAndDeductingChangeCountsSaveAndNotify) {
     items_->DeductItem("ember", 1);  // not owned: nothing at all
     EXPECT_EQ(updates_, 3);
     run_.World().ExpectError("nothing doesnt exist from itemDBCopy!");
-    items_->AddItem("nothing", 1);  // not in the catalogue: changes nothing, still saves and notifies
+    items_->AddItem("nothing",
+                    1);  // not in the catalogue: changes nothing, still saves and notifies
     EXPECT_EQ(updates_, 4);
     run_.World().ExpectError("shield doesnt exit from currInventory!");
     EXPECT_FALSE(items_->GetInventoryItem("shield"));
-    EXPECT_EQ(PlainText(folder_, "playerInventory"),
-              R"({"savedInventory":[{"id":"default","quantity":1,"level":0},{"id":"magnet","quantity":4,"level":0}],)"
-              R"("savedEquipped":"default"})");
+    EXPECT_EQ(
+        PlainText(folder_, "playerInventory"),
+        R"({"savedInventory":[{"id":"default","quantity":1,"level":0},{"id":"magnet","quantity":4,"level":0}],)"
+        R"("savedEquipped":"default"})");
 }
 
 TEST(ItemRestartTest, TheInventoryAndTheEquippedSkinSurviveARestartAndSpentItemsStayGone) {
@@ -103,7 +108,8 @@ TEST_F(ItemTest, ABuyableItemIsAnUnownedNonGameItemWithinTheCoinBalance) {
     // 100 coins: "frost" costs 80 premium, and the coin balance is what is compared.
     EXPECT_TRUE(items_->HasBuyableItem());
     game::CurrencyManager::Instance()->UpdateCurrency(game::CurrencyType::coins, -30);
-    EXPECT_FALSE(items_->HasBuyableItem());  // 70 coins: nothing costs that little but "retry", a game item
+    EXPECT_FALSE(
+        items_->HasBuyableItem());  // 70 coins: nothing costs that little but "retry", a game item
     game::CurrencyManager::Instance()->UpdateCurrency(game::CurrencyType::coins, 930);
     for (const char* id : {"ember", "frost", "magnet"}) items_->AddItem(id, 1);
     EXPECT_FALSE(items_->HasBuyableItem());  // everything else is owned or a starting item
@@ -131,7 +137,8 @@ TEST_F(ItemTest, ThePiggyBankCountsAsBrokenOnlyOnTheSameCalendarDay) {
         items_->CheckLastBreak(c.lastBreak);
         EXPECT_EQ(items_->ClaimedBank(), c.claimed) << c.lastBreak;
         EXPECT_EQ(game::SaveManager::Instance()->PlayerSave().lastBreak, c.writtenBack);
-        EXPECT_EQ(game::SaveManager::LoadFile<game::PlayerSave>("playerData", false)->lastBreak, c.writtenBack);
+        EXPECT_EQ(game::SaveManager::LoadFile<game::PlayerSave>("playerData", false)->lastBreak,
+                  c.writtenBack);
     }
     // Never broken, even before the server time has arrived (both at the minimum date-time).
     game::GameManagerLink::Get().serverTimeStart = nullptr;
@@ -157,9 +164,10 @@ TEST_F(ItemTest, ACloudInventoryReplacesTheOwnedItemsAndTheNextSaveKeepsTheLocal
     EXPECT_EQ(items_->SavedInventoryJson(), game::json_record::ToText(cloud));
 
     items_->AddItem("magnet", 1);
-    EXPECT_EQ(PlainText(folder_, "playerInventory"),
-              R"({"savedInventory":[{"id":"default","quantity":1,"level":0},{"id":"shield","quantity":2,"level":1},)"
-              R"({"id":"magnet","quantity":5,"level":2}],"savedEquipped":"frost"})");
+    EXPECT_EQ(
+        PlainText(folder_, "playerInventory"),
+        R"({"savedInventory":[{"id":"default","quantity":1,"level":0},{"id":"shield","quantity":2,"level":1},)"
+        R"({"id":"magnet","quantity":5,"level":2}],"savedEquipped":"frost"})");
 }
 
 TEST(ItemLoadTest, ADamagedInventoryIsKeptAsideAndTheStartingItemsAreGiven) {
@@ -170,17 +178,22 @@ TEST(ItemLoadTest, ADamagedInventoryIsKeptAsideAndTheStartingItemsAreGiven) {
         ItemManager::Instance()->AddItem("magnet", 1);
     }
     GameRun second(folder);
-    game::SaveManager::SaveData(std::string(R"({"savedInventory":"many"})"), "playerInventory", false);
-    second.World().ExpectError("Unable to read save playerInventory: \"savedInventory\" has the wrong kind of value");
+    game::SaveManager::SaveData(std::string(R"({"savedInventory":"many"})"), "playerInventory",
+                                false);
+    second.World().ExpectError(
+        "Unable to read save playerInventory: \"savedInventory\" has the wrong kind of value");
     second.Boot();
     std::string keptAs;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-        if (entry.path().filename().string().starts_with("playerInventory.damaged-")) keptAs = entry.path().filename();
+        if (entry.path().filename().string().starts_with("playerInventory.damaged-"))
+            keptAs = entry.path().filename();
     }
     ASSERT_FALSE(keptAs.empty());
     EXPECT_TRUE(second.World().LogCapture().Contains(
-        engine::LogLevel::Error, "The saved inventory could not be read: kept it as " + keptAs + " and gave the starting items"));
-    second.World().ExpectError("The saved inventory could not be read: kept it as " + keptAs + " and gave the starting items");
+        engine::LogLevel::Error, "The saved inventory could not be read: kept it as " + keptAs +
+                                     " and gave the starting items"));
+    second.World().ExpectError("The saved inventory could not be read: kept it as " + keptAs +
+                               " and gave the starting items");
     EXPECT_EQ(Owned(*ItemManager::Instance()), (Inventory{{"default", 1}, {"shield", 2}}));
     EXPECT_EQ(PlainText(folder, "playerInventory"), kStartingInventory);
 }
@@ -208,7 +221,8 @@ TEST(ItemLoadTest, MissingStartingContentIsReportedAndTheRestOfTheResetRuns) {
     TempDataFolder folder;
     GameRun run(folder, save_test::BootScene("[]", ""));
     run.World().ExpectError("Item Manager: No initial inventory set!");
-    run.World().ExpectError("Item Manager: Default Player asset is empty! Unable to set player inventory and store");
+    run.World().ExpectError(
+        "Item Manager: Default Player asset is empty! Unable to set player inventory and store");
     run.World().ExpectError("No player asset equipped! Giving starting equipment");
     run.Boot();
     ItemManager* items = ItemManager::Instance();
@@ -228,7 +242,8 @@ TEST_F(ItemTest, IconsComeFromTheIconTable) {
 TEST_F(ItemTest, AServerPricedItemJoinsTheWorkingCatalogue) {
     game::ItemServerData row;
     std::string error;
-    ASSERT_TRUE(game::json_record::ParseRecord(R"({"id":"piggyBankCost","cost":300,"costType":"Gems"})", row, &error));
+    ASSERT_TRUE(game::json_record::ParseRecord(
+        R"({"id":"piggyBankCost","cost":300,"costType":"Gems"})", row, &error));
     game::ItemData& bank = items_->AppendToCatalogue(row.ToItemData());
     EXPECT_EQ(items_->GetItem("piggyBankCost"), &bank);
     EXPECT_EQ(bank.Type(), game::ItemType::game);
@@ -247,6 +262,36 @@ TEST_F(ItemTest, EquippingAnUnknownSkinKeepsTheCurrentOne) {
     items_->SetNewPlayerAsset(built);
     EXPECT_EQ(items_->CurrPlayerAsset()->ID(), "default-scene");
     EXPECT_EQ(updates_, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped content: the item table, the starting items, the default skin and the icons the
+// economy names all load, and a new player gets them.
+TEST(ShippedContentTest, ANewPlayerGetsTheAuthoredStartingAmountsAndItems) {
+    TempDataFolder folder;
+    engine::EngineConfig config = save_test::ConfigFor(folder);
+    config.assetsFolder = GALERUN_ASSETS_DIR;
+    testing_support::TestWorld world(config);
+    const auto errors = world.GetEngine().LoadContent();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    world.LoadScene("_PersistentScene");
+    world.Step();
+
+    game::CurrencyManager* currency = game::CurrencyManager::Instance();
+    EXPECT_GT(currency->GetCurrency(game::CurrencyType::coins), 0);
+    EXPECT_EQ(game::SaveManager::Instance()->PlayerSave().spins, 5);
+    ItemManager* items = ItemManager::Instance();
+    EXPECT_TRUE(items->EquippedItem("default"));
+    EXPECT_FALSE(items->CurrInventory().empty());
+    for (const char* id : {"retry", "spins"})
+        EXPECT_EQ(items->GetItem(id)->Type(), game::ItemType::game);
+    for (const char* icon : {"coinIcon", "gemIcon", "giftIcon", "tavloIcon", "spinIcon", "offIcon"})
+        EXPECT_TRUE(items->GetIcon(icon).Valid()) << icon;
+    for (const game::ItemData* item : items->ItemDB())
+        EXPECT_TRUE(items->GetIcon(item->ItemIcon()).Valid()) << item->ID();
 }
 
 }  // namespace
