@@ -8,6 +8,10 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 
+namespace devservices {
+class BackendEmulator;
+}
+
 namespace app {
 
 class GameApp {
@@ -27,9 +31,11 @@ public:
 
 private:
     void WriteStateDump();
+    bool StartNetworkServices(const std::filesystem::path& dataFolder);
 
     Options options_;
     Config config_;
+    std::unique_ptr<devservices::BackendEmulator> backendStandIn_;  // when no backend is configured
     std::unique_ptr<engine::Engine> engine_;
     std::shared_ptr<engine::ConsoleSink> console_;
     std::shared_ptr<engine::FileSink> logFile_;

@@ -1,8 +1,10 @@
 #include <cstdio>
 
 #include "app/game_app.h"
+#include "platform/http.h"
 
 int main(int argc, char** argv) {
+    platform::HttpGlobalInit();  // before any thread starts
     std::string message;
     int exitCode = 0;
     auto options = app::ParseOptions(argc, argv, message, exitCode);

@@ -14,6 +14,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& message,
     cli.add_option("--seed", o.seed, "Seed of every random draw, to replay a run");
     cli.add_option("--script", o.scriptFile, "Input script (JSON) for headless runs")->check(CLI::ExistingFile);
     cli.add_option("--dump-state", o.dumpStateFile, "Write the game state as JSON to this file at exit");
+    cli.add_option("--server-tables", o.serverTablesFile,
+                   "Seed the built-in backend stand-in with these server tables (JSON)")
+        ->check(CLI::ExistingFile);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

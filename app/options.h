@@ -16,6 +16,7 @@ struct Options {
     bool seedGiven = false;
     std::string scriptFile;
     std::string dumpStateFile;
+    std::string serverTablesFile;  ///< seeds the embedded backend stand-in
 };
 
 /// Parses the arguments. On a bad flag or value: nothing, with the message and usage text

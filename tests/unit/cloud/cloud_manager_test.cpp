@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 #include "game/cloud/network_services.h"
@@ -215,7 +216,10 @@ TEST_F(CloudManagerTest, LogEventWritesOneLineAndOneEvent) {
         return events.size() >= 2;
     });
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[1]["params"], (platform::Json{{"cost", "30"}}));
+    std::map<std::string, platform::Json> byName;  // two requests: either may land first
+    for (const auto& e : events) byName[e["name"]] = e["params"];
+    EXPECT_EQ(byName["spinWheel"], platform::Json::object());
+    EXPECT_EQ(byName["spinPurchase"], (platform::Json{{"cost", "30"}}));
 }
 
 }  // namespace
