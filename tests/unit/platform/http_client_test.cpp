@@ -139,3 +139,21 @@ TEST(HttpUrlPolicy, PlainHttpOnlyToLoopback) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CompletionQueue, TasksPostedWhileDrainingWaitForTheNextDrain) {
+    platform::CompletionQueue queue;
+    std::vector<int> ran;
+    queue.Post([&] {
+        ran.push_back(1);
+        queue.Post([&] { ran.push_back(3); });
+    });
+    queue.Post([&] { ran.push_back(2); });
+    EXPECT_EQ(queue.Drain(), 2u);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_EQ(queue.Drain(), 1u);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace
