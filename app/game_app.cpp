@@ -7,10 +7,13 @@
 #include <thread>
 
 #include "app/save_tools.h"
+#include "devservices/backend_emulator.h"
 #include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/sdl_audio.h"
 #include "game/ads/ad_services.h"
+#include "game/cloud/cloud_manager.h"
+#include "game/cloud/network_services.h"
 #include "game/register_game.h"
 #include "platform/files.h"
 
@@ -32,6 +35,7 @@ GameApp::GameApp(Options options, Config config) : options_(std::move(options)),
 
 GameApp::~GameApp() {
     engine_.reset();
+    backendStandIn_.reset();  // after the clients that talk to it
     if (logFile_) engine::Log::RemoveSink(logFile_);
     if (console_) engine::Log::RemoveSink(console_);
 }
@@ -88,6 +92,7 @@ bool GameApp::Init() {
         }
         engine_->SetInputScript(std::move(*script));
     }
+    if (!StartNetworkServices(dataFolder)) return false;
     engine_->onBeforeQuit.Subscribe([this] { WriteStateDump(); });
     if (!engine_->Scenes().LoadSceneAsync(kBootScene)) return false;
     for (const auto& scene : options_.scenes) {
@@ -133,9 +138,13 @@ void GameApp::RunHeadlessFrames() {
     const float frameTime = 1.0f / config_.frameRate;
     engine::Engine& e = *engine_;
     const double end = options_.seconds ? *options_.seconds : -1;
-    while (e.IsRunning() && !g_stopRequested) {
+    // Frames keep their fixed length, but are paced to the wall clock: the network and the
+    // services answer in real time.
+    const auto start = std::chrono::steady_clock::now();
+    for (long frame = 1; e.IsRunning() && !g_stopRequested; ++frame) {
         if (end >= 0 && e.GetTime().unscaledTime + 1e-6 >= end) break;
         e.Step(frameTime);
+        std::this_thread::sleep_until(start + std::chrono::duration<double>(frame * double(frameTime)));
     }
 }
 
@@ -174,7 +183,41 @@ platform::Json GameApp::DescribeState() {
     state["unscaledSeconds"] = e.GetTime().unscaledTime;
     state["seed"] = e.Config().seed;
     DescribeSaves(state);
+    const auto* cloud = e.FindObjectOfType<game::CloudManager>();
+    state["backendReady"] = cloud && cloud->IsBackendReady();
     return state;
+}
+
+// A configured "backendUrl" names a real deployment; without one the backend stand-in runs
+// inside the game on a free loopback port, with its data beside the game's.
+bool GameApp::StartNetworkServices(const std::filesystem::path& dataFolder) {
+    const platform::Json& values = config_.values;
+    auto text = [&](const char* key, std::string fallback) {
+        return values.contains(key) && values[key].is_string() ? values[key].get<std::string>() : fallback;
+    };
+    game::BackendSettings settings;
+    settings.serviceUrl = text("backendUrl", "");
+    if (settings.serviceUrl.empty()) {
+        devservices::BackendEmulatorOptions options;
+        options.dataFolder = dataFolder / "services";
+        options.serverTables = options_.serverTablesFile.empty() ? engine_->Config().assetsFolder / "server" / "tables.json"
+                                                                 : std::filesystem::path(options_.serverTablesFile);
+        options.reseed = !options_.serverTablesFile.empty();
+        std::string error;
+        backendStandIn_ = devservices::BackendEmulator::Start(options, &error);
+        if (!backendStandIn_) {
+            engine::Log::Error("The backend stand-in cannot start: {}", error);
+            return false;
+        }
+        settings.serviceUrl = backendStandIn_->BaseUrl();
+        engine::Log::Info("Backend stand-in serving at {}", settings.serviceUrl);
+    } else if (!options_.serverTablesFile.empty()) {
+        engine::Log::Warning("--server-tables only seeds the built-in stand-in; \"backendUrl\" names another backend");
+    }
+    settings.databaseUrl = text("databaseUrl", settings.serviceUrl + "/db");
+    settings.serverTimeUrl = text("serverTimeUrl", settings.serviceUrl + "/GetTime");
+    engine_->AddSystem(game::NetworkServices::CreateDesktop(std::move(settings), dataFolder));
+    return true;
 }
 
 void GameApp::WriteStateDump() {

@@ -9,6 +9,10 @@
 #include "engine/log.h"
 #include "engine/sdl_window.h"
 
+namespace devservices {
+class BackendEmulator;
+}
+
 namespace app {
 
 class GameApp {
@@ -31,9 +35,11 @@ private:
     void OpenDevices();
     void RunWindowFrames();
     void RunHeadlessFrames();
+    bool StartNetworkServices(const std::filesystem::path& dataFolder);
 
     Options options_;
     Config config_;
+    std::unique_ptr<devservices::BackendEmulator> backendStandIn_;  // when no backend is configured
     std::unique_ptr<engine::Engine> engine_;
     std::shared_ptr<engine::ConsoleSink> console_;
     std::shared_ptr<engine::FileSink> logFile_;

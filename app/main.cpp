@@ -2,8 +2,10 @@
 
 #include "app/game_app.h"
 #include "app/save_tools.h"
+#include "platform/http.h"
 
 int main(int argc, char** argv) {
+    platform::HttpGlobalInit();  // before any thread starts
     std::string message;
     int exitCode = 0;
     auto options = app::ParseOptions(argc, argv, message, exitCode);

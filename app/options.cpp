@@ -20,6 +20,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& message,
     cli.add_option("--screenshot-at", o.screenshotAt, "Game second at which --screenshot is taken (default 1)")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--scene", o.scenes, "Also load this scene after the boot scene (repeatable)");
+    cli.add_option("--server-tables", o.serverTablesFile,
+                   "Seed the built-in backend stand-in with these server tables (JSON)")
+        ->check(CLI::ExistingFile);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -20,6 +20,7 @@ struct Options {
     std::string screenshotFile;     ///< a PNG of the window, written at screenshotAt
     double screenshotAt = 1.0;      ///< game seconds
     std::vector<std::string> scenes;  ///< loaded additively after the boot scene
+    std::string serverTablesFile;  ///< seeds the embedded backend stand-in
 };
 
 /// Parses the arguments. On a bad flag or value: nothing, with the message and usage text

@@ -313,6 +313,7 @@ std::unique_ptr<BackendEmulator> BackendEmulator::Start(const BackendEmulatorOpt
     // Short keep-alive, so stopping does not wait for idle connections; a connection holds
     // a worker, and long polls hold theirs for seconds.
     impl->server.set_keep_alive_timeout(1);
+    impl->server.set_tcp_nodelay(true);
     impl->server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     if (options.port == 0) {
         impl->port = impl->server.bind_to_any_port(options.host);

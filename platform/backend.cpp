@@ -251,7 +251,7 @@ void RestBackend::Database(HttpMethod method, const DatabaseReference& at, std::
     if (url.empty()) return fail("no database URL is set");
     for (const auto& key : at.keys) {
         if (!IsValidKey(key)) return fail("\"" + key + "\" cannot be a database key");
-        url += "/" + PercentEncode(key);
+        url.append(1, '/').append(PercentEncode(key));
     }
     url += at.keys.empty() ? "/.json" : ".json";
     http_->Send(Request(method, std::move(url), std::move(body)), [done = std::move(done)](const HttpResponse& r) {

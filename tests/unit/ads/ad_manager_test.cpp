@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/ads/ad_services.h"
+#include "tests/support/shipped_game.h"
 #include "tests/support/test_world.h"
 
 using testing_support::TestWorld;
@@ -282,13 +283,8 @@ TEST(AdSettingsTest, ReadsTheIdsAndRefusesMalformedOnes) {
 namespace {
 
 TEST(AdManagerContentTest, TheBootSceneStartsTheAdManagerWithItsAuthoredValues) {
-    engine::EngineConfig config;
-    config.assetsFolder = GALERUN_ASSETS;
-    TestWorld world(config);
-    world.GetEngine().AddSystem(AdServices::CreateSimulated());
-    const auto errors = world.GetEngine().LoadContent();
-    ASSERT_TRUE(errors.empty()) << errors.front();
-    world.LoadScene("_PersistentScene");
+    testing_support::ShippedGame game;
+    TestWorld& world = game.world;
     world.RunFor(2);
     AdManager* ads = AdManager::Instance();
     ASSERT_NE(ads, nullptr);

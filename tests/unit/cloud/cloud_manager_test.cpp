@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 #include "game/cloud/network_services.h"
 #include "tests/support/test_world.h"
-#include "tests/unit/platform/running_emulator.h"
+#include "tests/support/running_emulator.h"
 
 namespace {
 
@@ -215,10 +216,10 @@ TEST_F(CloudManagerTest, LogEventWritesOneLineAndOneEvent) {
         return events.size() >= 2;
     });
     ASSERT_EQ(events.size(), 2u);
-    // The two requests travel side by side: either may be stored first.
-    const auto& purchase = events[0]["name"] == "spinPurchase" ? events[0] : events[1];
-    EXPECT_EQ(purchase["name"], "spinPurchase");
-    EXPECT_EQ(purchase["params"], (platform::Json{{"cost", "30"}}));
+    std::map<std::string, platform::Json> byName;  // two requests: either may land first
+    for (const auto& e : events) byName[e["name"]] = e["params"];
+    EXPECT_EQ(byName["spinWheel"], platform::Json::object());
+    EXPECT_EQ(byName["spinPurchase"], (platform::Json{{"cost", "30"}}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "game/economy/currency_manager.h"
 #include "game/rewards/tvl_manager.h"
+#include "tests/support/shipped_game.h"
 #include "tests/unit/core/save_test_support.h"
 
 namespace {
@@ -271,14 +272,8 @@ namespace {
 // The shipped content: the item table, the starting items, the default skin and the icons the
 // economy names all load, and a new player gets them.
 TEST(ShippedContentTest, ANewPlayerGetsTheAuthoredStartingAmountsAndItems) {
-    TempDataFolder folder;
-    engine::EngineConfig config = save_test::ConfigFor(folder);
-    config.assetsFolder = GALERUN_ASSETS_DIR;
-    testing_support::TestWorld world(config);
-    const auto errors = world.GetEngine().LoadContent();
-    ASSERT_TRUE(errors.empty()) << errors.front();
-    world.LoadScene("_PersistentScene");
-    world.Step();
+    testing_support::ShippedGame game;
+    game.world.Step();
 
     game::CurrencyManager* currency = game::CurrencyManager::Instance();
     EXPECT_GT(currency->GetCurrency(game::CurrencyType::coins), 0);

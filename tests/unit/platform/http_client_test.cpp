@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/date_time.h"
-#include "tests/unit/platform/running_emulator.h"
+#include "tests/support/running_emulator.h"
 
 namespace {
 
@@ -136,6 +136,24 @@ TEST(HttpUrlPolicy, PlainHttpOnlyToLoopback) {
         {"not a url", false},
     };
     for (const auto& [url, allowed] : cases) EXPECT_EQ(platform::CheckHttpUrl(url).empty(), allowed) << url;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CompletionQueue, TasksPostedWhileDrainingWaitForTheNextDrain) {
+    platform::CompletionQueue queue;
+    std::vector<int> ran;
+    queue.Post([&] {
+        ran.push_back(1);
+        queue.Post([&] { ran.push_back(3); });
+    });
+    queue.Post([&] { ran.push_back(2); });
+    EXPECT_EQ(queue.Drain(), 2u);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_EQ(queue.Drain(), 1u);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "tests/unit/platform/running_emulator.h"
+#include "tests/support/running_emulator.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "devservices/backend_emulator.h"
+#include "platform/files.h"
 #include "platform/http.h"
 #include "platform/json.h"
 #include "tests/support/temp_folder.h"

@@ -1,0 +1,54 @@
+#pragma once
+// The game as it ships, headless: the real content, the boot scene, and the hosted backend
+// played by its stand-in on loopback (seeded with the shipped server tables, or others).
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "game/cloud/network_services.h"
+#include "tests/support/running_emulator.h"
+#include "tests/support/test_world.h"
+
+namespace testing_support {
+
+class ShippedGame {
+public:
+    /// Loads the content and the boot scene; the boot runs as the frames are stepped.
+    explicit ShippedGame(std::filesystem::path serverTables = SeedTablesFile()) : emulator(std::move(serverTables)), world(Config()) {
+        game::BackendSettings settings;
+        settings.serviceUrl = emulator.Get().BaseUrl();
+        settings.databaseUrl = emulator.Get().DatabaseUrl();
+        settings.serverTimeUrl = emulator.Get().TimeUrl();
+        world.GetEngine().AddSystem(game::NetworkServices::CreateDesktop(settings, world.DataFolder()));
+        const auto errors = world.GetEngine().LoadContent();
+        for (const auto& e : errors) ADD_FAILURE() << e;
+        world.GetEngine().Scenes().LoadSceneAsync("_PersistentScene");
+        world.Step();
+    }
+
+    /// Steps frames, letting real time pass for the network, until `done` holds; false when
+    /// `seconds` of real time go by first.
+    template <class Pred>
+    bool StepUntil(Pred done, double seconds = 20) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            world.Step();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    bool SceneLoaded(const char* name) { return world.GetEngine().Scenes().IsLoaded(name); }
+
+    RunningEmulator emulator;
+    TestWorld world;
+
+private:
+    static engine::EngineConfig Config() {
+        engine::EngineConfig config;
+        config.assetsFolder = GALERUN_TEST_ASSETS;
+        return config;
+    }
+};
+
+}  // namespace testing_support
