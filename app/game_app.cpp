@@ -13,6 +13,8 @@
 #include "engine/sdl_audio.h"
 #include "game/ads/ad_services.h"
 #include "game/cloud/cloud_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/scene_controller.h"
 #include "game/cloud/network_services.h"
 #include "game/register_game.h"
 #include "platform/files.h"
@@ -24,7 +26,6 @@
 namespace app {
 namespace {
 
-constexpr const char* kBootScene = "_PersistentScene";
 std::atomic<bool> g_stopRequested{false};
 
 void OnSignal(int) { g_stopRequested = true; }
@@ -94,7 +95,7 @@ bool GameApp::Init() {
     }
     if (!StartNetworkServices(dataFolder)) return false;
     engine_->onBeforeQuit.Subscribe([this] { WriteStateDump(); });
-    if (!engine_->Scenes().LoadSceneAsync(kBootScene)) return false;
+    if (!engine_->Scenes().LoadSceneAsync(config_.bootScene)) return false;
     for (const auto& scene : options_.scenes) {
         if (!engine_->Scenes().LoadSceneAsync(scene)) return false;
     }
@@ -177,7 +178,10 @@ platform::Json GameApp::DescribeState() {
     engine::Engine& e = *engine_;
     platform::Json state = platform::Json::object();
     state["loadedScenes"] = e.Scenes().LoadedSceneNames();
-    state["currScene"] = "";
+    const auto* scenes = e.FindObjectOfType<game::SceneController>();
+    state["currScene"] = scenes ? scenes->CurrScene() : "";
+    const auto* gm = e.FindObjectOfType<game::GameManager>();
+    state["appState"] = gm ? static_cast<int>(gm->CurrAppState()) : 0;
     state["frame"] = e.GetTime().frameCount;
     state["gameSeconds"] = e.GetTime().time;
     state["unscaledSeconds"] = e.GetTime().unscaledTime;

@@ -1,6 +1,7 @@
 #include "engine/register_engine.h"
 
 #include "engine/audio.h"
+#include "engine/audio_content.h"
 #include "engine/button.h"
 #include "engine/camera.h"
 #include "engine/particles.h"
@@ -10,18 +11,6 @@
 #include "engine/ui.h"
 
 namespace engine {
-
-// A clip is authored by its id in the audio table.
-template <>
-struct ContentCodec<AudioClipRef> {
-    static void Read(AudioClipRef& out, const ContentJson& j, LoadContext& ctx) {
-        if (!j.is_string()) return ctx.Error("expected an audio clip name, got " + detail::KindOf(j));
-        const auto name = j.get<std::string>();
-        if (ctx.Content() && !ctx.Content()->HasResource("clip", name))
-            return ctx.Error(fmt::format("no audio clip named \"{}\"", name));
-        out.name = name;
-    }
-};
 
 namespace {
 

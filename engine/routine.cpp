@@ -33,8 +33,10 @@ RoutineId RoutineScheduler::Start(const Component* owner, Routine routine) {
     Entry& e = *entry;
     entries_.push_back(std::move(entry));
     Resume(e);
+    // Read before compacting: a routine that ended at once is gone after it.
+    const RoutineId id = e.root->finished || e.stopped ? 0 : e.id;
     Compact();
-    return e.root->finished || e.stopped ? 0 : e.id;
+    return id;
 }
 
 void RoutineScheduler::Stop(RoutineId id) {

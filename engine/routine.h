@@ -11,11 +11,17 @@
 // frame; waits are checked once per frame, after Update. A routine may await another
 // routine, which then runs inline until it finishes. Routines end when their owner is
 // disabled or destroyed, or on StopRoutine/StopAllRoutines.
+//
+// Arguments of a routine that is awaited inline are temporaries of the co_await expression;
+// GCC 12 destroys those twice. Build such a routine on its own line and await the variable:
+//   engine::Routine read = ReadCR(std::string("table"));
+//   co_await read;
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -129,8 +135,16 @@ inline detail::WaitAwaiter WaitForSecondsRealtime(float seconds) {
 /// Waits until the next frame.
 inline detail::WaitAwaiter NextFrame() { return {{detail::WaitKind::NextFrame, 0, 0, {}}}; }
 /// Waits until `predicate` returns true (checked once per frame).
-inline detail::WaitAwaiter WaitUntil(std::function<bool()> predicate) {
-    return {{detail::WaitKind::Until, 0, 0, std::move(predicate)}};
+///
+/// The predicate must capture only pointers, references or other values without a destructor:
+/// GCC 12 destroys the temporaries of a co_await expression twice, so a lambda holding, say,
+/// a shared_ptr would release it twice. Keep owning handles in the routine's locals and
+/// capture a pointer to them.
+template <class Predicate>
+detail::WaitAwaiter WaitUntil(Predicate predicate) {
+    static_assert(std::is_trivially_destructible_v<Predicate>,
+                  "capture pointers or references in a WaitUntil predicate, not owning values");
+    return {{detail::WaitKind::Until, 0, 0, std::function<bool()>(predicate)}};
 }
 
 /// Identifies a started routine so it can be stopped; 0 is "none".

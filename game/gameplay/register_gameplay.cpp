@@ -2,6 +2,7 @@
 
 #include "engine/reflect.h"
 #include "game/gameplay/level_manager.h"
+#include "game/gameplay/spawner.h"
 
 namespace game {
 
@@ -21,6 +22,7 @@ void RegisterGameplayTypes(engine::Registry& r) {
         .Field("useAreaSystem", &LevelManager::useAreaSystem)
         .Field("targetEndlessScene", &LevelManager::targetEndlessScene)
         .Method("ToggleEndless", &LevelManager::ToggleEndless);
+    engine::RegisterComponent<Spawner>(r, "Spawner");
 }
 
 }  // namespace game

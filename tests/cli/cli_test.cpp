@@ -55,12 +55,26 @@ TEST_F(CliTest, AHeadlessRunWritesItsStateAtExit) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const platform::Json j = ReadJson(state);
     ASSERT_TRUE(j.is_object()) << r.output;
-    EXPECT_EQ(j["loadedScenes"], platform::Json::array({"_PersistentScene"}));
-    EXPECT_TRUE(j["currScene"].is_string());
+    // The boot: server time, backend, version gate, loading screen, then the main menu.
+    EXPECT_EQ(j["loadedScenes"], platform::Json::array({"_PersistentScene", "MainMenu"}));
+    EXPECT_EQ(j["currScene"], "MainMenu");
+    EXPECT_EQ(j["appState"], 0);
     EXPECT_EQ(j["frame"], 180);
     EXPECT_NEAR(j["gameSeconds"].get<double>(), 3.0, 1e-3);
     EXPECT_EQ(j["seed"], 11);
     EXPECT_TRUE(fs::exists(dir / "data" / "logs" / "galerun.log"));
+}
+
+TEST_F(CliTest, AnOutdatedAppStopsInTheNoConnectionPopup) {
+    std::ofstream(dir / "tables.json") << R"({ "appVersion": { "minVal": 99 } })";
+    const fs::path state = dir / "s.json";
+    const Result r = RunGame(Common() + " --seconds 2 --server-tables " + (dir / "tables.json").string() +
+                                " --dump-state " + state.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const platform::Json j = ReadJson(state);
+    EXPECT_EQ(j["loadedScenes"], platform::Json::array({"_PersistentScene", "NoConnectionPopup"}));
+    EXPECT_EQ(j["appState"], 2) << "Outdated";
+    EXPECT_EQ(j["currScene"], "");
 }
 
 TEST_F(CliTest, AScriptCanEndTheRun) {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <unistd.h>
 
@@ -81,9 +82,11 @@ TEST(WindowScreenshotTest, DemoSceneShowsItsTextsAndColours) {
     const fs::path dir = fs::temp_directory_path() / ("galerun_e2e_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path png = dir / "shot.png";
+    // The demo scene alone, in place of the boot scene and its screens.
+    std::ofstream(dir / "config.json") << R"({ "bootScene": "Demo", "assetsFolder": ")" << GALERUN_TEST_ASSETS << R"(" })";
     // Leak checks stay with the unit tests: the display and GL libraries keep a few blocks at exit.
     const std::string command = std::string("xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy ") +
-                                "ASAN_OPTIONS=detect_leaks=0 " + GALERUN_EXE + " --scene Demo --seconds 2 --screenshot " +
+                                "ASAN_OPTIONS=detect_leaks=0 " + GALERUN_EXE + " --config " + (dir / "config.json").string() + " --seconds 2 --screenshot " +
                                 png.string() + " --screenshot-at 1.5 --seed 7 --data-dir " + (dir / "data").string() +
                                 " > " + (dir / "log.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "log.txt");
@@ -109,6 +112,29 @@ TEST(WindowScreenshotTest, DemoSceneShowsItsTextsAndColours) {
     EXPECT_LT(shown, ink * 13 / 10);
     // "Play" on the button, in white.
     EXPECT_GT(shot.Count({210, 715, 120, 70}, {255, 255, 255}, 30), InkOf("Play", 36) / 2);
+    fs::remove_all(dir);
+}
+
+// The game as it boots: server time and version gate against the built-in stand-in, the
+// loading screen, then the main menu with its title on the sky.
+TEST(WindowScreenshotTest, TheBootEndsInTheMainMenu) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
+    const fs::path dir = fs::temp_directory_path() / ("galerun_e2e_boot_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path png = dir / "menu.png";
+    const std::string command = std::string("xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy ") +
+                                "ASAN_OPTIONS=detect_leaks=0 " + GALERUN_EXE + " --seconds 3.5 --screenshot " + png.string() +
+                                " --screenshot-at 3 --data-dir " + (dir / "data").string() + " > " +
+                                (dir / "log.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "log.txt");
+    Screenshot shot(png);
+    ASSERT_TRUE(shot.Loaded()) << IMG_GetError();
+    EXPECT_TRUE(Near(shot.At(10, 10), {0x7E, 0xC8, 0xE3})) << "the menu's sky";
+    const int ink = InkOf("Gale Run", 60);
+    ASSERT_GT(ink, 0);
+    const int shown = shot.Count({20, 100, 500, 90}, {255, 255, 255}, 30);
+    EXPECT_GT(shown, ink * 7 / 10) << "the title in white";
+    EXPECT_LT(shown, ink * 13 / 10);
     fs::remove_all(dir);
 }
 

@@ -13,7 +13,7 @@ namespace testing_support {
 
 class ShippedGame {
 public:
-    /// Loads the content and the boot scene; the boot runs as the frames are stepped.
+    /// Loads the content and the boot scene; the rest of the boot runs as frames are stepped.
     explicit ShippedGame(std::filesystem::path serverTables = SeedTablesFile()) : emulator(std::move(serverTables)), world(Config()) {
         game::BackendSettings settings;
         settings.serviceUrl = emulator.Get().BaseUrl();
@@ -22,8 +22,7 @@ public:
         world.GetEngine().AddSystem(game::NetworkServices::CreateDesktop(settings, world.DataFolder()));
         const auto errors = world.GetEngine().LoadContent();
         for (const auto& e : errors) ADD_FAILURE() << e;
-        world.GetEngine().Scenes().LoadSceneAsync("_PersistentScene");
-        world.Step();
+        world.LoadScene("_PersistentScene");
     }
 
     /// Steps frames, letting real time pass for the network, until `done` holds; false when

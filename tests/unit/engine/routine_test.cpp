@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 #include "engine/engine.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
@@ -37,6 +41,19 @@ public:
     engine::Routine Parent() {
         co_await Child();
         log.push_back("parent resumed");
+    }
+    engine::Routine StartsAnotherThenEnds(std::function<void()> then) {
+        auto box = std::make_shared<std::optional<std::string>>();
+        pending = [box] { *box = "answer"; };
+        co_await engine::WaitUntil([b = box.get()] { return b->has_value(); });
+        const std::string& answer = **box;
+        then();
+        log.push_back("ended with " + answer);
+    }
+    std::function<void()> pending;
+    engine::Routine NoWait() {
+        log.push_back("ran to the end at once");
+        co_return;
     }
     engine::Routine Realtime(float s) {
         co_await engine::WaitForSecondsRealtime(s);
@@ -122,6 +139,22 @@ TEST_F(RoutineTest, ARoutineThatDeactivatesItsOwnerStopsAtItsNextWait) {
     runner->StartRoutine(runner->DisableSelf());
     world.Step(3);
     EXPECT_EQ(runner->log, std::vector<std::string>{"still running until the next wait"});
+    EXPECT_EQ(world.GetEngine().Routines().RunningCount(), 0u);
+}
+
+TEST_F(RoutineTest, ARoutineWithoutWaitsEndsInsideStartRoutine) {
+    EXPECT_EQ(runner->StartRoutine(runner->NoWait()), 0u);
+    EXPECT_EQ(runner->log, std::vector<std::string>{"ran to the end at once"});
+    EXPECT_EQ(world.GetEngine().Routines().RunningCount(), 0u);
+}
+
+TEST_F(RoutineTest, ARoutineMayStartAnotherFromItsLastStep) {
+    runner->StartRoutine(runner->StartsAnotherThenEnds([this] { runner->StartRoutine(runner->Frames()); }));
+    world.Step();
+    runner->pending();
+    world.Step(4);
+    EXPECT_EQ(runner->log.front(), "ended with answer");
+    EXPECT_EQ(runner->log.size(), 3u);
     EXPECT_EQ(world.GetEngine().Routines().RunningCount(), 0u);
 }
 

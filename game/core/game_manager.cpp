@@ -1,0 +1,224 @@
+#include "game/core/game_manager.h"
+
+#include <charconv>
+#include <memory>
+#include <optional>
+
+#include "engine/engine.h"
+#include "game/cloud/cloud_manager.h"
+#include "game/cloud/network_services.h"
+#include "game/core/audio_manager.h"
+#include "game/core/cheat_manager.h"
+#include "game/core/game_manager_link.h"
+#include "game/core/save_manager.h"
+#include "game/core/scene_controller.h"
+#include "game/gameplay/level_manager.h"
+#include "game/gameplay/spawner.h"
+#include "platform/android.h"
+#include "platform/http.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kRateState = "rateState";
+constexpr int kRated = 0;
+constexpr int kNever = 2;
+
+std::optional<double> ParseNumber(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '"')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '"' || text.back() == '\n')) text.remove_suffix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::string GameManager::AppVersion() const {
+    if (!appVersion || appVersion->bundleId.empty()) return "0";
+    return appVersion->bundleId;
+}
+
+platform::DateTime GameManager::CurrTime() const {
+    return serverTimeStart.AddSeconds(engine::GetTime().realtimeSinceStartup);
+}
+
+void GameManager::Awake() {
+    // The save store and the economy reach the clock and the icons through the link.
+    GameManagerLink& link = GameManagerLink::Get();
+    link.serverTimeStart = [this] { return ServerTimeStart(); };
+    link.currTime = [this] { return CurrTime(); };
+    link.getIcon = [this](const std::string& iconId) { return GetIcon(iconId); };
+}
+
+void GameManager::OnManagerDestroy() { GameManagerLink::Get() = {}; }
+
+void GameManager::Start() {
+    // The gate replaces the base start hook on purpose: the enabled hook already cleared the flag.
+    cheatManager = CheatManager::Instance();
+    currRateCooldown = ratingCooldownVal;
+    googleGameLink = "market://details?id=" + platform::Android::PackageName();
+    if (timeServer.empty()) {
+        if (NetworkServices* services = NetworkServices::Find()) timeServer = services->Settings().serverTimeUrl;
+    }
+    if (SaveManager::HasFile(kRateState)) {
+        const int state = SaveManager::LoadFile<int>(kRateState, false);
+        hasRated = state == kRated || state == kNever;
+    }
+    ApplyPlayerSettings();
+    CheckNetworkTime();
+}
+
+void GameManager::Update() {
+    currRateCooldown += engine::GetTime().deltaTime;
+    HandleBackKey();
+}
+
+void GameManager::HandleBackKey() {
+    if (!engine::GetInput().BackPressed() || !gameLoaded) return;
+    SceneController* scenes = SceneController::Instance();
+    if (backButtons.empty()) {
+        if (scenes && !scenes->IsSceneOpen("ExitPopup")) scenes->OpenSceneAsync("ExitPopup", true);
+        return;
+    }
+    if (engine::Button* button = GetLastBackBtn()) button->Click();
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up gate
+
+void GameManager::CheckNetworkTime() {
+    StartRoutine(GetTimeCR([this](const std::string& error, platform::DateTime serverTime) {
+        if (error.empty()) {
+            serverTimeStart = serverTime;
+            StartRoutine(CheckVersionCR());
+            return;
+        }
+        engine::Log::Error("{0}", error);
+        FailGate(AppState::NoNet);
+    }));
+}
+
+engine::Routine GameManager::GetTimeCR(OnTimeRetrieved onTimeRetrieved) {
+    auto response = std::make_shared<std::optional<platform::HttpResponse>>();
+    NetworkServices* services = NetworkServices::Find();
+    if (!services) {
+        engine::Log::Error("{0}", "No network services are set up");
+        onTimeRetrieved("No network services are set up", platform::DateTime::MinValue());
+        co_return;
+    }
+    platform::HttpRequest request;
+    request.url = timeServer;
+    // The callback owns the answer: it may come after this routine has been stopped.
+    services->Http().Send(std::move(request), [response](const platform::HttpResponse& r) { *response = r; });
+    co_await engine::WaitUntil([answer = response.get()] { return answer->has_value(); });
+    const platform::HttpResponse& r = **response;
+    if (!r.Ok()) {
+        engine::Log::Error("{0}", r.error);
+        onTimeRetrieved(r.error, platform::DateTime::MinValue());
+        co_return;
+    }
+    if (auto time = platform::DateTime::Parse(r.body)) {
+        engine::Log::Info("Time received (UTC): {0}", r.body);
+        onTimeRetrieved("", *time);
+    } else {
+        engine::Log::Error("Unable to parse {0}", r.body);
+        onTimeRetrieved("Unable to parse dateTime", platform::DateTime::NowUtc());
+    }
+}
+
+engine::Routine GameManager::CheckVersionCR() {
+    co_await engine::WaitUntil([] {
+        CloudManager* cloud = CloudManager::Instance();
+        return cloud && cloud->IsBackendReady();
+    });
+    bool received = false, success = false;
+    std::string minimum;
+    engine::Routine read = CloudManager::Instance()->GetDataCR("appVersion", "minVal", [&](const std::string& value, bool ok) {
+        received = true;
+        success = ok;
+        minimum = value;
+    });
+    co_await read;
+    const auto ours = ParseNumber(AppVersion());
+    const auto theirs = ParseNumber(minimum);
+    if (!received || !success || !ours || !theirs) {
+        FailGate(AppState::NoNet);
+    } else if (*ours >= *theirs) {
+        if (SceneController* scenes = SceneController::Instance()) scenes->OpenSceneAsync("LoadingScreen", false);
+    } else {
+        FailGate(AppState::Outdated);
+    }
+}
+
+void GameManager::FailGate(AppState state) {
+    currAppState = state;
+    if (SceneController* scenes = SceneController::Instance()) scenes->OpenSceneAsync("NoConnectionPopup", true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Popups, back buttons, level end
+
+void GameManager::SetMsgPopup(const std::string& header, const std::string& content, const std::string& iconId) {
+    msgPopupHeader = header;
+    msgPopupContent = content;
+    msgPopupIcon = iconId;
+    if (SceneController* scenes = SceneController::Instance()) scenes->OpenSceneAsync("MessagePopup", true);
+}
+
+void GameManager::AddBackButton(engine::Button* button) { backButtons.emplace_back(button); }
+
+void GameManager::RemoveBackButton() {
+    if (!backButtons.empty()) backButtons.pop_back();
+}
+
+engine::Button* GameManager::GetLastBackBtn() const { return backButtons.empty() ? nullptr : backButtons.back().Get(); }
+
+void GameManager::ResolveGame(bool isWin) {
+    isWinResult = isWin;
+    LevelManager* levels = LevelManager::Instance();
+    SceneController* scenes = SceneController::Instance();
+    if (scenes) {
+        if (levels && levels->IsEndless()) {
+            scenes->OpenSceneAsync("Continue", true);
+        } else {
+            scenes->SwitchScene("GameOver");
+        }
+    }
+    if (Spawner* s = spawner.Get()) s->RemoveAllSpawned();
+    if (!isWin) ++currDeathCount;
+    OnGameEnd.Raise(isWin);
+}
+
+void GameManager::ToggleMainCam(bool isOn) {
+    if (engine::Camera* camera = mainCam.Get()) camera->SetEnabled(isOn);
+}
+
+void GameManager::ApplyPlayerSettings() {
+    AudioManager* audio = AudioManager::Instance();
+    if (!audio) return;
+    const engine::SettingsStore& settings = engine::Engine::Current().Settings();
+    audio->ToggleMixVolume("sfxVol", settings.GetInt("SFX", 1));
+    audio->ToggleMixVolume("musicVol", settings.GetInt("Music", 1));
+}
+
+void GameManager::VibrateDevice() {
+    if (engine::Engine::Current().Settings().GetInt("Vibrate", 1) != 0) platform::Android::Vibrate();
+}
+
+void GameManager::ShowRatePopup() {
+    const bool ignoreCooldown = cheatManager && cheatManager->ignoreRatingCooldown;
+    if (!ignoreCooldown && (currRateCooldown < ratingCooldownVal || hasRated)) return;
+    if (SceneController* scenes = SceneController::Instance()) scenes->OpenSceneAsync("RatingPopup", true);
+    currRateCooldown = 0;
+}
+
+engine::SpriteRef GameManager::GetIcon(const std::string& iconId) const {
+    const IconData* row = iconDB ? iconDB->GetFile(iconId) : nullptr;
+    if (row && row->IconSprite().Valid()) return row->IconSprite();
+    engine::Log::Error("{0} not found in IconDB!", iconId);
+    return {};
+}
+
+}  // namespace game

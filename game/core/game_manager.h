@@ -1,0 +1,120 @@
+#pragma once
+// The hub of the game: the start-up gate (server time, then the minimum version), the
+// reference clock, the gameplay events, the end of a level, the back-button stack and the
+// device back key, the message-popup parameters, the rating cooldown, the player's sound and
+// vibration settings and the icon lookup.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/button.h"
+#include "engine/camera.h"
+#include "engine/event.h"
+#include "engine/routine.h"
+#include "game/core/base_data.h"
+#include "game/core/base_manager.h"
+#include "platform/date_time.h"
+
+namespace game {
+
+class CheatManager;
+class Spawner;
+
+enum class AppState : int32_t { Valid = 0, NoNet = 1, Outdated = 2 };
+
+class GameManager : public BaseManager<GameManager> {
+public:
+    /// The error is empty on success.
+    using OnTimeRetrieved = std::function<void(const std::string& error, platform::DateTime serverTime)>;
+
+    // Settings of the scene object.
+    bool loadFromGameScene = false;
+    bool use2D = false;
+    float ratingCooldownVal = 90;
+    engine::Ref<engine::Camera> mainCam;
+    IconDatabase* iconDB = nullptr;
+    AppVersionData* appVersion = nullptr;
+    std::vector<engine::Ref<engine::Button>> backButtons;
+    // Run state.
+    bool hasRated = false;
+    bool isWinResult = false;
+    bool gameLoaded = false;
+    float currRateCooldown = 0;
+    int currDeathCount = 0;
+    std::string timeServer;
+    std::string msgPopupHeader;
+    std::string msgPopupContent;
+    std::string msgPopupIcon;
+    platform::DateTime serverTimeStart;
+    engine::Ref<CheatManager> cheatManager;
+    AppState currAppState = AppState::Valid;
+    bool retrievedServerData = false;
+    static inline std::string googleGameLink;
+
+    engine::Event<bool> SetPlayerActive;
+    engine::Event<bool> SetPlayerModel;
+    engine::Event<bool> SetTimerStart;
+    engine::Event<bool> SetWillSpawn;
+    engine::Event<bool> OnGameEnd;
+    engine::Event<const std::string&> ShowInstructions;
+    engine::Event<const std::string&> SetNewPlayerAsset;
+    static inline engine::Event<> OnPlayerRespawn;
+
+    engine::Ref<Spawner> spawner;
+
+    // Properties.
+    bool HasRated() const { return hasRated; }
+    void SetHasRated(bool rated) { hasRated = rated; }
+    bool IsWinResult() const { return isWinResult; }
+    bool LoadFromGame() const { return loadFromGameScene; }
+    bool Use2D() const { return use2D; }
+    bool GameLoaded() const { return gameLoaded; }
+    int CurrDeathCount() const { return currDeathCount; }
+    void SetCurrDeathCount(int count) { currDeathCount = count; }
+    const std::string& MsgPopupHeader() const { return msgPopupHeader; }
+    const std::string& MsgPopupContent() const { return msgPopupContent; }
+    const std::string& MsgPopupIcon() const { return msgPopupIcon; }
+    /// The version asset's number as text; "0" when it is missing or empty.
+    std::string AppVersion() const;
+    AppState CurrAppState() const { return currAppState; }
+    platform::DateTime ServerTimeStart() const { return serverTimeStart; }
+    /// The reference clock: the server time at start plus the real time since the app started.
+    platform::DateTime CurrTime() const;
+
+    void CheckNetworkTime();
+    void SetMsgPopup(const std::string& header, const std::string& content, const std::string& iconId);
+    void AddBackButton(engine::Button* button);
+    void RemoveBackButton();
+    engine::Button* GetLastBackBtn() const;
+    void SetGameLoaded(bool isGameLoaded) { gameLoaded = isGameLoaded; }
+    void ResolveGame(bool isWin);
+    void TogglePlayerActive(bool active) { SetPlayerActive.Raise(active); }
+    void TogglePlayerModel(bool show) { SetPlayerModel.Raise(show); }
+    void ToggleTimerStart(bool start) { SetTimerStart.Raise(start); }
+    void ToggleSpawner(bool spawn) { SetWillSpawn.Raise(spawn); }
+    void ToggleInstructions(const std::string& text) { ShowInstructions.Raise(text); }
+    void ChangePlayerAsset(const std::string& id) { SetNewPlayerAsset.Raise(id); }
+    void ToggleLoadType() { loadFromGameScene = !loadFromGameScene; }
+    void ToggleMainCam(bool isOn);
+    void ApplyPlayerSettings();
+    void VibrateDevice();
+    void ShowRatePopup();
+    /// The icon's sprite, or an empty one (with an error line) when the table lacks it.
+    engine::SpriteRef GetIcon(const std::string& iconId) const;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+protected:
+    void OnManagerDestroy() override;
+
+private:
+    engine::Routine GetTimeCR(OnTimeRetrieved onTimeRetrieved);
+    engine::Routine CheckVersionCR();
+    void FailGate(AppState state);
+    void HandleBackKey();
+};
+
+}  // namespace game

@@ -1,0 +1,38 @@
+#include "game/core/loading_screen.h"
+
+#include <fmt/format.h>
+
+#include "engine/engine.h"
+#include "game/core/scene_controller.h"
+
+namespace game {
+
+void LoadingScreenController::OnEnable() {
+    SceneController* scenes = SceneController::Instance();
+    if (!scenes) return;
+    progressToken_ = scenes->OnProgress.Subscribe([this](float p) { UpdateText(p); }, LifeToken());
+    scenes->StartLoadingScreen();
+}
+
+void LoadingScreenController::OnDisable() {
+    if (SceneController::IsShuttingDown()) return;
+    if (SceneController* scenes = SceneController::Instance()) scenes->OnProgress.Unsubscribe(progressToken_);
+}
+
+void LoadingScreenController::UpdateText(float progress) {
+    // Three significant digits: 45, 36, 100 — never a float's noise such as 36.000004.
+    if (engine::Text* text = loadingProg.Get()) text->SetText(fmt::format("Loading: {:.3g}%", progress * 100.0f));
+}
+
+void LoadingSpinner::Start() {
+    if (engine::Text* text = loadingText.Get()) text->SetText(loadText);
+}
+
+void LoadingSpinner::Update() {
+    if (engine::Image* image = spinImage.Get())
+        image->GetTransform().Rotate({0, 0, 1}, spinSpeed * engine::GetTime().deltaTime);
+}
+
+void RestartGame::Start() { engine::GetScenes().LoadScene("_PersistentScene"); }
+
+}  // namespace game

@@ -1,0 +1,40 @@
+#pragma once
+// The loading screen's progress text, the rotating busy indicator, and the restart.
+#include <string>
+
+#include "engine/event.h"
+#include "engine/ui.h"
+
+namespace game {
+
+/// Opening the loading screen starts the boot load; the text follows its progress.
+class LoadingScreenController : public engine::Component {
+public:
+    engine::Ref<engine::Text> loadingProg;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void UpdateText(float progress);
+
+private:
+    engine::EventToken progressToken_ = 0;
+};
+
+class LoadingSpinner : public engine::Component {
+public:
+    engine::Ref<engine::Image> spinImage;
+    engine::Ref<engine::Text> loadingText;
+    float spinSpeed = 150;  ///< degrees per second
+    std::string loadText = "Loading...";
+
+    void Start() override;
+    void Update() override;
+};
+
+/// Reloads the boot scene as the only scene: the app starts over.
+class RestartGame : public engine::Component {
+public:
+    void Start() override;
+};
+
+}  // namespace game

@@ -1,0 +1,100 @@
+#include "game/core/scene_controller.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "game/ads/ad_manager.h"
+#include "game/core/audio_manager.h"
+#include "game/core/game_manager.h"
+#include "game/gameplay/level_manager.h"
+
+namespace game {
+namespace {
+
+constexpr const char* kMainMenu = "MainMenu";
+constexpr const char* kLoadingScreen = "LoadingScreen";
+constexpr const char* kSpinnerScene = "LoadingSpinnerScene";
+
+}  // namespace
+
+bool SceneController::IsSceneOpen(const std::string& sceneName) const {
+    return std::find(activeScenes.begin(), activeScenes.end(), sceneName) != activeScenes.end();
+}
+
+void SceneController::OpenSceneAsync(const std::string& sceneName, bool isPopup) {
+    if (IsSceneOpen(sceneName)) {
+        engine::Log::Warning("{0} is already active!", sceneName);
+        return;
+    }
+    if (sceneName == kMainMenu) CheckForInterstatialTrigger();
+    engine::GetScenes().LoadSceneAsync(sceneName);
+    if (!isPopup) currScene = sceneName;
+    activeScenes.push_back(sceneName);
+}
+
+void SceneController::CloseSceneAsync(const std::string& sceneName) {
+    if (sceneName.empty()) return;
+    if (sceneName != currScene && currScene == kMainMenu) CheckForInterstatialTrigger();
+    if (!engine::GetScenes().IsLoaded(sceneName)) return;
+    if (auto it = std::find(activeScenes.begin(), activeScenes.end(), sceneName); it != activeScenes.end())
+        activeScenes.erase(it);
+    engine::GetScenes().UnloadSceneAsync(sceneName);
+}
+
+void SceneController::SwitchScene(const std::string& sceneName) {
+    CloseSceneAsync(currScene);
+    OpenSceneAsync(sceneName, false);
+}
+
+void SceneController::SetLoadSpinnerActive(bool active) {
+    if (active) {
+        OpenSceneAsync(kSpinnerScene, true);
+    } else {
+        CloseSceneAsync(kSpinnerScene);
+    }
+}
+
+void SceneController::StartLoadingScreen() {
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->LoadFromGame()) {
+        LevelManager* levels = LevelManager::Instance();
+        sceneToLoad = levels ? levels->NextLevelName() : "";
+    } else {
+        sceneToLoad = kMainMenu;
+    }
+    StartRoutine(BootLoadCR());
+}
+
+void SceneController::CheckForInterstatialTrigger() {
+    AdManager* ads = AdManager::Instance();
+    if (!ads) return;
+    const int trigger = ads->MainInsterstatialTrigger();
+    if (trigger <= 0) return;
+    ++mainReturnCount;
+    if (mainReturnCount >= trigger) {
+        ads->ShowAd(ads->interstatialId, true);
+        mainReturnCount = 0;
+    }
+}
+
+engine::Routine SceneController::BootLoadCR() {
+    co_await engine::NextFrame();
+    auto load = engine::GetScenes().LoadSceneAsync(sceneToLoad);
+    if (!load) co_return;  // the engine has said why
+    load->SetAllowSceneActivation(false);
+    while (!load->IsDone()) {
+        OnProgress.Raise(load->Progress());
+        if (load->Progress() >= 0.9f) {
+            OnProgress.Raise(1.0f);
+            co_await engine::WaitForSeconds(1.0f);
+            load->SetAllowSceneActivation(true);
+        }
+        co_await engine::NextFrame();
+    }
+    currScene = sceneToLoad;
+    if (GameManager* gm = GameManager::Instance()) gm->SetGameLoaded(true);
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudio("BGM");
+    if (engine::GetScenes().IsLoaded(kLoadingScreen)) engine::GetScenes().UnloadSceneAsync(kLoadingScreen);
+}
+
+}  // namespace game

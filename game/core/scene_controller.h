@@ -1,0 +1,38 @@
+#pragma once
+// The single entry point for opening and closing the scenes stacked over the boot scene:
+// it remembers what it opened and the current non-popup scene, counts returns to the main
+// menu for the interstitial, and drives the boot load behind the loading screen.
+#include <string>
+#include <vector>
+
+#include "engine/event.h"
+#include "engine/routine.h"
+#include "game/core/base_manager.h"
+
+namespace game {
+
+class SceneController : public BaseManager<SceneController> {
+public:
+    std::string sceneToLoad;
+    std::string currScene;
+    int mainReturnCount = 0;
+    std::vector<std::string> activeScenes;
+    /// Load progress of the boot routine, 0 to 1.
+    engine::Event<float> OnProgress;
+
+    const std::string& CurrScene() const { return currScene; }
+    bool IsSceneOpen(const std::string& sceneName) const;
+    void OpenSceneAsync(const std::string& sceneName, bool isPopup);
+    void CloseSceneAsync(const std::string& sceneName);
+    void SwitchScene(const std::string& sceneName);
+    /// The spinner is shared: one close hides it for every caller that opened it.
+    void SetLoadSpinnerActive(bool active);
+    /// Chooses the scene to load behind the loading screen and starts loading it.
+    void StartLoadingScreen();
+    void CheckForInterstatialTrigger();
+
+private:
+    engine::Routine BootLoadCR();
+};
+
+}  // namespace game

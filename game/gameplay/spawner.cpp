@@ -1,0 +1,26 @@
+#include "game/gameplay/spawner.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "game/core/game_manager.h"
+
+namespace game {
+
+void Spawner::RemoveAllSpawned() {
+    // Copy: each destruction may call back into RemoveSpawned.
+    const auto spawned = spawnedObjects;
+    for (const auto& ref : spawned) {
+        if (engine::SceneObject* object = ref.Get()) engine::Destroy(object);
+    }
+}
+
+void Spawner::RemoveSpawned(engine::SceneObject* object) {
+    std::erase_if(spawnedObjects, [object](const auto& ref) { return ref.Get() == object; });
+}
+
+void Spawner::OnEnable() {
+    if (GameManager* gm = GameManager::Instance()) gm->spawner = this;
+}
+
+}  // namespace game
