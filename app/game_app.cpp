@@ -199,6 +199,12 @@ bool GameApp::StartNetworkServices(const std::filesystem::path& dataFolder) {
     auto text = [&](const char* key, std::string fallback) {
         return values.contains(key) && values[key].is_string() ? values[key].get<std::string>() : fallback;
     };
+    for (const char* key : {"backendUrl", "databaseUrl", "serverTimeUrl"}) {
+        if (values.contains(key) && !values[key].is_string()) {
+            engine::Log::Error("The configuration's \"{}\" is a URL in a string", key);
+            return false;
+        }
+    }
     game::BackendSettings settings;
     settings.serviceUrl = text("backendUrl", "");
     if (settings.serviceUrl.empty()) {

@@ -69,7 +69,7 @@ struct BackendEmulator::Impl {
     BackendEmulatorOptions options;
     std::unique_ptr<BackendStore> store;
     PushHub push;
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> server;
     std::thread thread;
     int port = 0;
 
@@ -145,30 +145,30 @@ bool BackendEmulator::Impl::ApplyFault(const httplib::Request& req, httplib::Res
 }
 
 void BackendEmulator::Impl::Routes() {
-    server.Get("/GetTime", Guarded([this](const auto& req, auto& res) { GetTime(req, res); }));
-    server.Get(R"(/db/(.*)\.json)", Guarded([this](const auto& req, auto& res) { DbGet(req, res); }));
-    server.Put(R"(/db/(.*)\.json)", Guarded([this](const auto& req, auto& res) { DbPut(req, res); }));
-    server.Post("/v1/accounts:signUp", Guarded([this](const auto& req, auto& res) { SignUp(req, res); }));
-    server.Post("/mp/collect", Guarded([this](const auto& req, auto& res) { Collect(req, res); }));
-    server.Post("/push/register", Guarded([this](const auto& req, auto& res) { PushRegister(req, res); }));
-    server.Post("/push/subscribe", Guarded([this](const auto& req, auto& res) { PushSubscribe(req, res); }));
-    server.Get("/push/poll", Guarded([this](const auto& req, auto& res) { PushPoll(req, res); }));
+    server->Get("/GetTime", Guarded([this](const auto& req, auto& res) { GetTime(req, res); }));
+    server->Get(R"(/db/(.*)\.json)", Guarded([this](const auto& req, auto& res) { DbGet(req, res); }));
+    server->Put(R"(/db/(.*)\.json)", Guarded([this](const auto& req, auto& res) { DbPut(req, res); }));
+    server->Post("/v1/accounts:signUp", Guarded([this](const auto& req, auto& res) { SignUp(req, res); }));
+    server->Post("/mp/collect", Guarded([this](const auto& req, auto& res) { Collect(req, res); }));
+    server->Post("/push/register", Guarded([this](const auto& req, auto& res) { PushRegister(req, res); }));
+    server->Post("/push/subscribe", Guarded([this](const auto& req, auto& res) { PushSubscribe(req, res); }));
+    server->Get("/push/poll", Guarded([this](const auto& req, auto& res) { PushPoll(req, res); }));
 
-    server.Get("/admin/analytics", [this](const auto&, auto& res) { Reply(res, 200, store->ListEvents()); });
-    server.Post("/admin/push", [this](const auto& req, auto& res) { AdminPush(req, res); });
-    server.Post("/admin/faults", [this](const auto& req, auto& res) { AdminSetFault(req, res); });
-    server.Get("/admin/faults", [this](const auto&, auto& res) {
+    server->Get("/admin/analytics", [this](const auto&, auto& res) { Reply(res, 200, store->ListEvents()); });
+    server->Post("/admin/push", [this](const auto& req, auto& res) { AdminPush(req, res); });
+    server->Post("/admin/faults", [this](const auto& req, auto& res) { AdminSetFault(req, res); });
+    server->Get("/admin/faults", [this](const auto&, auto& res) {
         std::lock_guard lock(faultMutex);
         Json list = Json::array();
         for (const auto& [prefix, fault] : faults) list.push_back(fault.ToJson());
         Reply(res, 200, list);
     });
-    server.Delete("/admin/faults", [this](const auto&, auto& res) {
+    server->Delete("/admin/faults", [this](const auto&, auto& res) {
         std::lock_guard lock(faultMutex);
         faults.clear();
         Reply(res, 200, Json::object());
     });
-    server.set_exception_handler([](const auto&, auto& res, std::exception_ptr) {
+    server->set_exception_handler([](const auto&, auto& res, std::exception_ptr) {
         ReplyError(res, 500, "internal error");
     });
 }
@@ -309,22 +309,30 @@ std::unique_ptr<BackendEmulator> BackendEmulator::Start(const BackendEmulatorOpt
     impl->store = BackendStore::Open(options.dataFolder / "backend.sqlite", &why);
     if (!impl->store) return fail(why);
     if (!impl->Seed(&why)) return fail(why);
+    const bool tls = !options.tlsCertificate.empty() && !options.tlsKey.empty();
+    if (tls) {
+        auto secure = std::make_unique<httplib::SSLServer>(options.tlsCertificate.c_str(), options.tlsKey.c_str());
+        if (!secure->is_valid()) return fail("the TLS certificate or key cannot be used");
+        impl->server = std::move(secure);
+    } else {
+        impl->server = std::make_unique<httplib::Server>();
+    }
     impl->Routes();
     // Short keep-alive, so stopping does not wait for idle connections; a connection holds
     // a worker, and long polls hold theirs for seconds.
-    impl->server.set_keep_alive_timeout(1);
-    impl->server.set_tcp_nodelay(true);
-    impl->server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    impl->server->set_keep_alive_timeout(1);
+    impl->server->set_tcp_nodelay(true);
+    impl->server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     if (options.port == 0) {
-        impl->port = impl->server.bind_to_any_port(options.host);
-    } else if (impl->server.bind_to_port(options.host, options.port)) {
+        impl->port = impl->server->bind_to_any_port(options.host);
+    } else if (impl->server->bind_to_port(options.host, options.port)) {
         impl->port = options.port;
     }
     if (impl->port <= 0) return fail("cannot listen on " + options.host + ":" + std::to_string(options.port));
     Impl* raw = impl.get();
-    impl->thread = std::thread([raw] { raw->server.listen_after_bind(); });
+    impl->thread = std::thread([raw] { raw->server->listen_after_bind(); });
     // stop() only takes effect on a running server.
-    while (!impl->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!impl->server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return std::unique_ptr<BackendEmulator>(new BackendEmulator(std::move(impl)));
 }
 
@@ -332,7 +340,8 @@ int BackendEmulator::Port() const { return impl_->port; }
 
 std::string BackendEmulator::BaseUrl() const {
     const std::string& host = impl_->options.host;
-    return "http://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(impl_->port);
+    const bool tls = !impl_->options.tlsCertificate.empty();
+    return (tls ? "https://" : "http://") + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(impl_->port);
 }
 
 void BackendEmulator::Stop() {
@@ -343,7 +352,7 @@ void BackendEmulator::Stop() {
     }
     impl_->stopWait.notify_all();
     impl_->push.Shutdown();
-    impl_->server.stop();
+    impl_->server->stop();
     impl_->thread.join();
 }
 

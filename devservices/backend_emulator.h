@@ -26,6 +26,8 @@ struct BackendEmulatorOptions {
     bool reseed = false;                 ///< seed even when this data folder was seeded before
     std::string host = "127.0.0.1";
     int port = 0;  ///< 0: any free port
+    std::filesystem::path tlsCertificate;  ///< with tlsKey: serve HTTPS with this PEM certificate
+    std::filesystem::path tlsKey;
 };
 
 class BackendEmulator {
@@ -37,7 +39,7 @@ public:
     BackendEmulator& operator=(const BackendEmulator&) = delete;
 
     int Port() const;
-    std::string BaseUrl() const;  ///< "http://127.0.0.1:<port>"
+    std::string BaseUrl() const;  ///< "http://127.0.0.1:<port>" ("https://" with TLS)
     std::string DatabaseUrl() const { return BaseUrl() + "/db"; }
     std::string TimeUrl() const { return BaseUrl() + "/GetTime"; }
 

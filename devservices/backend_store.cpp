@@ -66,8 +66,11 @@ bool Flatten(const platform::Json& value, const std::string& prefix,
 }
 
 // Rows of the node at `prefix` and of everything under it: the node itself, then the range
-// of paths starting with "prefix/" (the byte after '/' is '0').
-constexpr const char* kSubtreeWhere = "(path = ?1 OR (path >= ?1 || '/' AND path < ?1 || '0') OR ?1 = '')";
+// of paths starting with "prefix/" (the byte after '/' is '0'), so the primary key's index
+// answers. The root's subtree is every row.
+std::string SubtreeWhere(const std::string& prefix) {
+    return prefix.empty() ? "1" : "(path = ?1 OR (path >= ?1 || '/' AND path < ?1 || '0'))";
+}
 
 }  // namespace
 
@@ -101,8 +104,8 @@ bool BackendStore::Exec(const char* sql, std::string* error) {
 platform::Json BackendStore::Get(const DbPath& path) {
     std::lock_guard lock(mutex_);
     const std::string prefix = JoinDbPath(path);
-    Statement select(db_, (std::string("SELECT path, value FROM nodes WHERE ") + kSubtreeWhere + " ORDER BY rowid").c_str());
-    select.Bind(1, prefix);
+    Statement select(db_, ("SELECT path, value FROM nodes WHERE " + SubtreeWhere(prefix) + " ORDER BY rowid").c_str());
+    if (!prefix.empty()) select.Bind(1, prefix);
     platform::Json result;
     while (select.Step()) {
         std::string rest = select.Text(0).substr(prefix.size());
@@ -131,8 +134,9 @@ bool BackendStore::Put(const DbPath& path, const platform::Json& value, std::str
     Exec("BEGIN IMMEDIATE");
     bool ok = true;
     {
-        Statement removeTree(db_, (std::string("DELETE FROM nodes WHERE ") + kSubtreeWhere).c_str());
-        ok = removeTree.Bind(1, prefix).Run();
+        Statement removeTree(db_, ("DELETE FROM nodes WHERE " + SubtreeWhere(prefix)).c_str());
+        if (!prefix.empty()) removeTree.Bind(1, prefix);
+        ok = removeTree.Run();
         // A leaf at an ancestor would hide the new node.
         Statement removeLeaf(db_, "DELETE FROM nodes WHERE path = ?1");
         DbPath ancestor;

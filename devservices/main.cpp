@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     CLI11_PARSE(cli, argc, argv);
 
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
     options.dataFolder = dataFolder;
     options.reseed = !tables.empty();
     options.serverTables = tables.empty() ? std::string(GALERUN_DEFAULT_SERVER_TABLES) : tables;
@@ -51,8 +53,6 @@ int main(int argc, char** argv) {
     std::printf("  admin         %s/admin/{analytics,push,faults}\n", backend->BaseUrl().c_str());
     std::fflush(stdout);
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
     while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     backend->Stop();
     return 0;

@@ -23,8 +23,9 @@ struct DependencyRecord {
     std::atomic<bool> isDone{false};  ///< written last
 };
 
-// Waits, one frame at a time, for a flag a worker thread sets. The flag's record is kept
-// alive by the routine's own frame, so the wait holds a plain pointer.
+// Waits, one frame at a time, for a flag a worker thread sets. The wait holds a plain
+// pointer (the routine's frame keeps the record alive): GCC 12 can destroy temporaries of
+// a co_await expression twice, which a captured shared_ptr does not survive.
 engine::detail::WaitAwaiter DoneFlag(const std::atomic<bool>& isDone) {
     return engine::WaitUntil([flag = &isDone] { return flag->load(std::memory_order_acquire); });
 }
@@ -57,21 +58,21 @@ engine::Routine CloudManager::StartBackendCR() {
 }
 
 void CloudManager::FinishStartUp(platform::DependencyStatus status) {
-    auth_ = FindBackend();
-    if (status != platform::DependencyStatus::Available || !auth_) {
+    auth = FindBackend();
+    if (status != platform::DependencyStatus::Available || !auth) {
         engine::Log::Error("Could not resolve all Backend dependencies: {0}", platform::DependencyStatusName(status));
         return;
     }
     NetworkServices* services = NetworkServices::Find();
-    auth_->SetDatabaseUrl(services->Settings().databaseUrl);
+    auth->SetDatabaseUrl(services->Settings().databaseUrl);
     RegisterPushHandlers();
-    auth_->SubscribeTopic(kSystemTopic);
+    auth->SubscribeTopic(kSystemTopic);
     engine::Log::Info("Subscribed to system");
-    databaseRoot_ = platform::DatabaseReference{};
+    databaseRoot = platform::DatabaseReference{};
     AuthenticateUser();
-    auth_->SetAnalyticsCollectionEnabled(true);
+    auth->SetAnalyticsCollectionEnabled(true);
     engine::Log::Info("Backend Ready");
-    isBackendReady_.store(true, std::memory_order_release);
+    isBackendReady.store(true, std::memory_order_release);
     if (OnBackendReady.HasListeners()) OnBackendReady.Raise();
 }
 
@@ -80,7 +81,7 @@ void CloudManager::RegisterPushHandlers() {
     // this manager still exists.
     NetworkServices* services = NetworkServices::Find();
     engine::Ref<CloudManager> self(this);
-    auth_->SetPushHandlers(
+    auth->SetPushHandlers(
         [services, self](const std::string& sender, const std::string& token) {
             services->PostToMainThread([self, sender, token] {
                 if (CloudManager* m = self.Get()) m->OnTokenReceived(sender, token);
@@ -94,16 +95,16 @@ void CloudManager::RegisterPushHandlers() {
 }
 
 void CloudManager::OnManagerDestroy() {
-    if (auth_) auth_->SetPushHandlers(nullptr, nullptr);
+    if (auth) auth->SetPushHandlers(nullptr, nullptr);
 }
 
 void CloudManager::AuthenticateUser() {
-    if (!auth_) return;
-    if (auto user = auth_->CurrentUserId()) {
+    if (!auth) return;
+    if (auto user = auth->CurrentUserId()) {
         engine::Log::Info("Found backend user {0}", *user);
         return;
     }
-    auth_->SignInAnonymously([](const platform::SignInResult& result) {
+    auth->SignInAnonymously([](const platform::SignInResult& result) {
         switch (result.status) {
             case platform::SignInResult::Status::Cancelled:
                 engine::Log::Error("Backend: Cancelled anon sign in");
@@ -138,7 +139,7 @@ engine::Routine CloudManager::GetDataCR(std::string tableName, std::string id, D
         record->isDone.store(true, std::memory_order_release);
     };
     if (IsBackendReady()) {
-        auth_->GetValue(databaseRoot_->Child(record->tableName).Child(record->id), complete);
+        auth->GetValue(databaseRoot->Child(record->tableName).Child(record->id), complete);
     } else {
         complete({false, false, {}, "the backend is not ready"});
     }

@@ -28,7 +28,7 @@ public:
     /// Raised once, on the main thread, when start-up has completed.
     static inline engine::Event<> OnBackendReady;
 
-    bool IsBackendReady() const { return isBackendReady_.load(std::memory_order_acquire); }
+    bool IsBackendReady() const { return isBackendReady.load(std::memory_order_acquire); }
 
     void Start() override;
     void OnApplicationFocus(bool hasFocus) override { appFocused = hasFocus; }
@@ -55,9 +55,9 @@ private:
     void RegisterPushHandlers();
     static platform::Backend* FindBackend();
 
-    std::atomic<bool> isBackendReady_{false};
-    platform::Backend* auth_ = nullptr;  ///< the authentication handle, taken at start-up
-    std::optional<platform::DatabaseReference> databaseRoot_;
+    std::atomic<bool> isBackendReady{false};
+    platform::Backend* auth = nullptr;  ///< the authentication handle, taken at start-up
+    std::optional<platform::DatabaseReference> databaseRoot;
 };
 
 }  // namespace game

@@ -6,17 +6,14 @@
 #include <thread>
 
 #include "game/cloud/network_services.h"
-#include "tests/support/test_world.h"
-#include "tests/support/running_emulator.h"
+#include "tests/unit/cloud/cloud_game.h"
 
 namespace {
 
 using game::CloudManager;
+using testing_support::CloudGame;
 using testing_support::RunningEmulator;
 using testing_support::TempFolder;
-using testing_support::TestWorld;
-
-constexpr const char* kScene = R"({ "objects": [ { "name": "Cloud", "components": [ { "type": "CloudManager" } ] } ] })";
 
 struct Read {
     int calls = 0;
@@ -29,57 +26,6 @@ struct Read {
             success = s;
         };
     }
-};
-
-// A game world whose backend client talks to a real emulator over loopback.
-class CloudGame {
-public:
-    CloudGame(RunningEmulator& emulator, const std::filesystem::path& data, std::string serviceUrl = {}) {
-        game::BackendSettings settings;
-        settings.serviceUrl = serviceUrl.empty() ? emulator.Get().BaseUrl() : serviceUrl;
-        settings.databaseUrl = emulator.Get().DatabaseUrl();
-        settings.serverTimeUrl = emulator.Get().TimeUrl();
-        world.GetEngine().AddSystem(game::NetworkServices::CreateDesktop(settings, data));
-        readyToken = CloudManager::OnBackendReady.Subscribe([this] { ++readyRaised; });
-        world.AddScene("Boot", kScene);
-        world.LoadScene("Boot");
-        cloud = world.GetEngine().FindObjectOfType<CloudManager>();
-    }
-    ~CloudGame() { CloudManager::OnBackendReady.Unsubscribe(readyToken); }
-
-    /// Steps frames (letting real time pass for the network) until `done` holds.
-    template <class Pred>
-    bool StepUntil(Pred done, double seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            world.Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    bool Logged(std::string_view text) { return world.LogCapture().Contains(engine::LogLevel::Info, text); }
-    int CountStartingWith(std::string_view prefix) {
-        int n = 0;
-        for (const auto& line : world.LogCapture().Lines()) n += line.text.starts_with(prefix);
-        return n;
-    }
-    /// Marks the one error line that starts with `prefix` as expected and returns it.
-    std::string ExpectErrorStartingWith(std::string_view prefix) {
-        for (const auto& line : world.LogCapture().Lines()) {
-            if (line.level == engine::LogLevel::Error && line.text.starts_with(prefix)) {
-                world.ExpectError(line.text);
-                return line.text;
-            }
-        }
-        ADD_FAILURE() << "no error line starting with " << prefix;
-        return {};
-    }
-
-    TestWorld world;
-    CloudManager* cloud = nullptr;
-    int readyRaised = 0;
-    engine::EventToken readyToken = 0;
 };
 
 class CloudManagerTest : public ::testing::Test {

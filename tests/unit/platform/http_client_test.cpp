@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "platform/date_time.h"
@@ -154,6 +155,41 @@ TEST(CompletionQueue, TasksPostedWhileDrainingWaitForTheNextDrain) {
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
     EXPECT_EQ(queue.Drain(), 1u);
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace
+
+namespace {
+
+// A server whose certificate nobody vouches for must not be talked to.
+TEST(HttpTls, AnUntrustedCertificateIsRefused) {
+    testing_support::TempFolder folder;
+    const auto cert = folder.Path() / "cert.pem";
+    const auto key = folder.Path() / "key.pem";
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                                "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key.string() + "' -out '" +
+                                cert.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "openssl could not make a test certificate";
+    devservices::BackendEmulatorOptions options;
+    options.dataFolder = folder.Path() / "data";
+    options.tlsCertificate = cert;
+    options.tlsKey = key;
+    std::string error;
+    auto server = devservices::BackendEmulator::Start(options, &error);
+    ASSERT_TRUE(server) << error;
+    ASSERT_TRUE(server->BaseUrl().starts_with("https://"));
+
+    platform::CompletionQueue queue;
+    platform::CurlHttpClient client([&](std::function<void()> fn) { queue.Post(std::move(fn)); });
+    HttpResponse answer;
+    bool done = false;
+    client.Send({HttpMethod::Get, server->TimeUrl(), {}, {}, 2, 5}, [&](const HttpResponse& r) {
+        answer = r;
+        done = true;
+    });
+    ASSERT_TRUE(DrainUntil(queue, [&] { return done; }));
+    EXPECT_TRUE(answer.IsNetworkError());
+    EXPECT_NE(answer.error.find("certificate"), std::string::npos) << answer.error;
 }
 
 }  // namespace
