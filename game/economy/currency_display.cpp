@@ -1,5 +1,7 @@
 #include "game/economy/currency_display.h"
 
+#include <fmt/format.h>
+
 #include "game/economy/currency_manager.h"
 
 namespace game {
@@ -26,7 +28,7 @@ void CurrencyDisplay::Refresh() {
                                             : manager->GetCurrency(currencyType);
     shown_.currencyText = std::to_string(amount);
     shown_.multiplierShown = manager->CurrencyMultiplier() > 1 && showCurrMultiplier;
-    shown_.multiplierText = "x" + std::to_string(manager->CurrencyMultiplier());
+    shown_.multiplierText = fmt::format("x{0}", manager->CurrencyMultiplier());
     if (engine::SceneObject* label = multiplierText.Get()) label->SetActive(shown_.multiplierShown);
 }
 

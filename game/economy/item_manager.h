@@ -44,7 +44,6 @@ public:
     const PlayerAssetData* CurrPlayerAsset() const {
         return currPlayerAsset ? &*currPlayerAsset : nullptr;
     }
-    const game::SaveInventory& SavedRecord() const { return saveInventory; }
 
     ItemData* GetItem(std::string_view id);
     ItemData* GetInventoryItem(std::string_view id);
