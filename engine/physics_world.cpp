@@ -8,7 +8,7 @@
 namespace engine {
 namespace {
 
-constexpr float kPoseEpsilon = 1e-6f;
+constexpr float kPoseEpsilon = 1e-5f;  // below this, a pose read back from a transform is unchanged
 
 b2Vec2 ToB2(glm::vec2 v) { return {v.x, v.y}; }
 
