@@ -126,7 +126,13 @@ AudioSystem& GetAudio() {
 // ---------------------------------------------------------------------------------------
 // Sources
 
-MixerGroup AudioSource::Group() const { return outputAudioMixerGroup == "Music" ? MixerGroup::Music : MixerGroup::SFX; }
+MixerGroup AudioSource::Group() const {
+    // A group is named by its name or its path in the mixer ("Master/Music").
+    const auto slash = outputAudioMixerGroup.rfind('/');
+    const std::string_view name = slash == std::string::npos ? std::string_view(outputAudioMixerGroup)
+                                                             : std::string_view(outputAudioMixerGroup).substr(slash + 1);
+    return name == "Music" ? MixerGroup::Music : MixerGroup::SFX;
+}
 
 void AudioSource::OnEnable() {
     if (playOnAwake) Play();

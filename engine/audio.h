@@ -163,7 +163,7 @@ public:
     float volume = 1;
     bool loop = false;
     bool playOnAwake = false;
-    std::string outputAudioMixerGroup = "SFX";  ///< "Music" or "SFX"
+    std::string outputAudioMixerGroup = "SFX";  ///< "Music" or "SFX", or a path ending in one
 
     void Play();
     void Stop();

@@ -8,7 +8,7 @@
 namespace engine {
 namespace {
 
-constexpr float kPoseEpsilon = 1e-6f;
+constexpr float kPoseEpsilon = 1e-5f;  // below this, a pose read back from a transform is unchanged
 
 b2Vec2 ToB2(glm::vec2 v) { return {v.x, v.y}; }
 
@@ -77,6 +77,16 @@ private:
         if (owner_.suppressEvents_ > 0) return;
         b2Fixture* fa = contact->GetFixtureA();
         b2Fixture* fb = contact->GetFixtureB();
+        Collider* ca = ColliderOf(fa);
+        Collider* cb = ColliderOf(fb);
+        const Pair pair = std::less<Collider*>{}(ca, cb) ? Pair{ca, cb} : Pair{cb, ca};
+        if (begin) {
+            const bool again = owner_.pendingRetouch_.erase(pair) > 0;
+            owner_.touching_[pair] = fa->IsSensor() || fb->IsSensor();
+            if (again) return;  // a rebuilt shape still touches: nothing happened
+        } else {
+            owner_.touching_.erase(pair);
+        }
         const b2Vec2 va = fa->GetBody()->GetLinearVelocity(), vb = fb->GetBody()->GetLinearVelocity();
         events.push_back({ColliderOf(fa), ColliderOf(fb), begin, fa->IsSensor() || fb->IsSensor(),
                           {va.x - vb.x, va.y - vb.y}});
@@ -156,6 +166,7 @@ void PhysicsWorld::Remove(Collider& collider) {
         Detach(**it);
         colliders_.erase(it);
     }
+    ForgetPairs(&collider);
     collider.world_ = nullptr;
 }
 
@@ -268,7 +279,31 @@ void PhysicsWorld::Attach(ColliderEntry& entry) {
     if (rb && std::find(massDirty_.begin(), massDirty_.end(), rb) == massDirty_.end()) massDirty_.push_back(rb);
 }
 
+void PhysicsWorld::MovePairsToPending(Collider* collider) {
+    for (auto it = touching_.begin(); it != touching_.end();) {
+        if (it->first.first == collider || it->first.second == collider) {
+            pendingRetouch_.insert(*it);
+            it = touching_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void PhysicsWorld::ForgetPairs(Collider* collider) {
+    auto involves = [&](const auto& kv) { return kv.first.first == collider || kv.first.second == collider; };
+    std::erase_if(touching_, involves);
+    std::erase_if(pendingRetouch_, involves);
+}
+
+void PhysicsWorld::EndUntouchedPairs() {
+    for (const auto& [pair, trigger] : pendingRetouch_)
+        listener_->events.push_back({pair.first, pair.second, false, trigger, {0.0f, 0.0f}});
+    pendingRetouch_.clear();
+}
+
 void PhysicsWorld::Detach(ColliderEntry& entry) {
+    MovePairsToPending(entry.collider);
     ++suppressEvents_;
     if (entry.ownBody) {
         synced_.erase(entry.ownBody);
@@ -371,6 +406,7 @@ void PhysicsWorld::FixedStep(Engine&, float step) {
     PushTransforms();
     for (Rigidbody* rb : bodies_) ApplyPending(*rb);
     world_->Step(step, 8, 3);
+    EndUntouchedPairs();
     PullTransforms();
     Dispatch();
 }

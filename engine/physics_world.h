@@ -2,6 +2,7 @@
 // The engine system that owns the Box2D world: syncs moved transforms into bodies, steps at
 // the fixed step, writes simulated poses back and delivers the recorded contacts. The rules
 // the components rely on are stated in physics.h.
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -75,6 +76,15 @@ private:
     std::vector<Rigidbody*> massDirty_;
     bool structureDirty_ = false;
     int suppressEvents_ = 0;  ///< contacts ended by removals are not reported
+    // Pairs touching now (value: a trigger pair). A shape rebuilt by a scale change would end
+    // and begin its contacts again: its pairs wait in pendingRetouch_ for the next step, and
+    // only those that no longer touch after it hear an exit.
+    using Pair = std::pair<Collider*, Collider*>;
+    std::map<Pair, bool> touching_;
+    std::map<Pair, bool> pendingRetouch_;
+    void MovePairsToPending(Collider* collider);
+    void ForgetPairs(Collider* collider);
+    void EndUntouchedPairs();
 };
 
 }  // namespace engine

@@ -130,6 +130,12 @@ SdlRenderer::~SdlRenderer() {
     if (TTF_WasInit()) TTF_Quit();
 }
 
+void SdlRenderer::SetSprites(const SpriteTable* sprites) {
+    sprites_ = sprites;
+    if (!sprites_) return;
+    for (const auto& s : sprites_->sprites) SpriteTexture(s.id);
+}
+
 const SdlRenderer::Texture& SdlRenderer::SpriteTexture(const std::string& id) {
     if (auto it = spriteTextures_.find(id); it != spriteTextures_.end()) return it->second;
     Texture tex;

@@ -26,7 +26,8 @@ public:
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-    void SetSprites(const SpriteTable* sprites) { sprites_ = sprites; }
+    /// Uses a sprite table, making every sprite's texture now so that no frame waits for one.
+    void SetSprites(const SpriteTable* sprites);
     /// Draws one frame (without presenting it).
     void Draw(const DrawList& list);
     /// Writes what was last drawn, at the window's resolution, as a PNG; false with a reason.

@@ -5,6 +5,7 @@
 #include "engine/draw_list.h"
 #include "engine/log.h"
 #include "engine/sdl_renderer.h"
+#include "engine/sprite.h"
 
 namespace engine {
 namespace {
@@ -50,6 +51,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(Engine& engine, const WindowConfig& c
     SDL_SetRenderDrawBlendMode(w->renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetLogicalSize(w->renderer_, w->canvas_.x, w->canvas_.y);
     w->draw_ = std::make_unique<SdlRenderer>(w->renderer_, w->canvas_, config.assetsFolder, config.fontFile);
+    if (const auto* sprites = engine.Content().GetAsset<SpriteTable>("sprites")) {
+        w->draw_->SetSprites(sprites);
+        w->spritesConnected_ = true;
+    }
     SDL_RendererInfo info;
     SDL_GetRendererInfo(w->renderer_, &info);
     Log::Info("Window open: {0} x {1}, renderer {2}", config.size.x, config.size.y, info.name);

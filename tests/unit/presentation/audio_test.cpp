@@ -23,7 +23,7 @@ protected:
         audio().SetClips(world.GetEngine().Content().GetAsset<engine::AudioClipTable>("audioClips"));
         world.AddScene("Sound", R"({ "objects": [
             { "name": "Music", "components": [ { "type": "AudioSource", "clip": "BGM", "loop": true, "playOnAwake": true,
-                                                 "outputAudioMixerGroup": "Music", "volume": 0.5 } ] },
+                                                 "outputAudioMixerGroup": "Master/Music", "volume": 0.5 } ] },
             { "name": "Sfx", "components": [ { "type": "AudioSource", "clip": "ding" } ] } ] })");
         scene = &world.LoadScene("Sound");
     }

@@ -235,6 +235,13 @@ TEST_F(PhysicsTest, GrowingObjectGrowsItsCollider) {
     Find("Player")->GetTransform().SetLocalScale({1.5f, 1.5f, 1.5f});  // radius 0.75 reaches the coin
     world.Step(2);
     EXPECT_EQ(g_log, (std::vector<std::string>{"Player triggerEnter Coin"}));
+    // Growing on while touching is no new contact; shrinking away from the coin ends it.
+    Find("Player")->GetTransform().SetLocalScale({1.6f, 1.6f, 1.6f});
+    world.Step(2);
+    EXPECT_EQ(g_log.size(), 1u);
+    Find("Player")->GetTransform().SetLocalScale({1, 1, 1});
+    world.Step(2);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Player triggerEnter Coin", "Player triggerExit Coin"}));
 }
 
 }  // namespace
