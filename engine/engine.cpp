@@ -70,10 +70,9 @@ void Engine::Step(float deltaTime) {
     if (!running_) return;
     AdvanceTime(deltaTime);
 
-    input_.BeginFrame();
     for (auto& s : systems_) s->BeginFrame(*this);
     if (!script_.Empty() && script_.Apply(time_.unscaledTime, input_)) quitRequested_ = true;
-    input_.EndEvents(time_.unscaledDeltaTime);
+    input_.Latch(time_.unscaledDeltaTime);
 
     FlushStarts();
     fixedAccumulator_ += time_.deltaTime;

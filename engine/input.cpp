@@ -50,7 +50,7 @@ float Input::GetAxis(std::string_view axis) const {
 
 void Input::PointerPress(glm::vec2 position) {
     pointerPosition_ = position;
-    if (!pointerHeld_) pointerDown_ = true;
+    if (!pointerHeld_) pendingPointerDown_ = true;
     pointerHeld_ = true;
 }
 
@@ -58,30 +58,31 @@ void Input::PointerMove(glm::vec2 position) { pointerPosition_ = position; }
 
 void Input::PointerRelease(glm::vec2 position) {
     pointerPosition_ = position;
-    if (pointerHeld_) pointerUp_ = true;
+    if (pointerHeld_) pendingPointerUp_ = true;
     pointerHeld_ = false;
 }
 
 void Input::KeyPress(Key key) {
     if (key == Key::None) return;
-    if (!held_.contains(key)) down_.insert(key);
+    if (!held_.contains(key)) pendingDown_.insert(key);
     held_.insert(key);
 }
 
 void Input::KeyRelease(Key key) {
-    if (held_.erase(key) > 0) up_.insert(key);
+    if (held_.erase(key) > 0) pendingUp_.insert(key);
 }
 
 void Input::TouchBegin(int fingerId, glm::vec2 position) {
     std::erase_if(touches_, [&](const Touch& t) { return t.fingerId == fingerId; });
-    touches_.push_back({fingerId, position, TouchPhase::Began});
+    touches_.push_back({fingerId, position, TouchPhase::Began, true});
 }
 
 void Input::TouchMove(int fingerId, glm::vec2 position) {
     for (auto& t : touches_) {
         if (t.fingerId == fingerId && t.phase != TouchPhase::Ended) {
             t.position = position;
-            if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+            if (!(t.phase == TouchPhase::Began && t.changed)) t.phase = TouchPhase::Moved;
+            t.changed = true;
         }
     }
 }
@@ -91,6 +92,7 @@ void Input::TouchEnd(int fingerId, glm::vec2 position) {
         if (t.fingerId == fingerId) {
             t.position = position;
             t.phase = TouchPhase::Ended;
+            t.changed = true;
         }
     }
 }
@@ -103,18 +105,20 @@ void Input::SetAxisOverride(std::string_view axis, std::optional<float> value) {
     }
 }
 
-void Input::BeginFrame() {
-    pointerDown_ = pointerUp_ = false;
-    down_.clear();
-    up_.clear();
-    // Ended touches are seen for one frame; the others stand still until they move.
+void Input::Latch(float unscaledDeltaTime) {
+    pointerDown_ = std::exchange(pendingPointerDown_, false);
+    pointerUp_ = std::exchange(pendingPointerUp_, false);
+    down_ = std::exchange(pendingDown_, {});
+    up_ = std::exchange(pendingUp_, {});
+    // An ended touch is seen for one frame; the others stand still until they move again.
     std::erase_if(touches_, [](const Touch& t) {
-        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        return !t.changed && (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled);
     });
-    for (auto& t : touches_) t.phase = TouchPhase::Stationary;
-}
+    for (auto& t : touches_) {
+        if (!t.changed) t.phase = TouchPhase::Stationary;
+        t.changed = false;
+    }
 
-void Input::EndEvents(float unscaledDeltaTime) {
     const float target = GetAxisRaw(kHorizontal);
     if (target != 0 && horizontal_ != 0 && std::signbit(target) != std::signbit(horizontal_)) horizontal_ = 0;
     const float step = kAxisSensitivity * unscaledDeltaTime;

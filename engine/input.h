@@ -3,7 +3,8 @@
 // with phases, keys, the "Horizontal" axis (arrow keys, A/D) and the back key (Escape).
 // Screen points are pixels with the origin at the bottom left, y up.
 //
-// Devices (the window) and input scripts feed events; Input turns them into per-frame state.
+// Devices (the window), input scripts and tests feed events at any time; the engine latches
+// them at the start of each frame, so an event fed between frames is seen by the next one.
 #include <glm/glm.hpp>
 
 #include <map>
@@ -27,6 +28,7 @@ struct Touch {
     int fingerId = 0;
     glm::vec2 position{0.0f};
     TouchPhase phase = TouchPhase::Began;
+    bool changed = true;  ///< an event came since the last latch
 };
 
 class Input {
@@ -60,16 +62,16 @@ public:
     /// Forces an axis value (scripts); nullopt returns the axis to its keys.
     void SetAxisOverride(std::string_view axis, std::optional<float> value);
 
-    /// Called by the engine before events of a new frame arrive.
-    void BeginFrame();
-    /// Called by the engine once the frame's events are in, with the frame's unscaled time.
-    void EndEvents(float unscaledDeltaTime);
+    /// Makes the events fed since the last call this frame's state; called by the engine at
+    /// the start of a frame with its unscaled time.
+    void Latch(float unscaledDeltaTime);
 
 private:
     bool pointerHeld_ = false, pointerDown_ = false, pointerUp_ = false;
+    bool pendingPointerDown_ = false, pendingPointerUp_ = false;
     glm::vec2 pointerPosition_{0.0f};
     std::vector<Touch> touches_;
-    std::set<Key> held_, down_, up_;
+    std::set<Key> held_, down_, up_, pendingDown_, pendingUp_;
     std::map<std::string, float, std::less<>> axisOverride_;
     float horizontal_ = 0;
 };

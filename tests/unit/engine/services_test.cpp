@@ -57,38 +57,34 @@ TEST(SettingsStoreTest, PersistsAcrossRunsAndSurvivesADamagedFile) {
 
 TEST(InputTest, PointerKeysAxisAndTouchPhasesAcrossFrames) {
     engine::Input in;
-    in.BeginFrame();
     in.PointerPress({10, 20});
     in.KeyPress(engine::Key::D);
     in.TouchBegin(0, {5, 5});
-    in.EndEvents(0.1f);
+    in.Latch(0.1f);
     EXPECT_TRUE(in.GetMouseButtonDown(0));
     EXPECT_TRUE(in.GetMouseButton(0));
     EXPECT_EQ(in.GetAxisRaw("Horizontal"), 1.0f);
     EXPECT_NEAR(in.GetAxis("Horizontal"), 0.3f, 1e-6);
     EXPECT_EQ(in.GetTouch(0).phase, engine::TouchPhase::Began);
 
-    in.BeginFrame();
     in.TouchMove(0, {6, 6});
     in.KeyPress(engine::Key::Left);  // both directions held: they cancel
-    in.EndEvents(0.1f);
+    in.Latch(0.1f);
     EXPECT_FALSE(in.GetMouseButtonDown(0));
     EXPECT_TRUE(in.GetMouseButton(0));
     EXPECT_EQ(in.GetAxisRaw("Horizontal"), 0.0f);
     EXPECT_EQ(in.GetTouch(0).phase, engine::TouchPhase::Moved);
 
-    in.BeginFrame();
     in.PointerRelease({11, 21});
     in.TouchEnd(0, {6, 6});
     in.KeyPress(engine::Key::Escape);
-    in.EndEvents(0.1f);
+    in.Latch(0.1f);
     EXPECT_TRUE(in.GetMouseButtonUp(0));
     EXPECT_EQ(in.MousePosition(), glm::vec2(11, 21));
     EXPECT_EQ(in.GetTouch(0).phase, engine::TouchPhase::Ended);
     EXPECT_TRUE(in.BackPressed());
 
-    in.BeginFrame();
-    in.EndEvents(0.1f);
+    in.Latch(0.1f);
     EXPECT_EQ(in.TouchCount(), 0);
     EXPECT_FALSE(in.BackPressed()) << "a held key is down only in its first frame";
 }

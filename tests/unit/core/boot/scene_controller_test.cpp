@@ -1,0 +1,143 @@
+// Opening, closing and switching scenes; the main-menu interstitial; the shared spinner; the
+// boot load behind the loading screen.
+#include <gtest/gtest.h>
+
+#include "engine/audio.h"
+#include "engine/ui.h"
+#include "game/ads/ad_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/loading_screen.h"
+#include "game/core/scene_controller.h"
+#include "game/gameplay/level_manager.h"
+#include "tests/support/shipped_game.h"
+#include "tests/unit/core/boot/boot_world.h"
+
+using game::SceneController;
+using testing_support::BootWorld;
+
+namespace {
+
+TEST(SceneControllerTest, OpeningAnOpenSceneIsRefused) {
+    BootWorld boot;
+    SceneController* scenes = SceneController::Instance();
+    scenes->OpenSceneAsync("Settings", false);
+    boot.world.ExpectWarning("Settings is already active!");
+    scenes->OpenSceneAsync("Settings", false);
+    boot.world.Step(2);
+    EXPECT_EQ(scenes->activeScenes, std::vector<std::string>{"Settings"});
+    EXPECT_EQ(scenes->CurrScene(), "Settings");
+    EXPECT_EQ(boot.GetEngine().Scenes().LoadedSceneNames(), (std::vector<std::string>{"Boot", "Settings"}));
+}
+
+TEST(SceneControllerTest, SwitchSceneReplacesTheCurrentScene) {
+    BootWorld boot;
+    SceneController* scenes = SceneController::Instance();
+    scenes->OpenSceneAsync("Level1", false);
+    scenes->OpenSceneAsync("MessagePopup", true);
+    boot.world.Step(2);
+    scenes->SwitchScene("GameOver");
+    boot.world.Step(2);
+    EXPECT_FALSE(boot.Loaded("Level1"));
+    EXPECT_TRUE(boot.Loaded("GameOver"));
+    EXPECT_TRUE(boot.Loaded("MessagePopup")) << "popups stay";
+    EXPECT_EQ(scenes->CurrScene(), "GameOver");
+    EXPECT_EQ(scenes->activeScenes, (std::vector<std::string>{"MessagePopup", "GameOver"}));
+}
+
+TEST(SceneControllerTest, ClosingWhatIsNotLoadedChangesNothing) {
+    BootWorld boot;
+    SceneController* scenes = SceneController::Instance();
+    scenes->OpenSceneAsync("Settings", true);
+    scenes->CloseSceneAsync("Settings");  // still loading: nothing happens
+    scenes->CloseSceneAsync("");
+    boot.world.Step(2);
+    EXPECT_TRUE(boot.Loaded("Settings"));
+    EXPECT_EQ(scenes->activeScenes, std::vector<std::string>{"Settings"});
+}
+
+TEST(SceneControllerTest, TheSpinnerIsShared) {
+    BootWorld boot;
+    SceneController* scenes = SceneController::Instance();
+    scenes->SetLoadSpinnerActive(true);
+    boot.world.ExpectWarning("LoadingSpinnerScene is already active!");
+    scenes->SetLoadSpinnerActive(true);
+    boot.world.Step(2);
+    scenes->SetLoadSpinnerActive(false);
+    boot.world.Step(2);
+    EXPECT_FALSE(boot.Loaded("LoadingSpinnerScene"));
+    EXPECT_TRUE(scenes->activeScenes.empty());
+}
+
+struct TriggerCase {
+    int trigger;
+    int returnsBeforeAd;  // 0: never
+};
+
+TEST(SceneControllerTest, EveryNthReturnToTheMainMenuShowsAnInterstitial) {
+    for (const TriggerCase c : {TriggerCase{3, 3}, TriggerCase{0, 0}}) {
+        BootWorld boot(testing_support::TimeAnswer("2026-12-23T13:45:07Z"), "",
+                       R"(, "mainInterstatialTrigger": )" + std::to_string(c.trigger));
+        SceneController* scenes = SceneController::Instance();
+        auto* sdk = boot.GetEngine().GetSystem<game::AdServices>()->Simulated();
+        boot.world.RunFor(5);  // the ad services fill their placements
+        scenes->OpenSceneAsync("MainMenu", false);  // return 1
+        boot.world.Step(2);
+        scenes->OpenSceneAsync("Settings", true);
+        boot.world.Step(2);
+        scenes->CloseSceneAsync("Settings");  // return 2: a popup over the menu closed
+        boot.world.Step(2);
+        EXPECT_FALSE(sdk->Showing()) << "trigger " << c.trigger;
+        scenes->OpenSceneAsync("Settings", true);
+        boot.world.Step(2);
+        scenes->CloseSceneAsync("Settings");  // return 3
+        boot.world.Step();
+        if (c.returnsBeforeAd) {
+            ASSERT_TRUE(sdk->Showing());
+            EXPECT_EQ(sdk->Showing()->placementId, "interstatial");
+            EXPECT_EQ(scenes->mainReturnCount, 0);
+        } else {
+            EXPECT_FALSE(sdk->Showing());
+            EXPECT_EQ(scenes->mainReturnCount, 0) << "nothing is counted";
+        }
+    }
+}
+
+TEST(SceneControllerTest, LoadFromGameBootsIntoTheFirstLevel) {
+    BootWorld boot(testing_support::TimeAnswer("2026-12-23T13:45:07Z"), R"(, "loadFromGameScene": true)");
+    SceneController* scenes = SceneController::Instance();
+    scenes->StartLoadingScreen();
+    boot.world.RunFor(2);
+    EXPECT_EQ(scenes->sceneToLoad, "Level1");
+    EXPECT_EQ(scenes->CurrScene(), "Level1");
+    EXPECT_TRUE(boot.Loaded("Level1"));
+    EXPECT_EQ(game::LevelManager::Instance()->currLevel, 0) << "the level counter advanced once";
+}
+
+// The shipped boot, against the backend stand-in: the progress text climbs, shows 100% for a
+// second, then the menu goes live, the music starts and the loading screen goes away.
+TEST(BootTest, TheLoadingScreenLoadsTheMainMenuBehindIt) {
+    testing_support::ShippedGame game;
+    std::vector<std::pair<double, float>> progress;
+    SceneController* scenes = SceneController::Instance();
+    scenes->OnProgress.Subscribe([&](float p) { progress.emplace_back(game.world.GetEngine().GetTime().time, p); });
+    std::string shownText;
+    ASSERT_TRUE(game.StepUntil([&] {
+        if (auto* loader = game.world.GetEngine().FindObjectOfType<game::LoadingScreenController>())
+            shownText = loader->loadingProg->text;
+        return game.SceneLoaded("MainMenu") && !game.SceneLoaded("LoadingScreen");
+    }));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(shownText, "Loading: 100%");
+    for (size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i].second, progress[i - 1].second);
+    const auto full = std::find_if(progress.begin(), progress.end(), [](const auto& p) { return p.second == 1.0f; });
+    ASSERT_NE(full, progress.end());
+    EXPECT_GE(game.world.GetEngine().GetTime().time - full->first, 1.0 - 1e-6) << "100% stays up a second";
+    EXPECT_EQ(scenes->CurrScene(), "MainMenu");
+    EXPECT_FALSE(scenes->IsSceneOpen("MainMenu")) << "the boot loads it around the scene list";
+    EXPECT_TRUE(game::GameManager::Instance()->GameLoaded());
+    auto* recorder = engine::GetAudio().Recorder();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->PlayCount("BGM"), 1);
+}
+
+}  // namespace
