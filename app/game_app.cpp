@@ -181,7 +181,9 @@ platform::Json GameApp::DescribeState() {
     const auto* scenes = e.FindObjectOfType<game::SceneController>();
     state["currScene"] = scenes ? scenes->CurrScene() : "";
     const auto* gm = e.FindObjectOfType<game::GameManager>();
-    state["appState"] = gm ? static_cast<int>(gm->CurrAppState()) : 0;
+    state["appState"] = game::AppStateName(gm ? gm->CurrAppState() : game::AppState::Valid);
+    state["serverTimeStart"] = gm ? gm->ServerTimeStart().ToText() : "";
+    state["currTime"] = gm ? gm->CurrTime().ToText() : "";
     state["frame"] = e.GetTime().frameCount;
     state["gameSeconds"] = e.GetTime().time;
     state["unscaledSeconds"] = e.GetTime().unscaledTime;

@@ -61,6 +61,7 @@ void CloudManager::FinishStartUp(platform::DependencyStatus status) {
     auth = FindBackend();
     if (status != platform::DependencyStatus::Available || !auth) {
         engine::Log::Error("Could not resolve all Backend dependencies: {0}", platform::DependencyStatusName(status));
+        backendStartFailed = true;
         return;
     }
     NetworkServices* services = NetworkServices::Find();

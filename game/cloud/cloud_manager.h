@@ -29,6 +29,8 @@ public:
     static inline engine::Event<> OnBackendReady;
 
     bool IsBackendReady() const { return isBackendReady.load(std::memory_order_acquire); }
+    /// True once start-up has failed: the backend will never become ready in this run.
+    bool BackendStartFailed() const { return backendStartFailed; }
 
     void Start() override;
     void OnApplicationFocus(bool hasFocus) override { appFocused = hasFocus; }
@@ -56,6 +58,7 @@ private:
     static platform::Backend* FindBackend();
 
     std::atomic<bool> isBackendReady{false};
+    bool backendStartFailed = false;  // main thread only
     platform::Backend* auth = nullptr;  ///< the authentication handle, taken at start-up
     std::optional<platform::DatabaseReference> databaseRoot;
 };

@@ -35,6 +35,15 @@ std::optional<double> ParseNumber(std::string_view text) {
 
 }  // namespace
 
+const char* AppStateName(AppState state) {
+    switch (state) {
+        case AppState::Valid: return "Valid";
+        case AppState::NoNet: return "NoNet";
+        case AppState::Outdated: return "Outdated";
+    }
+    return "?";
+}
+
 std::string GameManager::AppVersion() const {
     if (!appVersion || appVersion->bundleId.empty()) return "0";
     return appVersion->bundleId;
@@ -129,10 +138,16 @@ engine::Routine GameManager::GetTimeCR(OnTimeRetrieved onTimeRetrieved) {
 }
 
 engine::Routine GameManager::CheckVersionCR() {
+    // A backend whose start failed never becomes ready: that ends the gate as no connection,
+    // rather than leaving the boot screen up for good.
     co_await engine::WaitUntil([] {
         CloudManager* cloud = CloudManager::Instance();
-        return cloud && cloud->IsBackendReady();
+        return cloud && (cloud->IsBackendReady() || cloud->BackendStartFailed());
     });
+    if (!CloudManager::Instance()->IsBackendReady()) {
+        FailGate(AppState::NoNet);
+        co_return;
+    }
     bool received = false, success = false;
     std::string minimum;
     engine::Routine read = CloudManager::Instance()->GetDataCR("appVersion", "minVal", [&](const std::string& value, bool ok) {

@@ -22,6 +22,8 @@ class CheatManager;
 class Spawner;
 
 enum class AppState : int32_t { Valid = 0, NoNet = 1, Outdated = 2 };
+/// "Valid", "NoNet" or "Outdated".
+const char* AppStateName(AppState state);
 
 class GameManager : public BaseManager<GameManager> {
 public:

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/json.h"
 
@@ -58,7 +59,9 @@ TEST_F(CliTest, AHeadlessRunWritesItsStateAtExit) {
     // The boot: server time, backend, version gate, loading screen, then the main menu.
     EXPECT_EQ(j["loadedScenes"], platform::Json::array({"_PersistentScene", "MainMenu"}));
     EXPECT_EQ(j["currScene"], "MainMenu");
-    EXPECT_EQ(j["appState"], 0);
+    EXPECT_EQ(j["appState"], "Valid");
+    EXPECT_EQ(j["backendReady"], true);
+    EXPECT_TRUE(platform::DateTime::Parse(j["currTime"].get<std::string>())) << j["currTime"];
     EXPECT_EQ(j["frame"], 180);
     EXPECT_NEAR(j["gameSeconds"].get<double>(), 3.0, 1e-3);
     EXPECT_EQ(j["seed"], 11);
@@ -73,8 +76,19 @@ TEST_F(CliTest, AnOutdatedAppStopsInTheNoConnectionPopup) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const platform::Json j = ReadJson(state);
     EXPECT_EQ(j["loadedScenes"], platform::Json::array({"_PersistentScene", "NoConnectionPopup"}));
-    EXPECT_EQ(j["appState"], 2) << "Outdated";
+    EXPECT_EQ(j["appState"], "Outdated");
     EXPECT_EQ(j["currScene"], "");
+}
+
+TEST_F(CliTest, AnUnreachableBackendStopsInTheNoConnectionPopup) {
+    std::ofstream(dir / "config.json") << R"({ "backendUrl": "http://127.0.0.1:9" })";
+    const fs::path state = dir / "s.json";
+    const Result r = RunGame(Common() + " --seconds 2 --config " + (dir / "config.json").string() + " --dump-state " +
+                             state.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const platform::Json j = ReadJson(state);
+    EXPECT_EQ(j["loadedScenes"], platform::Json::array({"_PersistentScene", "NoConnectionPopup"}));
+    EXPECT_EQ(j["appState"], "NoNet");
 }
 
 TEST_F(CliTest, AScriptCanEndTheRun) {

@@ -1,7 +1,7 @@
 #pragma once
 // A small boot scene with the managers the scene flow and the game manager need, every scene
 // they open (empty), and a fake server-time endpoint: the time fetch answers as the test says,
-// and with no backend the version check waits, so nothing else happens unasked.
+// and the backend never gets ready, so the version check waits and nothing else happens unasked.
 #include <memory>
 #include <string>
 
@@ -28,6 +28,22 @@ private:
     platform::HttpResponse answer_;
 };
 
+/// A backend still checking its dependencies: it never gets ready, and never fails.
+class PendingBackend : public platform::Backend {
+public:
+    void CheckAndFixDependencies(std::function<void(platform::DependencyStatus)>) override {}
+    void SetDatabaseUrl(std::string) override {}
+    std::optional<std::string> CurrentUserId() const override { return std::nullopt; }
+    void SignInAnonymously(std::function<void(const platform::SignInResult&)>) override {}
+    void GetValue(const platform::DatabaseReference&, std::function<void(const platform::DatabaseResult&)>) override {}
+    void SetRawJsonValue(const platform::DatabaseReference&, std::string,
+                         std::function<void(const platform::DatabaseResult&)>) override {}
+    void SetAnalyticsCollectionEnabled(bool) override {}
+    void LogEvent(std::string, platform::PushData) override {}
+    void SetPushHandlers(TokenHandler, MessageHandler) override {}
+    void SubscribeTopic(std::string) override {}
+};
+
 inline platform::HttpResponse TimeAnswer(std::string body) {
     platform::HttpResponse r;
     r.outcome = platform::HttpResponse::Outcome::Success;
@@ -47,7 +63,7 @@ public:
         game::BackendSettings settings;
         settings.serverTimeUrl = "https://time.example.com/GetTime";
         world.GetEngine().AddSystem(
-            std::make_unique<game::NetworkServices>(queue, std::move(http), nullptr, settings));
+            std::make_unique<game::NetworkServices>(queue, std::move(http), std::make_unique<PendingBackend>(), settings));
         world.GetEngine().AddSystem(game::AdServices::CreateSimulated());
         world.AddAsset("icons", R"({ "type": "IconDatabase", "data": [ { "id": "checkIcon", "m_iconSprite": "checkIcon" } ] })");
         world.AddAsset("version", R"({ "type": "AppVersionData", "bundleId": "12" })");
@@ -66,8 +82,6 @@ public:
               { "type": "LevelManager", "levelList": "levels" },
               { "type": "AudioManager" }, { "type": "CloudManager" },
               { "type": "AdManager", "googleId": "1234567" )" + adManagerFields + R"( } ] } ] })");
-        // No backend: the version check waits for one, and the game goes no further by itself.
-        world.ExpectError("Could not resolve all Backend dependencies: UnavailableMissing");
         world.LoadScene("Boot");
     }
 
