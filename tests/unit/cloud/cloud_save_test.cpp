@@ -41,7 +41,8 @@ struct Completions {
 // The cloud world plus the managers that own the player record and the inventory.
 class CloudSaveGame : public CloudGame {
 public:
-    CloudSaveGame(RunningEmulator& emulator, const std::filesystem::path& data) : CloudGame(emulator, data), emu(emulator) {
+    CloudSaveGame(RunningEmulator& emulator, const std::filesystem::path& data, std::string serviceUrl = {})
+        : CloudGame(emulator, data, std::move(serviceUrl)), emu(emulator) {
         world.AddAsset("items", save_test::kItems);
         world.AddAsset("playerAssets", save_test::kAssets);
         world.AddAsset("icons", save_test::kIcons);
@@ -185,6 +186,21 @@ TEST_F(CloudSaveTest, AFailedWriteIsLoggedAndStillCallsBack) {
     EXPECT_EQ(game.Node(CloudManager::kInventoryNode), "null");
     EXPECT_EQ(game.CountStartingWith("Saved user"), 0);
     EXPECT_EQ(game.CountStartingWith("Start saving inventory"), 1);  // the first-time save stopped
+}
+
+// A backend that never became ready has no database to write to: the write fails at once.
+TEST_F(CloudSaveTest, AWriteWithoutAReadyBackendFailsAndStillCallsBack) {
+    CloudSaveGame game(emulator, data.Path(), "http://backend.example.com");
+    game.world.ExpectError("Could not resolve all Backend dependencies: UnavailableInvalid");
+    game.world.ExpectError("Backend: Unable to add user: the backend is not ready");
+    game::TVLManagerTestAccess::LogIn(kAccount);
+    Completions done;
+    game.cloud->SaveUser(true, done.Callback());
+    game.cloud->SaveUserInventory(done.Callback());
+    ASSERT_TRUE(game.StepUntil([&] { return game.world.LogCapture().Count(engine::LogLevel::Error) == 3; }));
+    game.world.Step(3);
+    EXPECT_FALSE(game.cloud->IsBackendReady());
+    EXPECT_EQ(done.calls, 2);
 }
 
 }  // namespace
