@@ -3,6 +3,9 @@
 #include "engine/log.h"
 #include "game/cloud/network_services.h"
 #include "game/cloud/push_notif_handler.h"
+#include "game/core/save_manager.h"
+#include "game/economy/item_manager.h"
+#include "game/rewards/tvl_manager.h"
 
 namespace game {
 namespace {
@@ -30,7 +33,20 @@ engine::detail::WaitAwaiter DoneFlag(const std::atomic<bool>& isDone) {
     return engine::WaitUntil([flag = &isDone] { return flag->load(std::memory_order_acquire); });
 }
 
+// The id that keys the cloud copy, while a Tavlo account is logged in.
+std::optional<std::string> LoggedInAccountId() {
+    const TVLManager* tvl = TVLManager::Instance();
+    if (!tvl || !tvl->LoggedIn()) return std::nullopt;
+    return tvl->AccountID()->id;
+}
+
 }  // namespace
+
+// Shared by a write's routine and its completion on the backend's worker thread.
+struct CloudManager::WriteRecord {
+    platform::DatabaseResult result;
+    std::atomic<bool> isDone{false};  ///< written last
+};
 
 platform::Backend* CloudManager::FindBackend() {
     NetworkServices* services = NetworkServices::Find();
@@ -146,6 +162,80 @@ engine::Routine CloudManager::GetDataCR(std::string tableName, std::string id, D
     }
     co_await DoneFlag(record->isDone);
     if (dataVal) dataVal(record->data, record->success);
+}
+
+CloudManager* CloudManager::InstanceIfLoggedIn() {
+    return LoggedInAccountId() ? Instance() : nullptr;
+}
+
+void CloudManager::SaveUser(bool firstTimeUser, OnSaveComplete onSaveComplete) {
+    const auto accountId = LoggedInAccountId();
+    if (!accountId) return;
+    SaveManager* saves = SaveManager::Instance();
+    std::string json = saves ? saves->MakePlayerSaveData() : std::string();
+    StartRoutine(SaveUserCR(*accountId, std::move(json), firstTimeUser, std::move(onSaveComplete)));
+}
+
+void CloudManager::SaveUserInventory(OnSaveComplete onSaveComplete) {
+    const auto accountId = LoggedInAccountId();
+    if (!accountId) return;
+    engine::Log::Info("Start saving inventory");
+    std::string json;
+    if (ItemManager* items = ItemManager::Instance()) {
+        if (items->SavedInventoryJson().empty()) items->MakeInvJson();
+        json = items->SavedInventoryJson();
+    }
+    StartRoutine(SaveUserInventoryCR(*accountId, std::move(json), std::move(onSaveComplete)));
+}
+
+// Starts writing `json` over node/accountId; the record is done at once when there is
+// nothing to write, so an absent record never replaces the cloud copy.
+std::shared_ptr<CloudManager::WriteRecord> CloudManager::StartWrite(const char* node, const std::string& accountId,
+                                                                    std::string json) {
+    auto record = std::make_shared<WriteRecord>();
+    auto complete = [record](const platform::DatabaseResult& result) {
+        record->result = result;
+        record->isDone.store(true, std::memory_order_release);
+    };
+    if (!IsBackendReady()) {
+        complete({false, false, {}, "the backend is not ready"});
+    } else if (json.empty()) {
+        complete({false, false, {}, "there is no record to save"});
+    } else {
+        auth->SetRawJsonValue(databaseRoot->Child(node).Child(accountId), std::move(json), complete);
+    }
+    return record;
+}
+
+engine::Routine CloudManager::SaveUserCR(std::string accountId, std::string json, bool firstTimeUser,
+                                         OnSaveComplete onSaveComplete) {
+    const auto record = StartWrite(kPlayersNode, accountId, std::move(json));
+    co_await DoneFlag(record->isDone);
+    const platform::DatabaseResult& result = record->result;
+    if (result.cancelled) {
+        engine::Log::Warning("Cancelled adding user to Backend");
+    } else if (!result.ok) {
+        engine::Log::Error("Backend: Unable to add user: {0}", result.error);
+    } else {
+        engine::Log::Info("Saved user");
+        if (firstTimeUser) SaveUserInventory();
+    }
+    if (onSaveComplete) onSaveComplete(true);
+}
+
+engine::Routine CloudManager::SaveUserInventoryCR(std::string accountId, std::string json,
+                                                  OnSaveComplete onSaveComplete) {
+    const auto record = StartWrite(kInventoryNode, accountId, std::move(json));
+    co_await DoneFlag(record->isDone);
+    const platform::DatabaseResult& result = record->result;
+    if (result.cancelled) {
+        engine::Log::Warning("Cancelled adding user inventory to Backend");
+    } else if (!result.ok) {
+        engine::Log::Error("Backend: Unable to add user: {0}", result.error);
+    } else {
+        engine::Log::Info("Saved user inventory");
+    }
+    if (onSaveComplete) onSaveComplete(true);
 }
 
 void CloudManager::LogEvent(const std::string& eventName) {

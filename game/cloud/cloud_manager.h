@@ -1,6 +1,7 @@
 #pragma once
 // The game's one gateway to the hosted backend: start-up and anonymous sign-in, server
-// tables read by table name and id, analytics events, focus tracking and push messages.
+// tables read by table name and id, analytics events, focus tracking, push messages, and
+// the cloud copy of the player record and inventory of a logged-in Tavlo account.
 //
 // The backend completes its work on a worker thread. Those completions only fill a record
 // whose completion flag is written last (release) and polled by a main-thread routine
@@ -22,6 +23,12 @@ class CloudManager : public BaseManager<CloudManager> {
 public:
     /// Called once per read, on the main loop: the raw JSON text and true, or "" and false.
     using DataCallback = std::function<void(const std::string& json, bool success)>;
+    /// Called once per write, on the main loop, with true whatever the outcome.
+    using OnSaveComplete = std::function<void(bool isDone)>;
+
+    /// Cloud database nodes, each keyed by the Tavlo account id.
+    static constexpr const char* kPlayersNode = "players";
+    static constexpr const char* kInventoryNode = "playerInventory";
 
     bool appFocused = true;
 
@@ -42,6 +49,15 @@ public:
     /// Reads tableName/id once; no time limit of its own (the backend's requests have one).
     engine::Routine GetDataCR(std::string tableName, std::string id, DataCallback dataVal);
 
+    /// The cloud manager while a Tavlo account is logged in, else nullptr without a word:
+    /// only such players have a cloud copy, so scenes without one save locally in silence.
+    static CloudManager* InstanceIfLoggedIn();
+    /// Writes the current player record under the account (then, the first time, the
+    /// inventory). Does nothing, callback included, while nobody is logged in.
+    void SaveUser(bool firstTimeUser, OnSaveComplete onSaveComplete = nullptr);
+    /// Writes the item manager's inventory JSON under the account; nothing while logged out.
+    void SaveUserInventory(OnSaveComplete onSaveComplete = nullptr);
+
     void LogEvent(const std::string& eventName);
     void LogEvent(const std::string& eventName, const std::string& paramName, const std::string& paramValue);
 
@@ -56,6 +72,11 @@ private:
     void FinishStartUp(platform::DependencyStatus status);
     void RegisterPushHandlers();
     static platform::Backend* FindBackend();
+    struct WriteRecord;
+    std::shared_ptr<WriteRecord> StartWrite(const char* node, const std::string& accountId, std::string json);
+    engine::Routine SaveUserCR(std::string accountId, std::string json, bool firstTimeUser,
+                               OnSaveComplete onSaveComplete);
+    engine::Routine SaveUserInventoryCR(std::string accountId, std::string json, OnSaveComplete onSaveComplete);
 
     std::atomic<bool> isBackendReady{false};
     bool backendStartFailed = false;  // main thread only

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/engine.h"
+#include "game/cloud/cloud_manager.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
 #include "game/rewards/tvl_manager.h"
@@ -108,7 +109,7 @@ std::string SaveManager::MakePlayerSaveData() const {
 void SaveManager::SavePlayerData(bool localOnly) {
     SaveData(playerSave, kPlayerData, false);
     if (localOnly) return;
-    // The cloud copy of the record is the cloud manager's (SaveUser without a callback).
+    if (CloudManager* cloud = CloudManager::InstanceIfLoggedIn()) cloud->SaveUser(false);
 }
 
 void SaveManager::LoadPlayer(game::PlayerSave loadedData) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log.h"
+#include "game/cloud/cloud_manager.h"
 #include "game/core/game_manager_link.h"
 #include "game/core/json_record.h"
 #include "game/core/save_manager.h"
@@ -235,8 +236,7 @@ void ItemManager::MakeInvJson() {
 }
 
 void ItemManager::CloudSaveInventory() {
-    // The cloud copy is the cloud manager's: SaveUserInventory stores savedInventoryJson while
-    // a Tavlo account is logged in.
+    if (CloudManager* cloud = CloudManager::InstanceIfLoggedIn()) cloud->SaveUserInventory();
 }
 
 void ItemManager::LoadSavedData(const game::PlayerSave& playerData) {
@@ -263,7 +263,7 @@ void ItemManager::CheckLastBreak(const std::string& lastBreak) {
 
 void ItemManager::ClaimTVLBank() {
     claimedBank = true;
-    // The cloud copy of the player record is the cloud manager's (SaveUser, not the first time).
+    if (CloudManager* cloud = CloudManager::InstanceIfLoggedIn()) cloud->SaveUser(false);
 }
 
 }  // namespace game

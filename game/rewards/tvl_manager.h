@@ -47,6 +47,7 @@ public:
 
 private:
     friend void RegisterEconomyTypes(engine::Registry& registry);
+    friend struct TVLManagerTestAccess;  // tests link an account without the Tavlo app
     SaveManager* Saves();
     bool DailyWheelResetDue(const game::PlayerSave& playerData) const;
 

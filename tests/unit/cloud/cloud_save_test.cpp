@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/cloud/cloud_manager.h"
+#include "game/core/game_manager_link.h"
+#include "game/core/save_manager.h"
+#include "game/economy/item_manager.h"
+#include "game/rewards/tvl_manager.h"
+#include "tests/unit/cloud/cloud_game.h"
+#include "tests/unit/core/save_test_support.h"
+
+namespace game {
+
+struct TVLManagerTestAccess {
+    static void LogIn(const std::string& id) { TVLManager::Instance()->accountId = TVLAccountData{id}; }
+};
+
+}  // namespace game
+
+namespace {
+
+using game::CloudManager;
+using testing_support::CloudGame;
+using testing_support::RunningEmulator;
+using testing_support::TempFolder;
+
+constexpr const char* kAccount = "tvl-acc-42";
+
+struct Completions {
+    int calls = 0;
+    bool allTrue = true;
+    CloudManager::OnSaveComplete Callback() {
+        return [this](bool isDone) {
+            ++calls;
+            allTrue = allTrue && isDone;
+        };
+    }
+};
+
+// The cloud world plus the managers that own the player record and the inventory.
+class CloudSaveGame : public CloudGame {
+public:
+    CloudSaveGame(RunningEmulator& emulator, const std::filesystem::path& data, std::string serviceUrl = {})
+        : CloudGame(emulator, data, std::move(serviceUrl)), emu(emulator) {
+        world.AddAsset("items", save_test::kItems);
+        world.AddAsset("playerAssets", save_test::kAssets);
+        world.AddAsset("icons", save_test::kIcons);
+        world.AddScene("Saves", save_test::BootScene());
+        world.LoadScene("Saves");
+        world.Step();
+        saves = game::SaveManager::Instance();
+        items = game::ItemManager::Instance();
+    }
+    ~CloudSaveGame() { game::GameManagerLink::Get() = {}; }
+
+    bool Ready() { return StepUntil([&] { return cloud->IsBackendReady(); }); }
+    /// The raw text the database holds at node/account ("null" when nothing is there).
+    std::string Node(const char* node) {
+        return emu.Call(platform::HttpMethod::Get, std::string("/db/") + node + "/" + kAccount + ".json").body;
+    }
+    /// Steps until node/account holds `text`.
+    bool NodeBecomes(const char* node, const std::string& text) {
+        return StepUntil([&] { return Node(node) == text; });
+    }
+
+    RunningEmulator& emu;
+    game::SaveManager* saves = nullptr;
+    game::ItemManager* items = nullptr;
+};
+
+class CloudSaveTest : public ::testing::Test {
+protected:
+    RunningEmulator emulator;
+    TempFolder data;
+};
+
+TEST_F(CloudSaveTest, WritesTheRecordAndTheInventoryAsTheirOwnersText) {
+    CloudSaveGame game(emulator, data.Path());
+    ASSERT_TRUE(game.Ready());
+    game::TVLManagerTestAccess::LogIn(kAccount);
+
+    Completions player, inventory;
+    game.cloud->SaveUser(false, player.Callback());
+    ASSERT_TRUE(game.StepUntil([&] { return player.calls > 0; }));
+    EXPECT_EQ(game.Node(CloudManager::kPlayersNode), game.saves->MakePlayerSaveData());
+    EXPECT_TRUE(game.Logged("Saved user"));
+    EXPECT_EQ(game.Node(CloudManager::kInventoryNode), "null");  // not the first time
+
+    game.cloud->SaveUserInventory(inventory.Callback());
+    EXPECT_TRUE(game.Logged("Start saving inventory"));
+    ASSERT_TRUE(game.StepUntil([&] { return inventory.calls > 0; }));
+    ASSERT_FALSE(game.items->SavedInventoryJson().empty());
+    EXPECT_EQ(game.Node(CloudManager::kInventoryNode), game.items->SavedInventoryJson());
+    EXPECT_TRUE(game.Logged("Saved user inventory"));
+
+    game.world.Step(5);
+    EXPECT_EQ(player.calls, 1);
+    EXPECT_EQ(inventory.calls, 1);
+    EXPECT_TRUE(player.allTrue && inventory.allTrue);
+}
+
+TEST_F(CloudSaveTest, AFirstTimeSaveAlsoWritesTheInventory) {
+    CloudSaveGame game(emulator, data.Path());
+    ASSERT_TRUE(game.Ready());
+    game::TVLManagerTestAccess::LogIn(kAccount);
+
+    Completions done;
+    game.cloud->SaveUser(true, done.Callback());
+    EXPECT_TRUE(game.NodeBecomes(CloudManager::kInventoryNode, game.items->SavedInventoryJson()));
+    EXPECT_EQ(game.Node(CloudManager::kPlayersNode), game.saves->MakePlayerSaveData());
+    EXPECT_TRUE(game.StepUntil([&] { return game.Logged("Saved user inventory"); }));
+    EXPECT_EQ(done.calls, 1);
+}
+
+// The save store, a change of inventory and the piggy-bank claim each reach the cloud.
+TEST_F(CloudSaveTest, TheGameSavesToTheCloudWhileLoggedIn) {
+    CloudSaveGame game(emulator, data.Path());
+    ASSERT_TRUE(game.Ready());
+    game::TVLManagerTestAccess::LogIn(kAccount);
+
+    game.saves->PlayerSave().coins = 777;
+    game.saves->SavePlayerData(false);
+    EXPECT_TRUE(game.NodeBecomes(CloudManager::kPlayersNode, game.saves->MakePlayerSaveData()));
+
+    game.items->AddItem("magnet", 1);
+    EXPECT_TRUE(game.NodeBecomes(CloudManager::kInventoryNode, game.items->SavedInventoryJson()));
+    EXPECT_NE(game.Node(CloudManager::kInventoryNode).find(R"({"id":"magnet","quantity":1,"level":0})"),
+              std::string::npos);
+
+    game.saves->PlayerSave().spins = 9;  // changed in place, saved by the claim
+    game.items->ClaimTVLBank();
+    EXPECT_TRUE(game.NodeBecomes(CloudManager::kPlayersNode, game.saves->MakePlayerSaveData()));
+    EXPECT_TRUE(game.items->ClaimedBank());
+}
+
+TEST_F(CloudSaveTest, NothingIsWrittenOrCalledBackWhileLoggedOut) {
+    CloudSaveGame game(emulator, data.Path());
+    ASSERT_TRUE(game.Ready());
+
+    Completions done;
+    game.cloud->SaveUser(true, done.Callback());
+    game.cloud->SaveUserInventory(done.Callback());
+    game.saves->SavePlayerData(false);
+    game.items->AddItem("magnet", 1);
+    game.items->ClaimTVLBank();
+    game.StepUntil([] { return false; }, 0.3);
+
+    EXPECT_EQ(done.calls, 0);
+    EXPECT_EQ(game.Node(CloudManager::kPlayersNode), "null");
+    EXPECT_EQ(game.Node(CloudManager::kInventoryNode), "null");
+    EXPECT_EQ(game.CountStartingWith("Start saving inventory"), 0);
+    EXPECT_EQ(game.CountStartingWith("Saved user"), 0);
+}
+
+// A failed write is logged, changes nothing in the cloud and still calls back with true; a
+// first-time save whose player write fails does not go on to the inventory.
+TEST_F(CloudSaveTest, AFailedWriteIsLoggedAndStillCallsBack) {
+    CloudSaveGame game(emulator, data.Path());
+    ASSERT_TRUE(game.Ready());
+    game::TVLManagerTestAccess::LogIn(kAccount);
+    game.world.ExpectError("Backend: Unable to add user: HTTP status 503: injected fault");
+
+    struct Case {
+        const char* prefix;
+        std::function<void(CloudManager::OnSaveComplete)> save;
+    };
+    const Case cases[] = {
+        {"/db/players", [&](auto cb) { game.cloud->SaveUser(true, std::move(cb)); }},
+        {"/db/playerInventory", [&](auto cb) { game.cloud->SaveUserInventory(std::move(cb)); }},
+    };
+    int errors = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        emulator.SetFault({{"prefix", c.prefix}, {"status", 503}});
+        Completions done;
+        c.save(done.Callback());
+        ASSERT_TRUE(game.StepUntil([&] { return done.calls > 0; }));
+        game.world.Step(5);
+        EXPECT_EQ(done.calls, 1);
+        EXPECT_TRUE(done.allTrue);
+        EXPECT_EQ(game.world.LogCapture().Count(engine::LogLevel::Error), ++errors);
+        emulator.SetFault({{"prefix", c.prefix}, {"status", 0}});
+    }
+    EXPECT_EQ(game.Node(CloudManager::kPlayersNode), "null");
+    EXPECT_EQ(game.Node(CloudManager::kInventoryNode), "null");
+    EXPECT_EQ(game.CountStartingWith("Saved user"), 0);
+    EXPECT_EQ(game.CountStartingWith("Start saving inventory"), 1);  // the first-time save stopped
+}
+
+// A backend that never became ready has no database to write to: the write fails at once.
+TEST_F(CloudSaveTest, AWriteWithoutAReadyBackendFailsAndStillCallsBack) {
+    CloudSaveGame game(emulator, data.Path(), "http://backend.example.com");
+    game.world.ExpectError("Could not resolve all Backend dependencies: UnavailableInvalid");
+    game.world.ExpectError("Backend: Unable to add user: the backend is not ready");
+    game::TVLManagerTestAccess::LogIn(kAccount);
+    Completions done;
+    game.cloud->SaveUser(true, done.Callback());
+    game.cloud->SaveUserInventory(done.Callback());
+    ASSERT_TRUE(game.StepUntil([&] { return game.world.LogCapture().Count(engine::LogLevel::Error) == 3; }));
+    game.world.Step(3);
+    EXPECT_FALSE(game.cloud->IsBackendReady());
+    EXPECT_EQ(done.calls, 2);
+}
+
+}  // namespace
