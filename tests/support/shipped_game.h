@@ -3,6 +3,7 @@
 // played by its stand-in on loopback (seeded with the shipped server tables, or others).
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "game/cloud/network_services.h"
@@ -14,11 +15,15 @@ namespace testing_support {
 class ShippedGame {
 public:
     /// Loads the content and the boot scene; the rest of the boot runs as frames are stepped.
-    explicit ShippedGame(std::filesystem::path serverTables = SeedTablesFile()) : emulator(std::move(serverTables)), world(Config()) {
+    /// `adjust` may change the service addresses before the clients are made.
+    explicit ShippedGame(std::filesystem::path serverTables = SeedTablesFile(),
+                         const std::function<void(game::BackendSettings&)>& adjust = {})
+        : emulator(std::move(serverTables)), world(Config()) {
         game::BackendSettings settings;
         settings.serviceUrl = emulator.Get().BaseUrl();
         settings.databaseUrl = emulator.Get().DatabaseUrl();
         settings.serverTimeUrl = emulator.Get().TimeUrl();
+        if (adjust) adjust(settings);
         world.GetEngine().AddSystem(game::NetworkServices::CreateDesktop(settings, world.DataFolder()));
         const auto errors = world.GetEngine().LoadContent();
         for (const auto& e : errors) ADD_FAILURE() << e;

@@ -80,8 +80,15 @@ TEST_P(VersionGateTest, EndsInTheLoadingScreenOrTheNoConnectionPopup) {
     static game::AppVersionData version;
     version.bundleId = c.bundleId ? c.bundleId : "";
     gm->appVersion = c.bundleId ? &version : nullptr;
-    if (std::string(c.name) == "ReadFails") game.emulator.SetFault({{"prefix", "/db/appVersion"}, {"status", 500}});
-    if (std::string(c.name) == "ReadFails") game.world.ExpectError("Backend failed to get data minVal in appVersion: HTTP status 500: injected fault");
+    const std::string name = c.name;
+    if (name == "ReadFails") {
+        game.emulator.SetFault({{"prefix", "/db/appVersion"}, {"status", 500}});
+        game.world.ExpectError("Backend failed to get data minVal in appVersion: HTTP status 500: injected fault");
+    }
+    if (name == "TimeFunctionFails") {
+        game.emulator.SetFault({{"prefix", "/GetTime"}, {"status", 503}, {"body", "down"}});
+        game.world.ExpectError("HTTP status 503");
+    }
     ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded(c.opened); })) << c.opened;
     EXPECT_EQ(gm->CurrAppState(), c.state);
 }
@@ -92,10 +99,23 @@ const GateCase kGates[] = {
     {"FractionalMinimum", R"({ "appVersion": { "minVal": 1.5 } })", "1.5", AppState::Valid, "LoadingScreen"},
     {"MissingVersionIsOutdated", R"({ "appVersion": { "minVal": 1 } })", nullptr, AppState::Outdated, "NoConnectionPopup"},
     {"ReadFails", R"({ "appVersion": { "minVal": 1 } })", "12", AppState::NoNet, "NoConnectionPopup"},
+    {"TimeFunctionFails", R"({ "appVersion": { "minVal": 1 } })", "12", AppState::NoNet, "NoConnectionPopup"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VersionGateTest, ::testing::ValuesIn(kGates),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A backend that cannot start never gets ready: the gate ends as no connection instead of
+// leaving the boot screen up for good.
+TEST(GameManagerTest, ABackendThatCannotStartEndsTheGate) {
+    ShippedGame game(testing_support::SeedTablesFile(), [](game::BackendSettings& s) {
+        s.serviceUrl = "http://backend.example.com";  // plain http to another host is refused
+    });
+    game.world.ExpectError("Could not resolve all Backend dependencies: UnavailableInvalid");
+    ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("NoConnectionPopup"); }));
+    EXPECT_EQ(Gm().CurrAppState(), AppState::NoNet);
+    EXPECT_FALSE(game.SceneLoaded("LoadingScreen"));
+}
 
 TEST(GameManagerTest, RateStateDecidesHasRated) {
     const std::pair<std::optional<int>, bool> cases[] = {{std::nullopt, false}, {0, true}, {1, false}, {2, true}};

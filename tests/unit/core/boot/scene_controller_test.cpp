@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio.h"
+#include "engine/scene.h"
 #include "engine/ui.h"
 #include "game/ads/ad_manager.h"
 #include "game/core/game_manager.h"
@@ -111,6 +112,32 @@ TEST(SceneControllerTest, LoadFromGameBootsIntoTheFirstLevel) {
     EXPECT_EQ(scenes->CurrScene(), "Level1");
     EXPECT_TRUE(boot.Loaded("Level1"));
     EXPECT_EQ(game::LevelManager::Instance()->currLevel, 0) << "the level counter advanced once";
+}
+
+TEST(LoadingSpinnerTest, ShowsItsCaptionAndTurns) {
+    testing_support::TestWorld world;
+    world.AddScene("Spin", R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Ring", "components": [ { "type": "Image" } ] }, { "name": "Caption", "components": [ { "type": "Text" } ] } ] },
+      { "name": "Spinner", "components": [ { "type": "LoadingSpinner", "spinImage": "Canvas/Ring",
+        "loadingText": "Canvas/Caption", "spinSpeed": 90 } ] } ] })");
+    engine::Scene& scene = world.LoadScene("Spin");
+    world.Step(60);
+    EXPECT_EQ(scene.Find("Canvas/Caption")->GetComponent<engine::Text>()->text, "Loading...");
+    EXPECT_NEAR(scene.Find("Canvas/Ring")->GetTransform().EulerAngles().z, 90.0f, 2.0f) << "one second at 90 degrees a second";
+}
+
+TEST(RestartGameTest, ReloadsTheBootSceneAsTheOnlyScene) {
+    BootWorld boot;
+    boot.world.AddScene("Restart", R"({ "objects": [ { "name": "Restart", "components": [ { "type": "RestartGame" } ] } ] })");
+    boot.world.AddScene("_PersistentScene", R"({ "objects": [ { "name": "Fresh", "components": [ { "type": "SceneController" } ] } ] })");
+    SceneController* before = SceneController::Instance();
+    before->OpenSceneAsync("Settings", true);
+    before->SwitchScene("Restart");
+    boot.world.Step(4);
+    EXPECT_EQ(boot.GetEngine().Scenes().LoadedSceneNames(), std::vector<std::string>{"_PersistentScene"});
+    SceneController* after = SceneController::Instance();
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(after->activeScenes.empty()) << "a new scene controller with empty state";
 }
 
 // The shipped boot, against the backend stand-in: the progress text climbs, shows 100% for a
