@@ -17,6 +17,7 @@
 #include "game/core/scene_controller.h"
 #include "game/cloud/network_services.h"
 #include "game/register_game.h"
+#include "platform/android.h"
 #include "platform/files.h"
 
 #ifndef GALERUN_DEFAULT_ASSETS
@@ -55,6 +56,14 @@ bool GameApp::Init() {
     logFile_ = std::make_shared<engine::FileSink>((dataFolder / "logs" / "galerun.log").string());
     engine::Log::AddSink(logFile_);
 
+    if (config_.values.contains("packageName")) {
+        const auto& package = config_.values["packageName"];
+        if (!package.is_string() || package.get<std::string>().empty()) {
+            engine::Log::Error("The configuration cannot be used: \"packageName\" is the app's package id");
+            return false;
+        }
+        platform::Android::SetPackageName(package.get<std::string>());
+    }
     if (!ConfigureSaveCipher(config_, &error)) {
         engine::Log::Error("The configuration cannot be used: {}", error);
         return false;
