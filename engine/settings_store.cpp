@@ -91,8 +91,8 @@ void SettingsStore::Flush() {
 void SettingsStore::Changed() {
     if (file_.empty() || !writer_) return;
     platform::Json j = platform::Json::object();
-    for (const auto& [key, value] : values_) {
-        std::visit([&](const auto& v) { j[key] = v; }, value);
+    for (const auto& entry : values_) {
+        std::visit([&](const auto& v) { j[entry.first] = v; }, entry.second);
     }
     writer_->Write(file_, j.dump());
 }
