@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -51,6 +53,10 @@ std::optional<ContentJson> ParseContentJson(std::string_view text, const std::st
         if (auto pos = what.find("parse error"); pos != std::string::npos) what = what.substr(pos);
         errors.push_back(fmt::format("{}: malformed JSON at line {}, column {}: {}", file, line, column, what));
         return std::nullopt;
+    } catch (const ContentJson::exception& e) {
+        // Valid syntax the reader still refuses, such as a number too large to hold.
+        errors.push_back(fmt::format("{}: unreadable JSON: {}", file, e.what()));
+        return std::nullopt;
     }
 }
 
@@ -76,7 +82,10 @@ std::string KindOf(const ContentJson& j) {
 bool ReadFloats(const ContentJson& j, float* out, int minCount, int maxCount, LoadContext& ctx) {
     const bool sized = j.is_array() && static_cast<int>(j.size()) >= minCount &&
                        static_cast<int>(j.size()) <= maxCount;
-    if (!sized || !std::all_of(j.begin(), j.end(), [](const auto& v) { return v.is_number(); })) {
+    const auto isFloat = [](const ContentJson& v) {
+        return v.is_number() && std::abs(v.template get<double>()) <= std::numeric_limits<float>::max();
+    };
+    if (!sized || !std::all_of(j.begin(), j.end(), isFloat)) {
         ctx.Error(minCount == maxCount ? fmt::format("expected a list of {} numbers, got {}", minCount, KindOf(j))
                                        : fmt::format("expected a list of {} to {} numbers, got {}", minCount,
                                                      maxCount, KindOf(j)));

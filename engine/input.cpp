@@ -134,44 +134,57 @@ std::optional<InputScript> InputScript::Parse(std::string_view json, std::string
     const auto j = platform::Json::parse(json.begin(), json.end(), nullptr, false);
     if (j.is_discarded()) return fail("the input script is not valid JSON");
     if (!j.is_array()) return fail("the input script is a list of events");
+    InputScript script;
+    for (size_t i = 0; i < j.size(); ++i) {
+        const std::string where = "event " + std::to_string(i);
+        try {
+            if (auto reason = script.ParseEvent(j[i], where)) return fail(*reason);
+        } catch (const platform::Json::exception&) {
+            // A value of the wrong kind somewhere in the event.
+            return fail(where + ": a value has the wrong type");
+        }
+    }
+    return script;
+}
+
+std::optional<std::string> InputScript::ParseEvent(const platform::Json& e, const std::string& where) {
+    auto fail = [](std::string why) -> std::optional<std::string> { return why; };
     static const std::set<std::string, std::less<>> kActions = {
         "press", "move", "release", "key", "keyDown", "keyUp", "axis", "back",
         "touchBegin", "touchMove", "touchEnd", "quit"};
-    InputScript script;
-    for (size_t i = 0; i < j.size(); ++i) {
-        const auto& e = j[i];
-        const std::string where = "event " + std::to_string(i);
-        if (!e.is_object() || !e.contains("do") || !e["do"].is_string())
-            return fail(where + ": needs \"do\"");
-        Event ev;
-        ev.action = e["do"].get<std::string>();
-        if (!kActions.contains(ev.action)) return fail(where + ": unknown action \"" + ev.action + "\"");
-        if (e.contains("at")) {
-            if (!e["at"].is_number() || e["at"].get<double>() < 0) return fail(where + ": \"at\" is seconds, 0 or more");
-            ev.at = e["at"].get<double>();
-        }
-        if (e.contains("x") || e.contains("y")) {
-            if (!e.value("x", platform::Json()).is_number() || !e.value("y", platform::Json()).is_number())
-                return fail(where + ": \"x\" and \"y\" are numbers");
-            ev.position = {e["x"].get<float>(), e["y"].get<float>()};
-            ev.hasPosition = true;
-        }
-        if (ev.action == "key" || ev.action == "keyDown" || ev.action == "keyUp") {
-            const std::string name = e.value("key", std::string());
-            ev.key = KeyFromName(name);
-            if (ev.key == Key::None) return fail(where + ": unknown key \"" + name + "\"");
-        }
-        if (ev.action == "axis") {
-            ev.axis = e.value("axis", std::string(kHorizontal));
-            if (e.contains("value") && e["value"].is_number()) ev.value = e["value"].get<float>();
-            else if (!e.contains("value") || !e["value"].is_null()) return fail(where + ": \"value\" is a number or null");
-        }
-        if ((ev.action == "press" || ev.action.starts_with("touch")) && !ev.hasPosition)
-            return fail(where + ": needs \"x\" and \"y\"");
-        if (e.contains("finger")) ev.finger = e["finger"].get<int>();
-        script.Add(std::move(ev));
+    if (!e.is_object() || !e.contains("do") || !e["do"].is_string())
+        return fail(where + ": needs \"do\"");
+    Event ev;
+    ev.action = e["do"].get<std::string>();
+    if (!kActions.contains(ev.action)) return fail(where + ": unknown action \"" + ev.action + "\"");
+    if (e.contains("at")) {
+        if (!e["at"].is_number() || e["at"].get<double>() < 0) return fail(where + ": \"at\" is seconds, 0 or more");
+        ev.at = e["at"].get<double>();
     }
-    return script;
+    if (e.contains("x") || e.contains("y")) {
+        if (!e.value("x", platform::Json()).is_number() || !e.value("y", platform::Json()).is_number())
+            return fail(where + ": \"x\" and \"y\" are numbers");
+        ev.position = {e["x"].get<float>(), e["y"].get<float>()};
+        ev.hasPosition = true;
+    }
+    if (ev.action == "key" || ev.action == "keyDown" || ev.action == "keyUp") {
+        const std::string name = e.value("key", std::string());
+        ev.key = KeyFromName(name);
+        if (ev.key == Key::None) return fail(where + ": unknown key \"" + name + "\"");
+    }
+    if (ev.action == "axis") {
+        ev.axis = e.value("axis", std::string(kHorizontal));
+        if (e.contains("value") && e["value"].is_number()) ev.value = e["value"].get<float>();
+        else if (!e.contains("value") || !e["value"].is_null()) return fail(where + ": \"value\" is a number or null");
+    }
+    if ((ev.action == "press" || ev.action.starts_with("touch")) && !ev.hasPosition)
+        return fail(where + ": needs \"x\" and \"y\"");
+    if (e.contains("finger")) {
+        if (!e["finger"].is_number_integer()) return fail(where + ": \"finger\" is a whole number");
+        ev.finger = e["finger"].get<int>();
+    }
+    Add(std::move(ev));
+    return std::nullopt;
 }
 
 void InputScript::Add(Event event) {

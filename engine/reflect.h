@@ -12,6 +12,7 @@
 //   static void Read(T& out, const ContentJson& j, LoadContext& ctx);
 #include <fmt/format.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -81,7 +82,10 @@ void ReadValue(T& out, const ContentJson& j, LoadContext& ctx) {
         }
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!j.is_number()) return ctx.Error("expected a number, got " + detail::KindOf(j));
-        out = j.template get<T>();
+        const double v = j.template get<double>();
+        if (std::abs(v) > static_cast<double>(std::numeric_limits<T>::max()))
+            return ctx.Error(fmt::format("{} is out of range", v));
+        out = static_cast<T>(v);
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!j.is_string()) return ctx.Error("expected a string, got " + detail::KindOf(j));
         out = j.template get<std::string>();

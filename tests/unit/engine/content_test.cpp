@@ -172,6 +172,12 @@ const BrokenCase kBroken[] = {
      "scenes/Bad.json: A > Kinds.actions[0].call.arg: expected a whole number, got the string \"x\""},
     {"BadVector", R"({ "objects": [ { "name": "A", "position": [1] } ] })",
      "scenes/Bad.json: A.position: expected a list of 2 to 3 numbers, got a list"},
+    {"HugeNumber", R"({ "objects": [ { "name": "A", "position": [1e300, 0] } ] })",
+     "scenes/Bad.json: A.position: expected a list of 2 to 3 numbers, got a list"},
+    {"NumberTooLargeToRead", "{ \"objects\": [ { \"name\": \"A\", \"position\": [9e999, 0] } ] }",
+     "scenes/Bad.json: unreadable JSON: [json.exception.out_of_range.406] number overflow parsing '9e999'"},
+    {"FloatOutOfRange", R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "f": 1e300 } ] } ] })",
+     "scenes/Bad.json: A > Kinds.f: 1e+300 is out of range"},
     {"NamelessObject", R"({ "objects": [ { "components": [] } ] })",
      "scenes/Bad.json: an object needs a non-empty \"name\""},
 };

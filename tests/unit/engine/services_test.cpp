@@ -125,6 +125,8 @@ TEST(InputScriptTest, RejectsBadScriptsWithAReason) {
         {"[ { \"do\": \"press\" } ]", "event 0: needs \"x\" and \"y\""},
         {"[ { \"do\": \"quit\", \"at\": -1 } ]", "event 0: \"at\" is seconds, 0 or more"},
         {"[ oops", "the input script is not valid JSON"},
+        {"[ { \"do\": \"touchBegin\", \"x\": 1, \"y\": 2, \"finger\": \"one\" } ]", "event 0: \"finger\" is a whole number"},
+        {"[ { \"do\": \"key\", \"key\": 5 } ]", "event 0: a value has the wrong type"},
     };
     for (const auto& [json, reason] : cases) {
         std::string error;
