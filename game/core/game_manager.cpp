@@ -113,8 +113,9 @@ engine::Routine GameManager::GetTimeCR(OnTimeRetrieved onTimeRetrieved) {
     auto response = std::make_shared<std::optional<platform::HttpResponse>>();
     NetworkServices* services = NetworkServices::Find();
     if (!services) {
-        engine::Log::Error("{0}", "No network services are set up");
-        onTimeRetrieved("No network services are set up", platform::DateTime::MinValue());
+        constexpr const char* kNoServices = "No network services are set up";
+        engine::Log::Error(kNoServices);
+        onTimeRetrieved(kNoServices, platform::DateTime::MinValue());
         co_return;
     }
     platform::HttpRequest request;
