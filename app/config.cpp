@@ -18,14 +18,17 @@ std::optional<Config> Config::Load(const std::filesystem::path& file, std::strin
     if (j.contains("assetsFolder")) {
         if (!j["assetsFolder"].is_string()) return fail("\"assetsFolder\" is a path");
         config.assetsFolder = j["assetsFolder"].get<std::string>();
-        if (config.assetsFolder.is_relative()) config.assetsFolder = file.parent_path() / config.assetsFolder;
+        if (config.assetsFolder.is_relative())
+            config.assetsFolder = file.parent_path() / config.assetsFolder;
     }
     if (j.contains("bootScene")) {
-        if (!j["bootScene"].is_string() || j["bootScene"].get<std::string>().empty()) return fail("\"bootScene\" is a scene name");
+        if (!j["bootScene"].is_string() || j["bootScene"].get<std::string>().empty())
+            return fail("\"bootScene\" is a scene name");
         config.bootScene = j["bootScene"].get<std::string>();
     }
     if (j.contains("frameRate")) {
-        if (!j["frameRate"].is_number() || j["frameRate"].get<float>() <= 0) return fail("\"frameRate\" is a positive number");
+        if (!j["frameRate"].is_number() || j["frameRate"].get<float>() <= 0)
+            return fail("\"frameRate\" is a positive number");
         config.frameRate = j["frameRate"].get<float>();
     }
     return config;

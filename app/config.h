@@ -11,10 +11,11 @@
 namespace app {
 
 struct Config {
-    std::filesystem::path assetsFolder;  ///< where content lives
-    float frameRate = 60;                ///< frames per second of headless runs
+    std::filesystem::path assetsFolder;          ///< where content lives
+    float frameRate = 60;                        ///< frames per second of headless runs
     std::string bootScene = "_PersistentScene";  ///< the first scene (a development switch)
-    platform::Json values = platform::Json::object();  ///< every key of the file, for the subsystems
+    platform::Json values =
+        platform::Json::object();  ///< every key of the file, for the subsystems
 
     /// Reads a configuration file; nothing and a reason when it is missing or malformed.
     static std::optional<Config> Load(const std::filesystem::path& file, std::string* error);

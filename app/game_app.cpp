@@ -13,15 +13,15 @@
 #include "engine/sdl_audio.h"
 #include "game/ads/ad_services.h"
 #include "game/cloud/cloud_manager.h"
+#include "game/cloud/network_services.h"
 #include "game/core/game_manager.h"
 #include "game/core/scene_controller.h"
-#include "game/cloud/network_services.h"
 #include "game/register_game.h"
 #include "platform/android.h"
 #include "platform/files.h"
 
-#ifndef GALERUN_DEFAULT_ASSETS
-#define GALERUN_DEFAULT_ASSETS "assets"
+#ifndef GALERUN_ASSETS_DIR  // set by the build
+#define GALERUN_ASSETS_DIR "assets"
 #endif
 
 namespace app {
@@ -29,11 +29,14 @@ namespace {
 
 std::atomic<bool> g_stopRequested{false};
 
-void OnSignal(int) { g_stopRequested = true; }
+void OnSignal(int) {
+    g_stopRequested = true;
+}
 
 }  // namespace
 
-GameApp::GameApp(Options options, Config config) : options_(std::move(options)), config_(std::move(config)) {}
+GameApp::GameApp(Options options, Config config)
+    : options_(std::move(options)), config_(std::move(config)) {}
 
 GameApp::~GameApp() {
     engine_.reset();
@@ -46,8 +49,9 @@ bool GameApp::Init() {
     console_ = std::make_shared<engine::ConsoleSink>();
     engine::Log::AddSink(console_);
 
-    const std::filesystem::path dataFolder =
-        options_.dataDir.empty() ? platform::DefaultDataFolder() : std::filesystem::path(options_.dataDir);
+    const std::filesystem::path dataFolder = options_.dataDir.empty()
+                                                 ? platform::DefaultDataFolder()
+                                                 : std::filesystem::path(options_.dataDir);
     std::string error;
     if (!platform::EnsureFolder(dataFolder / "logs", &error)) {
         engine::Log::Error("The data folder cannot be used: {}", error);
@@ -59,7 +63,8 @@ bool GameApp::Init() {
     if (config_.values.contains("packageName")) {
         const auto& package = config_.values["packageName"];
         if (!package.is_string() || package.get<std::string>().empty()) {
-            engine::Log::Error("The configuration cannot be used: \"packageName\" is the app's package id");
+            engine::Log::Error(
+                "The configuration cannot be used: \"packageName\" is the app's package id");
             return false;
         }
         platform::Android::SetPackageName(package.get<std::string>());
@@ -70,7 +75,8 @@ bool GameApp::Init() {
     }
 
     engine::EngineConfig ec;
-    ec.assetsFolder = config_.assetsFolder.empty() ? std::filesystem::path(GALERUN_DEFAULT_ASSETS) : config_.assetsFolder;
+    ec.assetsFolder = config_.assetsFolder.empty() ? std::filesystem::path(GALERUN_ASSETS_DIR)
+                                                   : config_.assetsFolder;
     ec.dataFolder = dataFolder;
     ec.seed = options_.seedGiven ? options_.seed : std::random_device{}();
     ec.realClock = !options_.headless;
@@ -87,8 +93,8 @@ bool GameApp::Init() {
     game::RegisterGameTypes(engine_->GetRegistry());
     const auto errors = engine_->LoadContent();
     if (!errors.empty()) {
-        engine::Log::Error("The game cannot start: {} problem(s) in its content under {}", errors.size(),
-                           ec.assetsFolder.string());
+        engine::Log::Error("The game cannot start: {} problem(s) in its content under {}",
+                           errors.size(), ec.assetsFolder.string());
         for (const auto& e : errors) engine::Log::Error("  {}", e);
         return false;
     }
@@ -97,7 +103,8 @@ bool GameApp::Init() {
         const auto text = platform::ReadFile(options_.scriptFile);
         auto script = text ? engine::InputScript::Parse(*text, &error) : std::nullopt;
         if (!script) {
-            engine::Log::Error("Input script {}: {}", options_.scriptFile, text ? error : "cannot be read");
+            engine::Log::Error("Input script {}: {}", options_.scriptFile,
+                               text ? error : "cannot be read");
             return false;
         }
         engine_->SetInputScript(std::move(*script));
@@ -138,8 +145,10 @@ void GameApp::OpenDevices() {
 int GameApp::Run() {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    if (window_) RunWindowFrames();
-    else RunHeadlessFrames();
+    if (window_)
+        RunWindowFrames();
+    else
+        RunHeadlessFrames();
     engine_->Shutdown();
     return 0;
 }
@@ -154,14 +163,16 @@ void GameApp::RunHeadlessFrames() {
     for (long frame = 1; e.IsRunning() && !g_stopRequested; ++frame) {
         if (end >= 0 && e.GetTime().unscaledTime + 1e-6 >= end) break;
         e.Step(frameTime);
-        std::this_thread::sleep_until(start + std::chrono::duration<double>(frame * double(frameTime)));
+        std::this_thread::sleep_until(start +
+                                      std::chrono::duration<double>(frame * double(frameTime)));
     }
 }
 
 void GameApp::RunWindowFrames() {
     // Measured frame times, capped at the configured rate (vsync usually holds it already).
     using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / config_.frameRate));
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / config_.frameRate));
     engine::Engine& e = *engine_;
     const double end = options_.seconds ? *options_.seconds : -1;
     bool screenshotRequested = options_.screenshotFile.empty();
@@ -208,7 +219,8 @@ platform::Json GameApp::DescribeState() {
 bool GameApp::StartNetworkServices(const std::filesystem::path& dataFolder) {
     const platform::Json& values = config_.values;
     auto text = [&](const char* key, std::string fallback) {
-        return values.contains(key) && values[key].is_string() ? values[key].get<std::string>() : fallback;
+        return values.contains(key) && values[key].is_string() ? values[key].get<std::string>()
+                                                               : fallback;
     };
     for (const char* key : {"backendUrl", "databaseUrl", "serverTimeUrl"}) {
         if (values.contains(key) && !values[key].is_string()) {
@@ -221,8 +233,9 @@ bool GameApp::StartNetworkServices(const std::filesystem::path& dataFolder) {
     if (settings.serviceUrl.empty()) {
         devservices::BackendEmulatorOptions options;
         options.dataFolder = dataFolder / "services";
-        options.serverTables = options_.serverTablesFile.empty() ? engine_->Config().assetsFolder / "server" / "tables.json"
-                                                                 : std::filesystem::path(options_.serverTablesFile);
+        options.serverTables = options_.serverTablesFile.empty()
+                                   ? engine_->Config().assetsFolder / "server" / "tables.json"
+                                   : std::filesystem::path(options_.serverTablesFile);
         options.reseed = !options_.serverTablesFile.empty();
         std::string error;
         backendStandIn_ = devservices::BackendEmulator::Start(options, &error);
@@ -233,7 +246,9 @@ bool GameApp::StartNetworkServices(const std::filesystem::path& dataFolder) {
         settings.serviceUrl = backendStandIn_->BaseUrl();
         engine::Log::Info("Backend stand-in serving at {}", settings.serviceUrl);
     } else if (!options_.serverTablesFile.empty()) {
-        engine::Log::Warning("--server-tables only seeds the built-in stand-in; \"backendUrl\" names another backend");
+        engine::Log::Warning(
+            "--server-tables only seeds the built-in stand-in; \"backendUrl\" names another "
+            "backend");
     }
     settings.databaseUrl = text("databaseUrl", settings.serviceUrl + "/db");
     settings.serverTimeUrl = text("serverTimeUrl", settings.serviceUrl + "/GetTime");
@@ -245,7 +260,8 @@ void GameApp::WriteStateDump() {
     if (options_.dumpStateFile.empty() || stateWritten_) return;
     stateWritten_ = true;
     std::string error;
-    if (!platform::AtomicWriteFile(options_.dumpStateFile, DescribeState().dump(2) + "\n", &error)) {
+    if (!platform::AtomicWriteFile(options_.dumpStateFile, DescribeState().dump(2) + "\n",
+                                   &error)) {
         engine::Log::Error("The state dump could not be written: {}", error);
     }
 }

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
         }
         config = std::move(*loaded);
     }
-    if (!options->decryptSaveFile.empty()) return app::RunDecryptSave(options->decryptSaveFile, config);
+    if (!options->decryptSaveFile.empty())
+        return app::RunDecryptSave(options->decryptSaveFile, config);
     app::GameApp game(std::move(*options), std::move(config));
     if (!game.Init()) return 1;
     return game.Run();

@@ -8,16 +8,23 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& message,
     Options o;
     CLI::App cli{"Gale Run: collect the good ones, dodge the bad ones.", "galerun"};
     cli.add_flag("--headless", o.headless, "Run without a window (tests, bots, servers)");
-    cli.add_option("--seconds", o.seconds, "Run this many game seconds, then quit")->check(CLI::NonNegativeNumber);
-    cli.add_option("--data-dir", o.dataDir, "Folder for saves, settings and logs (default: the user's data folder)");
+    cli.add_option("--seconds", o.seconds, "Run this many game seconds, then quit")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--data-dir", o.dataDir,
+                   "Folder for saves, settings and logs (default: the user's data folder)");
     cli.add_option("--config", o.configFile, "Configuration file (JSON)")->check(CLI::ExistingFile);
     cli.add_option("--seed", o.seed, "Seed of every random draw, to replay a run");
-    cli.add_option("--script", o.scriptFile, "Input script (JSON) for headless runs")->check(CLI::ExistingFile);
-    cli.add_option("--dump-state", o.dumpStateFile, "Write the game state as JSON to this file at exit");
-    cli.add_option("--decrypt-save", o.decryptSaveFile, "Print the plain text of one save file and exit")
+    cli.add_option("--script", o.scriptFile, "Input script (JSON) for headless runs")
         ->check(CLI::ExistingFile);
-    cli.add_option("--screenshot", o.screenshotFile, "Write a PNG of the window to this file (see --screenshot-at)");
-    cli.add_option("--screenshot-at", o.screenshotAt, "Game second at which --screenshot is taken (default 1)")
+    cli.add_option("--dump-state", o.dumpStateFile,
+                   "Write the game state as JSON to this file at exit");
+    cli.add_option("--decrypt-save", o.decryptSaveFile,
+                   "Print the plain text of one save file and exit")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--screenshot", o.screenshotFile,
+                   "Write a PNG of the window to this file (see --screenshot-at)");
+    cli.add_option("--screenshot-at", o.screenshotAt,
+                   "Game second at which --screenshot is taken (default 1)")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--scene", o.scenes, "Also load this scene after the boot scene (repeatable)");
     cli.add_option("--server-tables", o.serverTablesFile,

@@ -1,5 +1,6 @@
 // Per-frame cost of the engine core, and the warm path of manager lookups.
-//   build/release/bin/engine_bench   (release build: cmake --preset release && cmake --build --preset release)
+//   build/release/bin/engine_bench   (release build: cmake --preset release && cmake --build
+//   --preset release)
 #include <benchmark/benchmark.h>
 
 #include "engine/engine.h"
@@ -34,7 +35,8 @@ std::string ObjectsScene(int count) {
     std::string s = R"({ "objects": [ )";
     for (int i = 0; i < count; ++i) {
         if (i) s += ",";
-        s += R"({ "name": "O)" + std::to_string(i) + R"(", "components": [ { "type": "Mover" }, { "type": "Spinner" } ] })";
+        s += R"({ "name": "O)" + std::to_string(i) +
+             R"(", "components": [ { "type": "Mover" }, { "type": "Spinner" } ] })";
     }
     return s + " ] }";
 }

@@ -14,7 +14,8 @@
 namespace {
 
 std::filesystem::path BenchFolder(const char* name) {
-    auto folder = std::filesystem::temp_directory_path() / ("galerun-bench-" + std::to_string(::getpid()) + "-" + name);
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("galerun-bench-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(folder);
     return folder;
 }
@@ -22,7 +23,7 @@ std::filesystem::path BenchFolder(const char* name) {
 std::unique_ptr<devservices::BackendEmulator> StartEmulator(const char* name) {
     devservices::BackendEmulatorOptions options;
     options.dataFolder = BenchFolder(name);
-    options.serverTables = GALERUN_BENCH_ASSETS "/server/tables.json";
+    options.serverTables = GALERUN_ASSETS_DIR "/server/tables.json";
     std::string error;
     return devservices::BackendEmulator::Start(options, &error);
 }
@@ -42,10 +43,11 @@ void BM_HttpRoundTrip(benchmark::State& state) {
     const std::string url = emulator->TimeUrl();
     for (auto _ : state) {
         bool done = false;
-        client.Send({platform::HttpMethod::Get, url, {}, {}, 2, 5}, [&](const platform::HttpResponse& r) {
-            done = true;
-            if (!r.Ok()) state.SkipWithError(r.error.c_str());
-        });
+        client.Send({platform::HttpMethod::Get, url, {}, {}, 2, 5},
+                    [&](const platform::HttpResponse& r) {
+                        done = true;
+                        if (!r.Ok()) state.SkipWithError(r.error.c_str());
+                    });
         while (!done) queue.Drain();
     }
 }
@@ -77,7 +79,8 @@ void BM_StorePutGetRecord(benchmark::State& state) {
     std::filesystem::create_directories(folder);
     auto store = devservices::BackendStore::Open(folder / "backend.sqlite", &error);
     platform::Json record;
-    for (int i = 0; i < state.range(0); ++i) record["field" + std::to_string(i)] = {{"value", i}, {"name", "item"}};
+    for (int i = 0; i < state.range(0); ++i)
+        record["field" + std::to_string(i)] = {{"value", i}, {"name", "item"}};
     for (auto _ : state) {
         store->Put({"players", "acc"}, record, &error);
         benchmark::DoNotOptimize(store->Get({"players", "acc"}));

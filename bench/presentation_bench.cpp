@@ -1,7 +1,6 @@
 // Frame costs of the presentation layer: moving trigger bodies through the engine against a
 // bare Box2D world doing the same work, and a user-interface screen of 200 elements.
 #include <benchmark/benchmark.h>
-
 #include <box2d/box2d.h>
 #include <fmt/format.h>
 
@@ -22,7 +21,9 @@ constexpr float kStep = 0.02f;
 constexpr float kFallSpeed = 4.0f;
 
 // Where body i starts: a grid 9 units wide over 20 units of height.
-b2Vec2 StartOf(int i) { return {-4.5f + static_cast<float>(i % 30) * 0.3f, -10.0f + static_cast<float>(i / 30) * 0.6f}; }
+b2Vec2 StartOf(int i) {
+    return {-4.5f + static_cast<float>(i % 30) * 0.3f, -10.0f + static_cast<float>(i / 30) * 0.6f};
+}
 
 // Falls at a steady speed by transform writes and wraps round, as objectives stream down.
 class Faller : public engine::Component {
@@ -50,7 +51,8 @@ void BM_EngineTriggerBodies(benchmark::State& state) {
     game::RegisterGameTypes(e.GetRegistry());
     engine::RegisterComponent<Faller>(e.GetRegistry(), "Faller");
     engine::RegisterComponent<Counter>(e.GetRegistry(), "Counter");
-    std::string objects = R"({ "name": "Player", "components": [ { "type": "Rigidbody", "useGravity": false },
+    std::string objects =
+        R"({ "name": "Player", "components": [ { "type": "Rigidbody", "useGravity": false },
                                { "type": "BoxCollider", "size": [2, 2] } ] })";
     for (int i = 0; i < count; ++i) {
         const b2Vec2 p = StartOf(i);
@@ -65,7 +67,8 @@ void BM_EngineTriggerBodies(benchmark::State& state) {
     e.Step(kStep);
     Counter::hits = 0;
     for (auto _ : state) e.Step(kStep);  // one fixed step per frame
-    state.counters["hitsPerFrame"] = benchmark::Counter(static_cast<double>(Counter::hits) / static_cast<double>(state.iterations()));
+    state.counters["hitsPerFrame"] = benchmark::Counter(static_cast<double>(Counter::hits) /
+                                                        static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_EngineTriggerBodies)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -112,7 +115,8 @@ void BM_BareBox2DTriggerBodies(benchmark::State& state) {
         }
         world.Step(kStep, 8, 3);
     }
-    state.counters["hitsPerFrame"] = benchmark::Counter(static_cast<double>(listener.hits) / static_cast<double>(state.iterations()));
+    state.counters["hitsPerFrame"] = benchmark::Counter(static_cast<double>(listener.hits) /
+                                                        static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_BareBox2DTriggerBodies)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -121,16 +125,20 @@ void LoadShop(engine::Engine& e) {
     game::RegisterGameTypes(e.GetRegistry());
     std::string rows;
     for (int i = 0; i < 40; ++i) {
-        rows += fmt::format(R"({}{{ "name": "Row{}", "rect": {{ "anchor": [0.5, {}], "size": [1000, 44] }}, "components": [
+        rows += fmt::format(
+            R"({}{{ "name": "Row{}", "rect": {{ "anchor": [0.5, {}], "size": [1000, 44] }}, "components": [
               {{ "type": "Image" }}, {{ "type": "Button" }} ], "children": [
             {{ "name": "Icon", "rect": {{ "anchor": [0.05, 0.5], "size": [40, 40] }}, "components": [ {{ "type": "Image" }} ] }},
             {{ "name": "Label", "rect": {{ "anchor": [0.3, 0.5], "size": [300, 40] }}, "components": [ {{ "type": "Text", "text": "Item {}" }} ] }},
             {{ "name": "Bar", "rect": {{ "anchor": [0.7, 0.5], "size": [300, 20] }}, "components": [
                 {{ "type": "Image", "fillMethod": "Horizontal", "fillAmount": 0.5 }} ] }},
             {{ "name": "Price", "rect": {{ "anchor": [0.95, 0.5], "size": [80, 40] }}, "components": [ {{ "type": "Text", "text": "{} coins" }} ] }} ] }})",
-                            i ? "," : "", i, 0.02 + 0.024 * i, i, i * 10);
+            i ? "," : "", i, 0.02 + 0.024 * i, i, i * 10);
     }
-    e.Content().AddSceneText("Shop", R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [ )" + rows + "] } ] }");
+    e.Content().AddSceneText(
+        "Shop",
+        R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [ )" +
+            rows + "] } ] }");
     e.Scenes().LoadSceneAsync("Shop");
     for (int i = 0; i < 400 && !e.Scenes().IsLoaded("Shop"); ++i) e.Step(1.0f / 60);
 }
@@ -142,7 +150,8 @@ void BM_UiScreen200(benchmark::State& state) {
     size_t items = 0;
     float x = 0;
     for (auto _ : state) {
-        // A frame: the pointer moves and presses, taps are hit tested, the screen is listed for drawing.
+        // A frame: the pointer moves and presses, taps are hit tested, the screen is listed for
+        // drawing.
         x = std::fmod(x + 7.0f, 1080.0f);
         e.GetInput().PointerMove({x, 900});
         e.Step(1.0f / 60);

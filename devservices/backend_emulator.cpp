@@ -35,7 +35,11 @@ struct Fault {
     bool drop = false;  ///< close the connection before the answer is complete
 
     Json ToJson() const {
-        return {{"prefix", prefix}, {"latencyMs", latencyMs}, {"status", status}, {"body", body}, {"drop", drop}};
+        return {{"prefix", prefix},
+                {"latencyMs", latencyMs},
+                {"status", status},
+                {"body", body},
+                {"drop", drop}};
     }
 };
 
@@ -100,7 +104,8 @@ bool BackendEmulator::Impl::Seed(std::string* error) {
     const auto text = platform::ReadFile(options.serverTables);
     const Json tables = text ? Json::parse(*text, nullptr, false) : Json();
     if (!text || tables.is_discarded() || !tables.is_object()) {
-        *error = options.serverTables.string() + (text ? ": not a JSON object" : ": cannot be read");
+        *error =
+            options.serverTables.string() + (text ? ": not a JSON object" : ": cannot be read");
         return false;
     }
     for (const auto& [name, value] : tables.items()) {
@@ -115,30 +120,35 @@ bool BackendEmulator::Impl::Seed(std::string* error) {
 }
 
 httplib::Server::Handler BackendEmulator::Impl::Guarded(httplib::Server::Handler handler) {
-    return [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
-        if (!ApplyFault(req, res)) handler(req, res);
-    };
+    return
+        [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+            if (!ApplyFault(req, res)) handler(req, res);
+        };
 }
 
 bool BackendEmulator::Impl::ApplyFault(const httplib::Request& req, httplib::Response& res) {
     std::unique_lock lock(faultMutex);
     const Fault* match = nullptr;
     for (const auto& [prefix, fault] : faults) {
-        if (req.path.starts_with(prefix) && (!match || prefix.size() > match->prefix.size())) match = &fault;
+        if (req.path.starts_with(prefix) && (!match || prefix.size() > match->prefix.size()))
+            match = &fault;
     }
     if (!match) return false;
     const Fault fault = *match;
     if (fault.latencyMs > 0) {
-        stopWait.wait_for(lock, std::chrono::milliseconds(fault.latencyMs), [this] { return stopping; });
+        stopWait.wait_for(lock, std::chrono::milliseconds(fault.latencyMs),
+                          [this] { return stopping; });
     }
     if (fault.drop) {
         // The headers go out, then the connection closes with the body missing.
-        res.set_content_provider(64, kJson, [](size_t, size_t, httplib::DataSink&) { return false; });
+        res.set_content_provider(64, kJson,
+                                 [](size_t, size_t, httplib::DataSink&) { return false; });
         return true;
     }
     if (fault.status != 0) {
         res.status = fault.status;
-        res.set_content(fault.body.empty() ? Json{{"error", "injected fault"}}.dump() : fault.body, kJson);
+        res.set_content(fault.body.empty() ? Json{{"error", "injected fault"}}.dump() : fault.body,
+                        kJson);
         return true;
     }
     return false;
@@ -146,15 +156,21 @@ bool BackendEmulator::Impl::ApplyFault(const httplib::Request& req, httplib::Res
 
 void BackendEmulator::Impl::Routes() {
     server->Get("/GetTime", Guarded([this](const auto& req, auto& res) { GetTime(req, res); }));
-    server->Get(R"(/db/(.*)\.json)", Guarded([this](const auto& req, auto& res) { DbGet(req, res); }));
-    server->Put(R"(/db/(.*)\.json)", Guarded([this](const auto& req, auto& res) { DbPut(req, res); }));
-    server->Post("/v1/accounts:signUp", Guarded([this](const auto& req, auto& res) { SignUp(req, res); }));
+    server->Get(R"(/db/(.*)\.json)",
+                Guarded([this](const auto& req, auto& res) { DbGet(req, res); }));
+    server->Put(R"(/db/(.*)\.json)",
+                Guarded([this](const auto& req, auto& res) { DbPut(req, res); }));
+    server->Post("/v1/accounts:signUp",
+                 Guarded([this](const auto& req, auto& res) { SignUp(req, res); }));
     server->Post("/mp/collect", Guarded([this](const auto& req, auto& res) { Collect(req, res); }));
-    server->Post("/push/register", Guarded([this](const auto& req, auto& res) { PushRegister(req, res); }));
-    server->Post("/push/subscribe", Guarded([this](const auto& req, auto& res) { PushSubscribe(req, res); }));
+    server->Post("/push/register",
+                 Guarded([this](const auto& req, auto& res) { PushRegister(req, res); }));
+    server->Post("/push/subscribe",
+                 Guarded([this](const auto& req, auto& res) { PushSubscribe(req, res); }));
     server->Get("/push/poll", Guarded([this](const auto& req, auto& res) { PushPoll(req, res); }));
 
-    server->Get("/admin/analytics", [this](const auto&, auto& res) { Reply(res, 200, store->ListEvents()); });
+    server->Get("/admin/analytics",
+                [this](const auto&, auto& res) { Reply(res, 200, store->ListEvents()); });
     server->Post("/admin/push", [this](const auto& req, auto& res) { AdminPush(req, res); });
     server->Post("/admin/faults", [this](const auto& req, auto& res) { AdminSetFault(req, res); });
     server->Get("/admin/faults", [this](const auto&, auto& res) {
@@ -168,9 +184,8 @@ void BackendEmulator::Impl::Routes() {
         faults.clear();
         Reply(res, 200, Json::object());
     });
-    server->set_exception_handler([](const auto&, auto& res, std::exception_ptr) {
-        ReplyError(res, 500, "internal error");
-    });
+    server->set_exception_handler(
+        [](const auto&, auto& res, std::exception_ptr) { ReplyError(res, 500, "internal error"); });
 }
 
 void BackendEmulator::Impl::GetTime(const httplib::Request&, httplib::Response& res) {
@@ -198,20 +213,23 @@ void BackendEmulator::Impl::DbPut(const httplib::Request& req, httplib::Response
 void BackendEmulator::Impl::SignUp(const httplib::Request&, httplib::Response& res) {
     const std::string uid = RandomToken(28);
     store->AddUser(uid);
-    Reply(res, 200, {{"kind", "identitytoolkit#SignupNewUserResponse"},
-                     {"localId", uid},
-                     {"idToken", RandomToken(64)},
-                     {"refreshToken", RandomToken(64)},
-                     {"expiresIn", "3600"}});
+    Reply(res, 200,
+          {{"kind", "identitytoolkit#SignupNewUserResponse"},
+           {"localId", uid},
+           {"idToken", RandomToken(64)},
+           {"refreshToken", RandomToken(64)},
+           {"expiresIn", "3600"}});
 }
 
 void BackendEmulator::Impl::Collect(const httplib::Request& req, httplib::Response& res) {
     auto body = ObjectBody(req, res);
     if (!body) return;
     auto events = body->find("events");
-    if (events == body->end() || !events->is_array()) return ReplyError(res, 400, "\"events\" is a list");
+    if (events == body->end() || !events->is_array())
+        return ReplyError(res, 400, "\"events\" is a list");
     for (const auto& e : *events) {
-        if (!e.is_object() || StringField(e, "name").empty()) return ReplyError(res, 400, "an event has no name");
+        if (!e.is_object() || StringField(e, "name").empty())
+            return ReplyError(res, 400, "an event has no name");
     }
     for (const auto& e : *events) {
         const auto params = e.find("params");
@@ -230,7 +248,8 @@ void BackendEmulator::Impl::PushSubscribe(const httplib::Request& req, httplib::
     if (!body) return;
     const std::string topic = StringField(*body, "topic");
     if (topic.empty()) return ReplyError(res, 400, "\"topic\" is missing");
-    if (!push.Subscribe(StringField(*body, "token"), topic)) return ReplyError(res, 404, "unknown token");
+    if (!push.Subscribe(StringField(*body, "token"), topic))
+        return ReplyError(res, 404, "unknown token");
     Reply(res, 200, Json::object());
 }
 
@@ -239,7 +258,8 @@ void BackendEmulator::Impl::PushPoll(const httplib::Request& req, httplib::Respo
     int waitMs = 0;
     try {
         if (req.has_param("after")) after = std::stoll(req.get_param_value("after"));
-        if (req.has_param("wait")) waitMs = static_cast<int>(std::stod(req.get_param_value("wait")) * 1000);
+        if (req.has_param("wait"))
+            waitMs = static_cast<int>(std::stod(req.get_param_value("wait")) * 1000);
     } catch (const std::exception&) {
         return ReplyError(res, 400, "\"after\" and \"wait\" are numbers");
     }
@@ -247,7 +267,8 @@ void BackendEmulator::Impl::PushPoll(const httplib::Request& req, httplib::Respo
                               std::chrono::milliseconds(std::clamp(waitMs, 0, kMaxPollMs)));
     if (!messages) return ReplyError(res, 404, "unknown token");
     Json list = Json::array();
-    for (const auto& m : *messages) list.push_back({{"seq", m.seq}, {"from", m.from}, {"data", m.data}});
+    for (const auto& m : *messages)
+        list.push_back({{"seq", m.seq}, {"from", m.from}, {"data", m.data}});
     Reply(res, 200, {{"messages", list}});
 }
 
@@ -261,9 +282,12 @@ void BackendEmulator::Impl::AdminPush(const httplib::Request& req, httplib::Resp
     }
     const std::string topic = StringField(*body, "topic");
     const std::string token = StringField(*body, "token");
-    if (topic.empty() == token.empty()) return ReplyError(res, 400, "name either a \"topic\" or a \"token\"");
-    const std::string from = body->contains("from") ? StringField(*body, "from") : "galerun-services";
-    const size_t delivered = topic.empty() ? push.SendToToken(token, from, data) : push.SendToTopic(topic, data);
+    if (topic.empty() == token.empty())
+        return ReplyError(res, 400, "name either a \"topic\" or a \"token\"");
+    const std::string from =
+        body->contains("from") ? StringField(*body, "from") : "galerun-services";
+    const size_t delivered =
+        topic.empty() ? push.SendToToken(token, from, data) : push.SendToTopic(topic, data);
     Reply(res, 200, {{"delivered", delivered}});
 }
 
@@ -278,10 +302,14 @@ void BackendEmulator::Impl::AdminSetFault(const httplib::Request& req, httplib::
         f.body = body->value("body", std::string());
         f.drop = body->value("drop", false);
     } catch (const Json::exception&) {
-        return ReplyError(res, 400, "a fault is { \"prefix\", \"latencyMs\", \"status\", \"body\", \"drop\" }");
+        return ReplyError(
+            res, 400, "a fault is { \"prefix\", \"latencyMs\", \"status\", \"body\", \"drop\" }");
     }
-    if (!f.prefix.starts_with('/') || f.latencyMs < 0 || (f.status != 0 && (f.status < 100 || f.status > 599)))
-        return ReplyError(res, 400, "the prefix starts with '/', the latency is not negative, the status is 100-599");
+    if (!f.prefix.starts_with('/') || f.latencyMs < 0 ||
+        (f.status != 0 && (f.status < 100 || f.status > 599)))
+        return ReplyError(
+            res, 400,
+            "the prefix starts with '/', the latency is not negative, the status is 100-599");
     std::lock_guard lock(faultMutex);
     if (f.latencyMs == 0 && f.status == 0 && !f.drop) {
         faults.erase(f.prefix);
@@ -295,9 +323,12 @@ void BackendEmulator::Impl::AdminSetFault(const httplib::Request& req, httplib::
 
 BackendEmulator::BackendEmulator(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-BackendEmulator::~BackendEmulator() { Stop(); }
+BackendEmulator::~BackendEmulator() {
+    Stop();
+}
 
-std::unique_ptr<BackendEmulator> BackendEmulator::Start(const BackendEmulatorOptions& options, std::string* error) {
+std::unique_ptr<BackendEmulator> BackendEmulator::Start(const BackendEmulatorOptions& options,
+                                                        std::string* error) {
     std::string why;
     auto fail = [&](std::string message) -> std::unique_ptr<BackendEmulator> {
         if (error) *error = std::move(message);
@@ -311,7 +342,8 @@ std::unique_ptr<BackendEmulator> BackendEmulator::Start(const BackendEmulatorOpt
     if (!impl->Seed(&why)) return fail(why);
     const bool tls = !options.tlsCertificate.empty() && !options.tlsKey.empty();
     if (tls) {
-        auto secure = std::make_unique<httplib::SSLServer>(options.tlsCertificate.c_str(), options.tlsKey.c_str());
+        auto secure = std::make_unique<httplib::SSLServer>(options.tlsCertificate.c_str(),
+                                                           options.tlsKey.c_str());
         if (!secure->is_valid()) return fail("the TLS certificate or key cannot be used");
         impl->server = std::move(secure);
     } else {
@@ -328,7 +360,8 @@ std::unique_ptr<BackendEmulator> BackendEmulator::Start(const BackendEmulatorOpt
     } else if (impl->server->bind_to_port(options.host, options.port)) {
         impl->port = options.port;
     }
-    if (impl->port <= 0) return fail("cannot listen on " + options.host + ":" + std::to_string(options.port));
+    if (impl->port <= 0)
+        return fail("cannot listen on " + options.host + ":" + std::to_string(options.port));
     Impl* raw = impl.get();
     impl->thread = std::thread([raw] { raw->server->listen_after_bind(); });
     // stop() only takes effect on a running server.
@@ -336,12 +369,16 @@ std::unique_ptr<BackendEmulator> BackendEmulator::Start(const BackendEmulatorOpt
     return std::unique_ptr<BackendEmulator>(new BackendEmulator(std::move(impl)));
 }
 
-int BackendEmulator::Port() const { return impl_->port; }
+int BackendEmulator::Port() const {
+    return impl_->port;
+}
 
 std::string BackendEmulator::BaseUrl() const {
     const std::string& host = impl_->options.host;
     const bool tls = !impl_->options.tlsCertificate.empty();
-    return (tls ? "https://" : "http://") + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(impl_->port);
+    return (tls ? "https://" : "http://") +
+           (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+           std::to_string(impl_->port);
 }
 
 void BackendEmulator::Stop() {

@@ -25,7 +25,7 @@ struct BackendEmulatorOptions {
     std::filesystem::path serverTables;  ///< JSON object of tables to seed with; empty: none
     bool reseed = false;                 ///< seed even when this data folder was seeded before
     std::string host = "127.0.0.1";
-    int port = 0;  ///< 0: any free port
+    int port = 0;                          ///< 0: any free port
     std::filesystem::path tlsCertificate;  ///< with tlsKey: serve HTTPS with this PEM certificate
     std::filesystem::path tlsKey;
 };
@@ -33,7 +33,8 @@ struct BackendEmulatorOptions {
 class BackendEmulator {
 public:
     /// Opens the storage, seeds it and starts serving; nothing (with a reason) on failure.
-    static std::unique_ptr<BackendEmulator> Start(const BackendEmulatorOptions& options, std::string* error);
+    static std::unique_ptr<BackendEmulator> Start(const BackendEmulatorOptions& options,
+                                                  std::string* error);
     ~BackendEmulator();  ///< Stops serving.
     BackendEmulator(const BackendEmulator&) = delete;
     BackendEmulator& operator=(const BackendEmulator&) = delete;

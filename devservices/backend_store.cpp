@@ -28,7 +28,8 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     Statement& Bind(int index, const std::string& text) {
-        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
         return *this;
     }
     bool Step() { return sqlite3_step(stmt_) == SQLITE_ROW; }
@@ -39,7 +40,8 @@ public:
     }
     std::string Text(int column) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+                    : std::string();
     }
     long long Int(int column) const { return sqlite3_column_int64(stmt_, column); }
 
@@ -74,9 +76,11 @@ std::string SubtreeWhere(const std::string& prefix) {
 
 }  // namespace
 
-std::unique_ptr<BackendStore> BackendStore::Open(const std::filesystem::path& file, std::string* error) {
+std::unique_ptr<BackendStore> BackendStore::Open(const std::filesystem::path& file,
+                                                 std::string* error) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(file.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         if (error) *error = file.string() + ": " + (db ? sqlite3_errmsg(db) : "cannot be opened");
         sqlite3_close(db);
@@ -91,7 +95,9 @@ std::unique_ptr<BackendStore> BackendStore::Open(const std::filesystem::path& fi
     return store;
 }
 
-BackendStore::~BackendStore() { sqlite3_close(db_); }
+BackendStore::~BackendStore() {
+    sqlite3_close(db_);
+}
 
 bool BackendStore::Exec(const char* sql, std::string* error) {
     char* message = nullptr;
@@ -104,7 +110,9 @@ bool BackendStore::Exec(const char* sql, std::string* error) {
 platform::Json BackendStore::Get(const DbPath& path) {
     std::lock_guard lock(mutex_);
     const std::string prefix = JoinDbPath(path);
-    Statement select(db_, ("SELECT path, value FROM nodes WHERE " + SubtreeWhere(prefix) + " ORDER BY rowid").c_str());
+    Statement select(
+        db_, ("SELECT path, value FROM nodes WHERE " + SubtreeWhere(prefix) + " ORDER BY rowid")
+                 .c_str());
     if (!prefix.empty()) select.Bind(1, prefix);
     platform::Json result;
     while (select.Step()) {
@@ -117,7 +125,8 @@ platform::Json BackendStore::Get(const DbPath& path) {
         }
         platform::Json* node = &result;
         size_t start = 0;
-        for (size_t slash; (slash = rest.find('/', start)) != std::string::npos; start = slash + 1) {
+        for (size_t slash; (slash = rest.find('/', start)) != std::string::npos;
+             start = slash + 1) {
             node = &(*node)[rest.substr(start, slash - start)];
         }
         (*node)[rest.substr(start)] = std::move(leaf);
@@ -146,7 +155,8 @@ bool BackendStore::Put(const DbPath& path, const platform::Json& value, std::str
             ok = removeLeaf.Bind(1, JoinDbPath(ancestor)).Run();
         }
         Statement insert(db_, "INSERT INTO nodes (path, value) VALUES (?1, ?2)");
-        for (const auto& [leafPath, text] : leaves) ok = ok && insert.Bind(1, leafPath).Bind(2, text).Run();
+        for (const auto& [leafPath, text] : leaves)
+            ok = ok && insert.Bind(1, leafPath).Bind(2, text).Run();
     }
     Exec(ok ? "COMMIT" : "ROLLBACK");
     if (!ok && error) *error = sqlite3_errmsg(db_);
@@ -177,10 +187,16 @@ size_t BackendStore::UserCount() {
     return count.Step() ? static_cast<size_t>(count.Int(0)) : 0;
 }
 
-void BackendStore::AddEvent(const std::string& client, const std::string& name, const platform::Json& params) {
+void BackendStore::AddEvent(const std::string& client, const std::string& name,
+                            const platform::Json& params) {
     std::lock_guard lock(mutex_);
-    Statement insert(db_, "INSERT INTO events (time, client, name, params) VALUES (?1, ?2, ?3, ?4)");
-    insert.Bind(1, platform::DateTime::NowUtc().ToText()).Bind(2, client).Bind(3, name).Bind(4, params.dump()).Run();
+    Statement insert(db_,
+                     "INSERT INTO events (time, client, name, params) VALUES (?1, ?2, ?3, ?4)");
+    insert.Bind(1, platform::DateTime::NowUtc().ToText())
+        .Bind(2, client)
+        .Bind(3, name)
+        .Bind(4, params.dump())
+        .Run();
 }
 
 platform::Json BackendStore::ListEvents() {

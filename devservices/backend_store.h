@@ -21,7 +21,8 @@ namespace devservices {
 class BackendStore {
 public:
     /// Opens or creates the database file; nothing (with a reason) when it cannot.
-    static std::unique_ptr<BackendStore> Open(const std::filesystem::path& file, std::string* error);
+    static std::unique_ptr<BackendStore> Open(const std::filesystem::path& file,
+                                              std::string* error);
     ~BackendStore();
     BackendStore(const BackendStore&) = delete;
     BackendStore& operator=(const BackendStore&) = delete;

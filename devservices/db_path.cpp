@@ -23,7 +23,8 @@ std::optional<DbPath> ParseDbPath(std::string_view text, std::string* error) {
     size_t start = 0;
     while (true) {
         const size_t slash = text.find('/', start);
-        const std::string_view key = text.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        const std::string_view key =
+            text.substr(start, slash == std::string_view::npos ? slash : slash - start);
         if (std::string why = CheckDbKey(key); !why.empty()) {
             if (error) *error = why;
             return std::nullopt;

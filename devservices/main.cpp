@@ -1,6 +1,5 @@
 // galerun-services: the local stand-ins for the game's outside services.
 #include <CLI/CLI.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -16,7 +15,9 @@
 
 namespace {
 std::atomic<bool> g_stop{false};
-void OnSignal(int) { g_stop = true; }
+void OnSignal(int) {
+    g_stop = true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
     options.port = 8787;
     std::string dataFolder = (platform::DefaultDataFolder() / "services").string();
     std::string tables;
-    CLI::App cli{"Local stand-ins of Gale Run's outside services (hosted backend).", "galerun-services"};
+    CLI::App cli{"Local stand-ins of Gale Run's outside services (hosted backend).",
+                 "galerun-services"};
     cli.add_option("--port", options.port, "Port to listen on, on 127.0.0.1 (0: any free port)")
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();

@@ -8,7 +8,8 @@ constexpr size_t kMaxQueued = 100;
 }
 
 std::string RandomToken(size_t length) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 rng{std::random_device{}()};
     std::uniform_int_distribution<size_t> pick(0, sizeof kAlphabet - 2);
     std::string token(length, ' ');
@@ -50,7 +51,8 @@ size_t PushHub::SendToTopic(const std::string& topic, const platform::Json& data
     return delivered;
 }
 
-size_t PushHub::SendToToken(const std::string& token, const std::string& from, const platform::Json& data) {
+size_t PushHub::SendToToken(const std::string& token, const std::string& from,
+                            const platform::Json& data) {
     {
         std::lock_guard lock(mutex_);
         auto it = devices_.find(token);
@@ -66,7 +68,8 @@ std::optional<std::vector<PushMessage>> PushHub::Poll(const std::string& token, 
     std::unique_lock lock(mutex_);
     auto ready = [&] {
         auto it = devices_.find(token);
-        return stopping_ || it == devices_.end() || (!it->second.queue.empty() && it->second.queue.back().seq > after);
+        return stopping_ || it == devices_.end() ||
+               (!it->second.queue.empty() && it->second.queue.back().seq > after);
     };
     arrived_.wait_for(lock, wait, ready);
     auto it = devices_.find(token);

@@ -18,8 +18,8 @@
 namespace devservices {
 
 struct PushMessage {
-    int64_t seq = 0;     ///< increases with every message, per hub
-    std::string from;    ///< "/topics/<topic>" or the sender's name
+    int64_t seq = 0;      ///< increases with every message, per hub
+    std::string from;     ///< "/topics/<topic>" or the sender's name
     platform::Json data;  ///< a string-to-string object, in the sender's order
 };
 
@@ -31,7 +31,8 @@ public:
     bool Subscribe(const std::string& token, const std::string& topic);
     /// How many devices got the message.
     size_t SendToTopic(const std::string& topic, const platform::Json& data);
-    size_t SendToToken(const std::string& token, const std::string& from, const platform::Json& data);
+    size_t SendToToken(const std::string& token, const std::string& from,
+                       const platform::Json& data);
     /// The device's messages after `after`, waiting up to `wait` for one to arrive; nothing
     /// for an unknown token. Returns early, empty, once the hub shuts down.
     std::optional<std::vector<PushMessage>> Poll(const std::string& token, int64_t after,

@@ -2,7 +2,8 @@
 
 namespace engine {
 
-void ActionList::Add(Ref<Component> target, std::function<void(Component&)> call, std::string description) {
+void ActionList::Add(Ref<Component> target, std::function<void(Component&)> call,
+                     std::string description) {
     actions_.push_back({true, target, std::move(call), {}, std::move(description)});
 }
 

@@ -29,20 +29,28 @@ std::vector<std::string> AudioClipTable::Ids() const {
     return ids;
 }
 
-float DecibelsToGain(float db) { return db <= -80.0f ? 0.0f : std::pow(10.0f, db / 20.0f); }
+float DecibelsToGain(float db) {
+    return db <= -80.0f ? 0.0f : std::pow(10.0f, db / 20.0f);
+}
 
 bool AudioMixer::SetFloat(const std::string& name, float db) {
     db = std::clamp(db, -80.0f, 20.0f);
-    if (name == "musicVol") musicDb_ = db;
-    else if (name == "sfxVol") sfxDb_ = db;
-    else return false;
+    if (name == "musicVol")
+        musicDb_ = db;
+    else if (name == "sfxVol")
+        sfxDb_ = db;
+    else
+        return false;
     return true;
 }
 
 bool AudioMixer::GetFloat(const std::string& name, float& db) const {
-    if (name == "musicVol") db = musicDb_;
-    else if (name == "sfxVol") db = sfxDb_;
-    else return false;
+    if (name == "musicVol")
+        db = musicDb_;
+    else if (name == "sfxVol")
+        db = sfxDb_;
+    else
+        return false;
     return true;
 }
 
@@ -61,7 +69,8 @@ void AudioRecorder::Stop(VoiceId voice) {
 }
 
 bool AudioRecorder::IsPlaying(VoiceId voice) const {
-    return std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.id == voice; });
+    return std::any_of(voices_.begin(), voices_.end(),
+                       [&](const Voice& v) { return v.id == voice; });
 }
 
 void AudioRecorder::SetVolume(VoiceId voice, float volume) {
@@ -70,7 +79,9 @@ void AudioRecorder::SetVolume(VoiceId voice, float volume) {
     }
 }
 
-void AudioRecorder::SetGroupGain(MixerGroup group, float gain) { gains_[static_cast<int>(group)] = gain; }
+void AudioRecorder::SetGroupGain(MixerGroup group, float gain) {
+    gains_[static_cast<int>(group)] = gain;
+}
 
 void AudioRecorder::Advance(float seconds) {
     now_ += seconds;
@@ -78,7 +89,8 @@ void AudioRecorder::Advance(float seconds) {
 }
 
 int AudioRecorder::PlayCount(const std::string& clip) const {
-    return static_cast<int>(std::count_if(history_.begin(), history_.end(), [&](const Played& p) { return p.clip == clip; }));
+    return static_cast<int>(std::count_if(history_.begin(), history_.end(),
+                                          [&](const Played& p) { return p.clip == clip; }));
 }
 
 std::vector<std::string> AudioRecorder::Playing() const {
@@ -92,7 +104,9 @@ std::vector<std::string> AudioRecorder::Playing() const {
 
 AudioSystem::AudioSystem() : device_(std::make_unique<AudioRecorder>()) {}
 
-void AudioSystem::LateFrame(Engine& engine) { device_->Advance(engine.GetTime().unscaledDeltaTime); }
+void AudioSystem::LateFrame(Engine& engine) {
+    device_->Advance(engine.GetTime().unscaledDeltaTime);
+}
 
 bool AudioSystem::SetMixerFloat(const std::string& name, float db) {
     if (!mixer_.SetFloat(name, db)) return false;
@@ -115,7 +129,9 @@ void AudioSystem::SetClips(const AudioClipTable* clips) {
     }
 }
 
-const AudioClipData* AudioSystem::FindClip(const std::string& id) const { return clips_ ? clips_->Find(id) : nullptr; }
+const AudioClipData* AudioSystem::FindClip(const std::string& id) const {
+    return clips_ ? clips_->Find(id) : nullptr;
+}
 
 AudioSystem& GetAudio() {
     auto* audio = Engine::Current().GetSystem<AudioSystem>();
@@ -129,8 +145,9 @@ AudioSystem& GetAudio() {
 MixerGroup AudioSource::Group() const {
     // A group is named by its name or its path in the mixer ("Master/Music").
     const auto slash = outputAudioMixerGroup.rfind('/');
-    const std::string_view name = slash == std::string::npos ? std::string_view(outputAudioMixerGroup)
-                                                             : std::string_view(outputAudioMixerGroup).substr(slash + 1);
+    const std::string_view name = slash == std::string::npos
+                                      ? std::string_view(outputAudioMixerGroup)
+                                      : std::string_view(outputAudioMixerGroup).substr(slash + 1);
     return name == "Music" ? MixerGroup::Music : MixerGroup::SFX;
 }
 
@@ -156,7 +173,9 @@ void AudioSource::Stop() {
     voice_ = 0;
 }
 
-bool AudioSource::IsPlaying() const { return voice_ && GetAudio().Device().IsPlaying(voice_); }
+bool AudioSource::IsPlaying() const {
+    return voice_ && GetAudio().Device().IsPlaying(voice_);
+}
 
 void AudioSource::SetVolume(float value) {
     volume = value;
@@ -173,6 +192,8 @@ void AudioSource::PlayOneShot(const AudioClipRef& other, float volumeScale) {
     audio.Device().Play(*data, volume * volumeScale, false, Group());
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 }  // namespace engine

@@ -4,8 +4,8 @@
 // "musicVol" and "sfxVol" in decibels (0 full, -80 silent).
 //
 //   { "type": "AudioClipTable", "clips": [
-//       { "id": "ding", "tone": { "notes": [1318, 1760], "noteSeconds": 0.12, "waveform": "sine" } },
-//       { "id": "voice", "file": "audio/voice.wav" } ] }
+//       { "id": "ding", "tone": { "notes": [1318, 1760], "noteSeconds": 0.12, "waveform": "sine" }
+//       }, { "id": "voice", "file": "audio/voice.wav" } ] }
 //
 // The sound itself comes from an AudioDevice: the recorder (headless runs and tests: it keeps
 // what played and the mixer values) or the sound card in a window run.
@@ -35,7 +35,7 @@ struct ToneData {
     float noteSeconds = 0.2f;
     Waveform waveform = Waveform::Sine;
     float volume = 0.5f;
-    float decay = 4;           ///< how fast each note fades (per second)
+    float decay = 4;  ///< how fast each note fades (per second)
 };
 
 struct AudioClipData {
@@ -61,11 +61,14 @@ float DecibelsToGain(float db);
 /// The two groups and their exposed parameters.
 class AudioMixer {
 public:
-    /// Sets an exposed parameter ("musicVol", "sfxVol"); false for unknown names. Clamped to [-80, 20].
+    /// Sets an exposed parameter ("musicVol", "sfxVol"); false for unknown names. Clamped to [-80,
+    /// 20].
     bool SetFloat(const std::string& name, float db);
     /// Reads an exposed parameter; false for unknown names.
     bool GetFloat(const std::string& name, float& db) const;
-    float GroupDecibels(MixerGroup group) const { return group == MixerGroup::Music ? musicDb_ : sfxDb_; }
+    float GroupDecibels(MixerGroup group) const {
+        return group == MixerGroup::Music ? musicDb_ : sfxDb_;
+    }
     float GroupGain(MixerGroup group) const { return DecibelsToGain(GroupDecibels(group)); }
 
 private:

@@ -10,7 +10,8 @@ namespace engine {
 template <>
 struct ContentCodec<AudioClipRef> {
     static void Read(AudioClipRef& out, const ContentJson& j, LoadContext& ctx) {
-        if (!j.is_string()) return ctx.Error("expected an audio clip name, got " + detail::KindOf(j));
+        if (!j.is_string())
+            return ctx.Error("expected an audio clip name, got " + detail::KindOf(j));
         const auto name = j.get<std::string>();
         if (ctx.Content() && !ctx.Content()->HasResource("clip", name))
             return ctx.Error(fmt::format("no audio clip named \"{}\"", name));

@@ -33,7 +33,8 @@ glm::vec3 Camera::ViewportToWorldPoint(glm::vec3 viewport) const {
     float halfHeight = orthographicSize;
     if (!orthographic) halfHeight = viewport.z * std::tan(glm::radians(fieldOfView) * 0.5f);
     const float halfWidth = halfHeight * Aspect();
-    const glm::vec3 local{(viewport.x * 2.0f - 1.0f) * halfWidth, (viewport.y * 2.0f - 1.0f) * halfHeight, viewport.z};
+    const glm::vec3 local{(viewport.x * 2.0f - 1.0f) * halfWidth,
+                          (viewport.y * 2.0f - 1.0f) * halfHeight, viewport.z};
     return t.Position() + t.Rotation() * local;
 }
 

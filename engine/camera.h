@@ -17,7 +17,7 @@ public:
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
-    int depth = 0;               ///< cameras draw in increasing depth
+    int depth = 0;  ///< cameras draw in increasing depth
 
     /// The enabled camera tagged "MainCamera" in the live scenes, or nullptr.
     static Camera* Main();

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/component.h"
@@ -51,7 +51,8 @@ std::optional<ContentJson> ParseContentJson(std::string_view text, const std::st
         }
         std::string what = e.what();
         if (auto pos = what.find("parse error"); pos != std::string::npos) what = what.substr(pos);
-        errors.push_back(fmt::format("{}: malformed JSON at line {}, column {}: {}", file, line, column, what));
+        errors.push_back(
+            fmt::format("{}: malformed JSON at line {}, column {}: {}", file, line, column, what));
         return std::nullopt;
     } catch (const ContentJson::exception& e) {
         // Valid syntax the reader still refuses, such as a number too large to hold.
@@ -67,15 +68,22 @@ namespace detail {
 
 std::string KindOf(const ContentJson& j) {
     switch (j.type()) {
-        case ContentJson::value_t::null: return "null";
-        case ContentJson::value_t::boolean: return "a boolean";
-        case ContentJson::value_t::string: return fmt::format("the string \"{}\"", j.get<std::string>());
-        case ContentJson::value_t::array: return "a list";
-        case ContentJson::value_t::object: return "an object";
+        case ContentJson::value_t::null:
+            return "null";
+        case ContentJson::value_t::boolean:
+            return "a boolean";
+        case ContentJson::value_t::string:
+            return fmt::format("the string \"{}\"", j.get<std::string>());
+        case ContentJson::value_t::array:
+            return "a list";
+        case ContentJson::value_t::object:
+            return "an object";
         case ContentJson::value_t::number_integer:
         case ContentJson::value_t::number_unsigned:
-        case ContentJson::value_t::number_float: return fmt::format("the number {}", j.dump());
-        default: return "an unexpected value";
+        case ContentJson::value_t::number_float:
+            return fmt::format("the number {}", j.dump());
+        default:
+            return "an unexpected value";
     }
 }
 
@@ -83,12 +91,14 @@ bool ReadFloats(const ContentJson& j, float* out, int minCount, int maxCount, Lo
     const bool sized = j.is_array() && static_cast<int>(j.size()) >= minCount &&
                        static_cast<int>(j.size()) <= maxCount;
     const auto isFloat = [](const ContentJson& v) {
-        return v.is_number() && std::abs(v.template get<double>()) <= std::numeric_limits<float>::max();
+        return v.is_number() &&
+               std::abs(v.template get<double>()) <= std::numeric_limits<float>::max();
     };
     if (!sized || !std::all_of(j.begin(), j.end(), isFloat)) {
-        ctx.Error(minCount == maxCount ? fmt::format("expected a list of {} numbers, got {}", minCount, KindOf(j))
-                                       : fmt::format("expected a list of {} to {} numbers, got {}", minCount,
-                                                     maxCount, KindOf(j)));
+        ctx.Error(minCount == maxCount
+                      ? fmt::format("expected a list of {} numbers, got {}", minCount, KindOf(j))
+                      : fmt::format("expected a list of {} to {} numbers, got {}", minCount,
+                                    maxCount, KindOf(j)));
         return false;
     }
     for (size_t i = 0; i < j.size(); ++i) out[i] = j[i].get<float>();
@@ -101,7 +111,9 @@ void ReadColor(Color& out, const ContentJson& j, LoadContext& ctx) {
         const bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                          s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
         if (!hex) return ctx.Error(fmt::format("\"{}\" is not a colour (#RRGGBB or #RRGGBBAA)", s));
-        auto channel = [&](size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
+        auto channel = [&](size_t at) {
+            return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
+        };
         out = {channel(1), channel(3), channel(5), s.size() == 9 ? channel(7) : 1.0f};
         return;
     }
@@ -207,15 +219,18 @@ void ReadActions(ActionList& out, const ContentJson& j, LoadContext& ctx) {
         const ContentJson* arg = a.contains("arg") ? &a["arg"] : nullptr;
         auto bound = method->bind(arg, ctx);
         if (!bound) continue;
-        list.Add(Ref<Component>(component), std::move(bound), fmt::format("{}: {}", target->Path(), call));
+        list.Add(Ref<Component>(component), std::move(bound),
+                 fmt::format("{}: {}", target->Path(), call));
     }
     out = std::move(list);
 }
 
-void ReadRecord(void* out, std::type_index type, const char* cppName, const ContentJson& j, LoadContext& ctx) {
+void ReadRecord(void* out, std::type_index type, const char* cppName, const ContentJson& j,
+                LoadContext& ctx) {
     const TypeInfo* info = ctx.GetRegistry().Find(type);
     if (!info) return ctx.Error(fmt::format("the type {} is not registered for content", cppName));
-    if (!j.is_object()) return ctx.Error(fmt::format("expected a {} object, got {}", info->name, KindOf(j)));
+    if (!j.is_object())
+        return ctx.Error(fmt::format("expected a {} object, got {}", info->name, KindOf(j)));
     for (const auto& [key, value] : j.items()) {
         auto guard = ctx.Push("." + key);
         const FieldInfo* field = info->FindField(key);
@@ -251,7 +266,8 @@ void ReadIf(const ContentJson& j, const char* key, T& out, LoadContext& ctx) {
     ReadValue(out, j[key], ctx);
 }
 
-void CountFlat(const ObjectDef& def, int parent, std::vector<std::pair<const ObjectDef*, int>>& flat) {
+void CountFlat(const ObjectDef& def, int parent,
+               std::vector<std::pair<const ObjectDef*, int>>& flat) {
     const int index = static_cast<int>(flat.size());
     flat.emplace_back(&def, parent);
     for (const auto& child : def.children) CountFlat(child, index, flat);
@@ -290,12 +306,18 @@ bool ContentLibrary::ParseObject(const ContentJson& j, ObjectDef& out, LoadConte
         } else {
             for (const auto& [key, value] : r.items()) {
                 auto g = ctx.Push("." + key);
-                if (key == "anchor") ReadValue(rect.anchor, value, ctx);
-                else if (key == "pivot") ReadValue(rect.pivot, value, ctx);
-                else if (key == "size") ReadValue(rect.size, value, ctx);
-                else if (key == "offset") ReadValue(rect.offset, value, ctx);
-                else if (key == "stretch") ReadValue(rect.stretch, value, ctx);
-                else ctx.Error("unknown rect key");
+                if (key == "anchor")
+                    ReadValue(rect.anchor, value, ctx);
+                else if (key == "pivot")
+                    ReadValue(rect.pivot, value, ctx);
+                else if (key == "size")
+                    ReadValue(rect.size, value, ctx);
+                else if (key == "offset")
+                    ReadValue(rect.offset, value, ctx);
+                else if (key == "stretch")
+                    ReadValue(rect.stretch, value, ctx);
+                else
+                    ctx.Error("unknown rect key");
             }
         }
         out.rect = rect;
@@ -432,7 +454,8 @@ struct FileEntry {
     std::string text;
 };
 
-std::vector<FileEntry> ReadFolder(const fs::path& root, const char* sub, std::vector<std::string>& errors) {
+std::vector<FileEntry> ReadFolder(const fs::path& root, const char* sub,
+                                  std::vector<std::string>& errors) {
     std::vector<FileEntry> entries;
     const fs::path folder = root / sub;
     std::error_code ec;
@@ -449,7 +472,8 @@ std::vector<FileEntry> ReadFolder(const fs::path& root, const char* sub, std::ve
         }
         entries.push_back({e.path().stem().string(), file, std::move(text).str()});
     }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
     return entries;
 }
 
@@ -471,13 +495,16 @@ std::vector<std::string> ContentLibrary::LoadFolder(const fs::path& root) {
         }
     }
     for (auto& e : ReadFolder(root, "prefabs", errors)) {
-        if (auto j = ParseContentJson(e.text, e.file, errors)) ParsePrefab(e.name, e.file, *j, errors);
+        if (auto j = ParseContentJson(e.text, e.file, errors))
+            ParsePrefab(e.name, e.file, *j, errors);
     }
     for (auto& [e, j] : assets) {
-        if (auto it = assets_.find(e.name); it != assets_.end()) SetAssetFields(*it->second, e.file, j, errors);
+        if (auto it = assets_.find(e.name); it != assets_.end())
+            SetAssetFields(*it->second, e.file, j, errors);
     }
     for (auto& e : ReadFolder(root, "scenes", errors)) {
-        if (auto j = ParseContentJson(e.text, e.file, errors)) ParseScene(e.name, e.file, *j, errors);
+        if (auto j = ParseContentJson(e.text, e.file, errors))
+            ParseScene(e.name, e.file, *j, errors);
     }
     auto validation = Validate();
     errors.insert(errors.end(), validation.begin(), validation.end());
@@ -518,8 +545,8 @@ std::vector<std::string> ContentLibrary::AddAssetText(std::string name, std::str
 // ---------------------------------------------------------------------------------------
 // Building objects
 
-std::unique_ptr<SceneObject> ContentLibrary::BuildObject(const ObjectDef& def, Scene* scene,
-                                                         std::vector<PendingFields>& pending) const {
+std::unique_ptr<SceneObject> ContentLibrary::BuildObject(
+    const ObjectDef& def, Scene* scene, std::vector<PendingFields>& pending) const {
     auto object = std::make_unique<SceneObject>(def.name, scene);
     object->SetTag(def.tag);
     object->activeSelf_ = def.active;
@@ -574,14 +601,16 @@ void ContentLibrary::ValidateScene(const SceneDef& def, std::vector<std::string>
     Scene scratch(def.name);
     std::vector<PendingFields> pending;
     for (const auto& root : def.roots) scratch.AddRoot(BuildTree(root, &scratch, pending));
-    SetFields(pending, def.file, [&](std::string_view path) { return scratch.Find(path); }, errors);
+    SetFields(
+        pending, def.file, [&](std::string_view path) { return scratch.Find(path); }, errors);
 }
 
 void ContentLibrary::ValidatePrefab(const PrefabDef& def, std::vector<std::string>& errors) const {
     Scene scratch("template " + def.name);
     std::vector<PendingFields> pending;
     SceneObject* root = scratch.AddRoot(BuildTree(def.root, &scratch, pending));
-    SetFields(pending, def.file, [&](std::string_view path) { return root->Find(path); }, errors);
+    SetFields(
+        pending, def.file, [&](std::string_view path) { return root->Find(path); }, errors);
 }
 
 const SceneDef* ContentLibrary::FindScene(std::string_view name) const {

@@ -14,12 +14,11 @@
 // A data asset: { "type": "Name", "field": value, ... }.
 // References to objects are '/'-separated paths of names from the scene's roots (or from a
 // template's root); "." is the object that carries the component.
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,7 +83,9 @@ public:
     /// Pushes a path segment for the lifetime of the returned guard.
     class PathGuard {
     public:
-        PathGuard(LoadContext& ctx, std::string segment) : ctx_(ctx) { ctx_.path_.push_back(std::move(segment)); }
+        PathGuard(LoadContext& ctx, std::string segment) : ctx_(ctx) {
+            ctx_.path_.push_back(std::move(segment));
+        }
         ~PathGuard() { ctx_.path_.pop_back(); }
         PathGuard(const PathGuard&) = delete;
         PathGuard& operator=(const PathGuard&) = delete;
@@ -158,9 +159,12 @@ public:
 
 private:
     bool ParseObject(const ContentJson& j, ObjectDef& out, LoadContext& ctx) const;
-    void ParseScene(std::string name, std::string file, const ContentJson& j, std::vector<std::string>& errors);
-    void ParsePrefab(std::string name, std::string file, const ContentJson& j, std::vector<std::string>& errors);
-    void CreateAsset(std::string name, std::string file, const ContentJson& j, std::vector<std::string>& errors);
+    void ParseScene(std::string name, std::string file, const ContentJson& j,
+                    std::vector<std::string>& errors);
+    void ParsePrefab(std::string name, std::string file, const ContentJson& j,
+                     std::vector<std::string>& errors);
+    void CreateAsset(std::string name, std::string file, const ContentJson& j,
+                     std::vector<std::string>& errors);
     void SetAssetFields(Asset& asset, const std::string& file, const ContentJson& j,
                         std::vector<std::string>& errors);
     void ValidateScene(const SceneDef& def, std::vector<std::string>& errors) const;

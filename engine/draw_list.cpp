@@ -14,7 +14,9 @@
 namespace engine {
 namespace {
 
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 void SetRectCorners(DrawItem& item, const ScreenRect& r) {
     const glm::vec2 max = r.Max();
@@ -32,8 +34,10 @@ struct WorldItem {
 };
 
 // A quad of `size` world units around `center` in the object's frame, through the camera.
-bool ProjectQuad(const Camera& cam, const Transform& t, glm::vec2 size, DrawItem& item, float& depth) {
-    static constexpr glm::vec2 kCorners[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+bool ProjectQuad(const Camera& cam, const Transform& t, glm::vec2 size, DrawItem& item,
+                 float& depth) {
+    static constexpr glm::vec2 kCorners[4] = {
+        {-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
     depth = 0;
     for (int i = 0; i < 4; ++i) {
         const glm::vec3 world = t.TransformPoint(glm::vec3(kCorners[i] * size, 0.0f));
@@ -56,7 +60,8 @@ void CollectWorld(Engine& engine, const Camera& cam, std::vector<WorldItem>& out
                 w.item.sprite = sr->sprite.name;
                 w.item.color = sr->color;
                 w.item.textureOffset = sr->textureOffset;
-                if (ProjectQuad(cam, o.GetTransform(), sr->size, w.item, w.depth)) out.push_back(std::move(w));
+                if (ProjectQuad(cam, o.GetTransform(), sr->size, w.item, w.depth))
+                    out.push_back(std::move(w));
             } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
                 for (const auto& p : ps->Particles()) {
                     WorldItem w{{}, 100, 0};
@@ -64,8 +69,10 @@ void CollectWorld(Engine& engine, const Camera& cam, std::vector<WorldItem>& out
                     w.item.sprite = ps->sprite.name.empty() ? "particle" : ps->sprite.name;
                     w.item.color = ps->ColorOf(p);
                     const float half = ps->SizeOf(p) * 0.5f;
-                    const glm::vec3 c0 = cam.WorldToScreenPoint(p.position - glm::vec3(half, half, 0));
-                    const glm::vec3 c1 = cam.WorldToScreenPoint(p.position + glm::vec3(half, half, 0));
+                    const glm::vec3 c0 =
+                        cam.WorldToScreenPoint(p.position - glm::vec3(half, half, 0));
+                    const glm::vec3 c1 =
+                        cam.WorldToScreenPoint(p.position + glm::vec3(half, half, 0));
                     if (!cam.orthographic && c0.z <= cam.nearClipPlane) continue;
                     SetRectCorners(w.item, {glm::vec2(c0), glm::vec2(c1) - glm::vec2(c0)});
                     w.depth = c0.z;
@@ -85,8 +92,10 @@ void CollectCanvas(const SceneObject& o, const Button* pressed, DrawList& out) {
     const auto* button = o.GetComponent<Button>();
     Color tint{1, 1, 1, 1};
     if (button && button->IsActiveAndEnabled()) {
-        if (!button->interactable) tint = button->disabledColor;
-        else if (button == pressed) tint = button->pressedColor;
+        if (!button->interactable)
+            tint = button->disabledColor;
+        else if (button == pressed)
+            tint = button->pressedColor;
     }
     for (const auto& c : o.Components()) {
         if (!c->IsActiveAndEnabled()) continue;
@@ -145,7 +154,8 @@ DrawList BuildDrawList(Engine& engine) {
     }
     const UiSystem* ui = engine.GetSystem<UiSystem>();
     const Button* pressed = ui ? ui->PressedButton() : nullptr;
-    for (Canvas* canvas : CanvasesInOrder(engine)) CollectCanvas(canvas->GetObject(), pressed, list);
+    for (Canvas* canvas : CanvasesInOrder(engine))
+        CollectCanvas(canvas->GetObject(), pressed, list);
     return list;
 }
 

@@ -3,10 +3,9 @@
 // particles through the main camera, then the canvases. The window's renderer draws it; a
 // headless run builds it on request, so tests and bots can see which texts and pictures are
 // on screen without a display.
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/prefab.h"
 #include "engine/ui.h"

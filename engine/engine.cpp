@@ -32,11 +32,14 @@ Engine::~Engine() {
 }
 
 Engine& Engine::Current() {
-    assert(g_current && "No engine exists: create an engine::Engine before using scenes or components");
+    assert(g_current &&
+           "No engine exists: create an engine::Engine before using scenes or components");
     return *g_current;
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() {
+    return g_current != nullptr;
+}
 
 std::vector<std::string> Engine::LoadContent() {
     if (config_.assetsFolder.empty()) return {};
@@ -47,7 +50,9 @@ std::vector<std::string> Engine::LoadContent() {
     return errors;
 }
 
-void Engine::AddSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
+void Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
+    systems_.push_back(std::move(system));
+}
 
 // ---------------------------------------------------------------------------------------
 // The frame
@@ -172,7 +177,8 @@ void Engine::Awaken(SceneObject& object) {
             c.awoken_ = true;
             c.Awake();
         }
-        if (self && c.IsAlive() && c.enabled_ && !c.enabledDelivered_ && object.ActiveInHierarchy()) EnableComponent(c);
+        if (self && c.IsAlive() && c.enabled_ && !c.enabledDelivered_ && object.ActiveInHierarchy())
+            EnableComponent(c);
     }
     for (size_t i = 0; i < object.Children().size(); ++i) {
         if (!self || !object.ActiveInHierarchy()) return;
@@ -227,7 +233,8 @@ void Engine::OnComponentAdded(Component& c) {
     if (!c.GetObject().ActiveInHierarchy()) return;
     c.awoken_ = true;
     c.Awake();
-    if (c.IsAlive() && c.enabled_ && !c.enabledDelivered_ && c.GetObject().ActiveInHierarchy()) EnableComponent(c);
+    if (c.IsAlive() && c.enabled_ && !c.enabledDelivered_ && c.GetObject().ActiveInHierarchy())
+        EnableComponent(c);
 }
 
 void Engine::FlushStarts() {
@@ -260,7 +267,8 @@ void Engine::RemoveFromUpdates(Component& c) {
 void Engine::CompactUpdates() {
     if (updateHoles_ == 0) return;
     std::erase(updateList_, nullptr);
-    for (size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateSlot_ = static_cast<int>(i);
+    for (size_t i = 0; i < updateList_.size(); ++i)
+        updateList_[i]->updateSlot_ = static_cast<int>(i);
     updateHoles_ = 0;
 }
 
@@ -285,10 +293,12 @@ SceneObject* Engine::Instantiate(const Prefab& prefab, SceneObject* parent) {
     }
     std::vector<ContentLibrary::PendingFields> pending;
     auto tree = content_.BuildTree(*prefab.Def(), scene, pending);
-    SceneObject* object = parent ? parent->AddChild(std::move(tree)) : scene->AddRoot(std::move(tree));
+    SceneObject* object =
+        parent ? parent->AddChild(std::move(tree)) : scene->AddRoot(std::move(tree));
     std::vector<std::string> errors;
-    content_.SetFields(pending, "prefabs/" + prefab.Name() + ".json",
-                       [object](std::string_view path) { return object->Find(path); }, errors);
+    content_.SetFields(
+        pending, "prefabs/" + prefab.Name() + ".json",
+        [object](std::string_view path) { return object->Find(path); }, errors);
     for (const auto& e : errors) Log::Error("{}", e);
     if (scene->IsLive() && object->ActiveInHierarchy()) ActivateObjects({object});
     return object;

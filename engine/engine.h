@@ -10,11 +10,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/component.h"
 #include "engine/content.h"
@@ -114,7 +113,8 @@ public:
     Component* FindComponent(const std::function<bool(Component&)>& match) const;
     template <class T>
     T* FindObjectOfType() const {
-        return static_cast<T*>(FindComponent([](Component& c) { return dynamic_cast<T*>(&c) != nullptr; }));
+        return static_cast<T*>(
+            FindComponent([](Component& c) { return dynamic_cast<T*>(&c) != nullptr; }));
     }
     template <class T>
     std::vector<T*> FindObjectsOfType() const;
@@ -184,10 +184,18 @@ std::vector<T*> Engine::FindObjectsOfType() const {
 }
 
 // Shorthands for game code, acting on the current engine.
-inline Time& GetTime() { return Engine::Current().GetTime(); }
-inline Input& GetInput() { return Engine::Current().GetInput(); }
-inline SceneManager& GetScenes() { return Engine::Current().Scenes(); }
-inline void Destroy(Object* object, float delay = 0) { Engine::Current().Destroy(object, delay); }
+inline Time& GetTime() {
+    return Engine::Current().GetTime();
+}
+inline Input& GetInput() {
+    return Engine::Current().GetInput();
+}
+inline SceneManager& GetScenes() {
+    return Engine::Current().Scenes();
+}
+inline void Destroy(Object* object, float delay = 0) {
+    Engine::Current().Destroy(object, delay);
+}
 template <class T>
 T* FindObjectOfType() {
     return Engine::Current().FindObjectOfType<T>();

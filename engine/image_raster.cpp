@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
-
 #include <glm/glm.hpp>
+#include <numbers>
 
 namespace engine {
 namespace {
@@ -32,7 +31,8 @@ std::vector<glm::vec2> StarPoints(glm::vec2 half) {
     std::vector<glm::vec2> points;
     for (int i = 0; i < 10; ++i) {
         const float r = i % 2 == 0 ? 1.0f : 0.45f;
-        const float a = std::numbers::pi_v<float> / 2 + static_cast<float>(i) * std::numbers::pi_v<float> / 5;
+        const float a =
+            std::numbers::pi_v<float> / 2 + static_cast<float>(i) * std::numbers::pi_v<float> / 5;
         points.push_back({std::cos(a) * r * half.x, std::sin(a) * r * half.y});
     }
     return points;
@@ -40,7 +40,8 @@ std::vector<glm::vec2> StarPoints(glm::vec2 half) {
 
 }  // namespace
 
-float ShapeDistance(SpriteShape shape, float cornerRadius, float width, float height, float x, float y) {
+float ShapeDistance(SpriteShape shape, float cornerRadius, float width, float height, float x,
+                    float y) {
     const glm::vec2 half{width * 0.5f, height * 0.5f};
     const glm::vec2 p{x - half.x, half.y - y};  // centred, y up
     switch (shape) {
@@ -52,7 +53,8 @@ float ShapeDistance(SpriteShape shape, float cornerRadius, float width, float he
         case SpriteShape::RoundedRectangle: {
             const float r = std::clamp(cornerRadius, 0.0f, 0.5f) * std::min(width, height);
             const glm::vec2 q = glm::abs(p) - half + glm::vec2(r);
-            return glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+            return glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) -
+                   r;
         }
         case SpriteShape::Diamond:
             return PolygonDistance(p, {{0, half.y}, {half.x, 0}, {0, -half.y}, {-half.x, 0}});
@@ -73,18 +75,20 @@ RgbaImage RasterizeShape(const SpriteData& sprite) {
     image.width = std::clamp(static_cast<int>(sprite.pixels.x), 1, 2048);
     image.height = std::clamp(static_cast<int>(sprite.pixels.y), 1, 2048);
     image.pixels.resize(static_cast<size_t>(image.width * image.height * 4));
-    const float outline = std::max(sprite.outlineWidth, 0.0f) * static_cast<float>(std::min(image.width, image.height));
+    const float outline = std::max(sprite.outlineWidth, 0.0f) *
+                          static_cast<float>(std::min(image.width, image.height));
     const auto w = static_cast<float>(image.width), h = static_cast<float>(image.height);
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            const float d = ShapeDistance(sprite.shape, sprite.cornerRadius, w, h, static_cast<float>(x) + 0.5f,
-                                          static_cast<float>(y) + 0.5f);
+            const float d =
+                ShapeDistance(sprite.shape, sprite.cornerRadius, w, h, static_cast<float>(x) + 0.5f,
+                              static_cast<float>(y) + 0.5f);
             const float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
             const float inner = outline > 0 ? std::clamp(0.5f - (d + outline), 0.0f, 1.0f) : 1.0f;
             const Color& o = sprite.outline;
             const Color& f = sprite.fill;
-            const Color c{o.r + (f.r - o.r) * inner, o.g + (f.g - o.g) * inner, o.b + (f.b - o.b) * inner,
-                          (o.a + (f.a - o.a) * inner) * coverage};
+            const Color c{o.r + (f.r - o.r) * inner, o.g + (f.g - o.g) * inner,
+                          o.b + (f.b - o.b) * inner, (o.a + (f.a - o.a) * inner) * coverage};
             uint8_t* px = &image.pixels[static_cast<size_t>((y * image.width + x) * 4)];
             px[0] = static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255));
             px[1] = static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255));

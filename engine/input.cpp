@@ -11,9 +11,19 @@ namespace engine {
 namespace {
 
 constexpr std::array<std::pair<Key, std::string_view>, 13> kKeyNames = {{
-    {Key::Left, "Left"}, {Key::Right, "Right"}, {Key::Up, "Up"}, {Key::Down, "Down"},
-    {Key::A, "A"}, {Key::D, "D"}, {Key::W, "W"}, {Key::S, "S"}, {Key::Space, "Space"},
-    {Key::Return, "Return"}, {Key::Escape, "Escape"}, {Key::F11, "F11"}, {Key::Backquote, "Backquote"},
+    {Key::Left, "Left"},
+    {Key::Right, "Right"},
+    {Key::Up, "Up"},
+    {Key::Down, "Down"},
+    {Key::A, "A"},
+    {Key::D, "D"},
+    {Key::W, "W"},
+    {Key::S, "S"},
+    {Key::Space, "Space"},
+    {Key::Return, "Return"},
+    {Key::Escape, "Escape"},
+    {Key::F11, "F11"},
+    {Key::Backquote, "Backquote"},
 }};
 
 constexpr float kAxisSensitivity = 3.0f;
@@ -54,7 +64,9 @@ void Input::PointerPress(glm::vec2 position) {
     pointerHeld_ = true;
 }
 
-void Input::PointerMove(glm::vec2 position) { pointerPosition_ = position; }
+void Input::PointerMove(glm::vec2 position) {
+    pointerPosition_ = position;
+}
 
 void Input::PointerRelease(glm::vec2 position) {
     pointerPosition_ = position;
@@ -120,7 +132,8 @@ void Input::Latch(float unscaledDeltaTime) {
     }
 
     const float target = GetAxisRaw(kHorizontal);
-    if (target != 0 && horizontal_ != 0 && std::signbit(target) != std::signbit(horizontal_)) horizontal_ = 0;
+    if (target != 0 && horizontal_ != 0 && std::signbit(target) != std::signbit(horizontal_))
+        horizontal_ = 0;
     const float step = kAxisSensitivity * unscaledDeltaTime;
     if (horizontal_ < target) horizontal_ = std::min(target, horizontal_ + step);
     if (horizontal_ > target) horizontal_ = std::max(target, horizontal_ - step);
@@ -147,22 +160,26 @@ std::optional<InputScript> InputScript::Parse(std::string_view json, std::string
     return script;
 }
 
-std::optional<std::string> InputScript::ParseEvent(const platform::Json& e, const std::string& where) {
+std::optional<std::string> InputScript::ParseEvent(const platform::Json& e,
+                                                   const std::string& where) {
     auto fail = [](std::string why) -> std::optional<std::string> { return why; };
     static const std::set<std::string, std::less<>> kActions = {
-        "press", "move", "release", "key", "keyDown", "keyUp", "axis", "back",
-        "touchBegin", "touchMove", "touchEnd", "quit"};
+        "press", "move", "release",    "key",       "keyDown",  "keyUp",
+        "axis",  "back", "touchBegin", "touchMove", "touchEnd", "quit"};
     if (!e.is_object() || !e.contains("do") || !e["do"].is_string())
         return fail(where + ": needs \"do\"");
     Event ev;
     ev.action = e["do"].get<std::string>();
-    if (!kActions.contains(ev.action)) return fail(where + ": unknown action \"" + ev.action + "\"");
+    if (!kActions.contains(ev.action))
+        return fail(where + ": unknown action \"" + ev.action + "\"");
     if (e.contains("at")) {
-        if (!e["at"].is_number() || e["at"].get<double>() < 0) return fail(where + ": \"at\" is seconds, 0 or more");
+        if (!e["at"].is_number() || e["at"].get<double>() < 0)
+            return fail(where + ": \"at\" is seconds, 0 or more");
         ev.at = e["at"].get<double>();
     }
     if (e.contains("x") || e.contains("y")) {
-        if (!e.value("x", platform::Json()).is_number() || !e.value("y", platform::Json()).is_number())
+        if (!e.value("x", platform::Json()).is_number() ||
+            !e.value("y", platform::Json()).is_number())
             return fail(where + ": \"x\" and \"y\" are numbers");
         ev.position = {e["x"].get<float>(), e["y"].get<float>()};
         ev.hasPosition = true;
@@ -174,8 +191,10 @@ std::optional<std::string> InputScript::ParseEvent(const platform::Json& e, cons
     }
     if (ev.action == "axis") {
         ev.axis = e.value("axis", std::string(kHorizontal));
-        if (e.contains("value") && e["value"].is_number()) ev.value = e["value"].get<float>();
-        else if (!e.contains("value") || !e["value"].is_null()) return fail(where + ": \"value\" is a number or null");
+        if (e.contains("value") && e["value"].is_number())
+            ev.value = e["value"].get<float>();
+        else if (!e.contains("value") || !e["value"].is_null())
+            return fail(where + ": \"value\" is a number or null");
     }
     if ((ev.action == "press" || ev.action.starts_with("touch")) && !ev.hasPosition)
         return fail(where + ": needs \"x\" and \"y\"");
@@ -188,8 +207,8 @@ std::optional<std::string> InputScript::ParseEvent(const platform::Json& e, cons
 }
 
 void InputScript::Add(Event event) {
-    auto at = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(), event.at,
-                               [](double t, const Event& e) { return t < e.at; });
+    auto at = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(),
+                               event.at, [](double t, const Event& e) { return t < e.at; });
     events_.insert(at, std::move(event));
 }
 
@@ -201,20 +220,30 @@ bool InputScript::Apply(double now, Input& input) {
     while (next_ < events_.size() && events_[next_].at <= now + kEpsilon) {
         const Event& e = events_[next_++];
         const glm::vec2 where = e.hasPosition ? e.position : input.MousePosition();
-        if (e.action == "press") input.PointerPress(where);
-        else if (e.action == "move") input.PointerMove(where);
-        else if (e.action == "release") input.PointerRelease(where);
-        else if (e.action == "keyDown") input.KeyPress(e.key);
-        else if (e.action == "keyUp") input.KeyRelease(e.key);
+        if (e.action == "press")
+            input.PointerPress(where);
+        else if (e.action == "move")
+            input.PointerMove(where);
+        else if (e.action == "release")
+            input.PointerRelease(where);
+        else if (e.action == "keyDown")
+            input.KeyPress(e.key);
+        else if (e.action == "keyUp")
+            input.KeyRelease(e.key);
         else if (e.action == "key" || e.action == "back") {
             const Key key = e.action == "back" ? Key::Escape : e.key;
             input.KeyPress(key);
             releaseNext_.push_back(key);
-        } else if (e.action == "axis") input.SetAxisOverride(e.axis, e.value);
-        else if (e.action == "touchBegin") input.TouchBegin(e.finger, e.position);
-        else if (e.action == "touchMove") input.TouchMove(e.finger, e.position);
-        else if (e.action == "touchEnd") input.TouchEnd(e.finger, e.position);
-        else if (e.action == "quit") quit = true;
+        } else if (e.action == "axis")
+            input.SetAxisOverride(e.axis, e.value);
+        else if (e.action == "touchBegin")
+            input.TouchBegin(e.finger, e.position);
+        else if (e.action == "touchMove")
+            input.TouchMove(e.finger, e.position);
+        else if (e.action == "touchEnd")
+            input.TouchEnd(e.finger, e.position);
+        else if (e.action == "quit")
+            quit = true;
     }
     return quit;
 }

@@ -6,9 +6,8 @@
 // Devices (the window), input scripts and tests feed events at any time; the engine latches
 // them at the start of each frame, so an event fed between frames is seen by the next one.
 #include <glm/glm.hpp>
-#include <nlohmann/json_fwd.hpp>
-
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -111,7 +110,8 @@ public:
 
 private:
     /// Adds one event; the reason when it is malformed.
-    std::optional<std::string> ParseEvent(const nlohmann::ordered_json& e, const std::string& where);
+    std::optional<std::string> ParseEvent(const nlohmann::ordered_json& e,
+                                          const std::string& where);
 
     std::vector<Event> events_;  // sorted by time
     size_t next_ = 0;

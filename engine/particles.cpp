@@ -3,22 +3,25 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <string>
 #include <numbers>
+#include <string>
 
 #include "engine/engine.h"
 
 namespace engine {
 namespace {
 
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 }  // namespace
 
 void ParticleSystem::Awake() {
     // Each system draws from its own stream, so effects never shift the numbers game code
     // draws; seeded from the object and the frame, so a run replays.
-    random_.Seed(std::hash<std::string>{}(GetObject().Path()) ^ static_cast<uint64_t>(GetTime().frameCount));
+    random_.Seed(std::hash<std::string>{}(GetObject().Path()) ^
+                 static_cast<uint64_t>(GetTime().frameCount));
     if (playOnAwake) Play();
 }
 
@@ -38,7 +41,9 @@ void ParticleSystem::Burst() {
     for (int i = 0; i < burstCount; ++i) {
         const float angle = random_.Range(0.0f, 2.0f * std::numbers::pi_v<float>);
         const float speed = startSpeed * random_.Range(0.5f, 1.0f);
-        particles_.push_back({origin, {std::cos(angle) * speed, std::sin(angle) * speed, 0.0f}, 0.0f,
+        particles_.push_back({origin,
+                              {std::cos(angle) * speed, std::sin(angle) * speed, 0.0f},
+                              0.0f,
                               startLifetime * random_.Range(0.7f, 1.0f)});
     }
 }
@@ -71,8 +76,8 @@ float ParticleSystem::SizeOf(const Particle& p) const {
 
 Color ParticleSystem::ColorOf(const Particle& p) const {
     const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-    return {Lerp(startColor.r, endColor.r, t), Lerp(startColor.g, endColor.g, t), Lerp(startColor.b, endColor.b, t),
-            Lerp(startColor.a, endColor.a, t)};
+    return {Lerp(startColor.r, endColor.r, t), Lerp(startColor.g, endColor.g, t),
+            Lerp(startColor.b, endColor.b, t), Lerp(startColor.a, endColor.a, t)};
 }
 
 }  // namespace engine

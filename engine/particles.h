@@ -2,9 +2,8 @@
 // A particle system: bursts of small sprites flying out from the object, fading and shrinking
 // over their lifetime. Simulated in Update (headless runs too), drawn by the renderer.
 // A one-shot system stops once its duration has passed and its last particle has died.
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/prefab.h"
@@ -14,18 +13,18 @@ namespace engine {
 
 class ParticleSystem : public Component {
 public:
-    float duration = 1;        ///< seconds of emission
+    float duration = 1;  ///< seconds of emission
     bool looping = false;
     bool playOnAwake = true;
-    int burstCount = 16;       ///< particles at the start of each cycle
+    int burstCount = 16;  ///< particles at the start of each cycle
     float startLifetime = 0.6f;
-    float startSpeed = 3;      ///< world units per second, in a random direction of the x-y plane
-    float startSize = 0.25f;   ///< world units
+    float startSpeed = 3;     ///< world units per second, in a random direction of the x-y plane
+    float startSize = 0.25f;  ///< world units
     float endSize = 0;
     Color startColor{1, 1, 1, 1};
     Color endColor{1, 1, 1, 0};
     float gravityModifier = 0;
-    SpriteRef sprite;          ///< empty: round dots
+    SpriteRef sprite;  ///< empty: round dots
 
     struct Particle {
         glm::vec3 position;

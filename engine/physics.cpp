@@ -8,13 +8,19 @@
 namespace engine {
 namespace {
 
-PhysicsWorld* CurrentWorld() { return Engine::HasCurrent() ? Engine::Current().GetSystem<PhysicsWorld>() : nullptr; }
+PhysicsWorld* CurrentWorld() {
+    return Engine::HasCurrent() ? Engine::Current().GetSystem<PhysicsWorld>() : nullptr;
+}
 
-b2Vec2 ToB2(glm::vec2 v) { return {v.x, v.y}; }
+b2Vec2 ToB2(glm::vec2 v) {
+    return {v.x, v.y};
+}
 
 }  // namespace
 
-SceneObject& Collision::GetObject() const { return collider->GetObject(); }
+SceneObject& Collision::GetObject() const {
+    return collider->GetObject();
+}
 
 // ---------------------------------------------------------------------------------------
 // Rigidbody
@@ -58,17 +64,27 @@ void Rigidbody::SetAngularVelocity(glm::vec3 velocity) {
 void Rigidbody::AddForce(glm::vec3 force, ForceMode mode) {
     const glm::vec2 f(force);
     switch (mode) {
-        case ForceMode::Force: force_ += f; break;
-        case ForceMode::Acceleration: force_ += f * Mass(); break;
-        case ForceMode::Impulse: impulse_ += f; break;
-        case ForceMode::VelocityChange: impulse_ += f * Mass(); break;
+        case ForceMode::Force:
+            force_ += f;
+            break;
+        case ForceMode::Acceleration:
+            force_ += f * Mass();
+            break;
+        case ForceMode::Impulse:
+            impulse_ += f;
+            break;
+        case ForceMode::VelocityChange:
+            impulse_ += f * Mass();
+            break;
     }
     sleepRequested_ = false;
 }
 
 void Rigidbody::AddTorque(glm::vec3 torque, ForceMode mode) {
-    if (mode == ForceMode::Force || mode == ForceMode::Acceleration) torque_ += torque.z;
-    else angularImpulse_ += torque.z;
+    if (mode == ForceMode::Force || mode == ForceMode::Acceleration)
+        torque_ += torque.z;
+    else
+        angularImpulse_ += torque.z;
     sleepRequested_ = false;
 }
 
@@ -77,8 +93,10 @@ void Rigidbody::Sleep() {
     torque_ = angularImpulse_ = 0;
     velocity_ = glm::vec2(0.0f);
     angularVelocity_ = 0;
-    if (body_) body_->SetAwake(false);
-    else sleepRequested_ = true;
+    if (body_)
+        body_->SetAwake(false);
+    else
+        sleepRequested_ = true;
 }
 
 void Rigidbody::WakeUp() {
@@ -86,9 +104,13 @@ void Rigidbody::WakeUp() {
     if (body_) body_->SetAwake(true);
 }
 
-bool Rigidbody::IsSleeping() const { return body_ ? !body_->IsAwake() : sleepRequested_; }
+bool Rigidbody::IsSleeping() const {
+    return body_ ? !body_->IsAwake() : sleepRequested_;
+}
 
-float Rigidbody::Mass() const { return body_ ? body_->GetMass() : mass; }
+float Rigidbody::Mass() const {
+    return body_ ? body_->GetMass() : mass;
+}
 
 // ---------------------------------------------------------------------------------------
 // Collider

@@ -44,7 +44,7 @@ public:
     bool isKinematic = false;
     bool useGravity = true;
     float mass = 1;
-    float drag = 0;            ///< linear damping
+    float drag = 0;             ///< linear damping
     float angularDrag = 0.05f;  ///< angular damping
     bool freezeRotation = false;
 

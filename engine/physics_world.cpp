@@ -10,7 +10,9 @@ namespace {
 
 constexpr float kPoseEpsilon = 1e-5f;  // below this, a pose read back from a transform is unchanged
 
-b2Vec2 ToB2(glm::vec2 v) { return {v.x, v.y}; }
+b2Vec2 ToB2(glm::vec2 v) {
+    return {v.x, v.y};
+}
 
 float ZAngle(const glm::quat& q) {
     const glm::vec3 x = q * glm::vec3(1, 0, 0);
@@ -18,15 +20,21 @@ float ZAngle(const glm::quat& q) {
 }
 
 // An angle difference brought into [-pi, pi].
-float Wrap(float a) { return std::remainder(a, 2.0f * 3.14159265358979f); }
+float Wrap(float a) {
+    return std::remainder(a, 2.0f * 3.14159265358979f);
+}
 
 glm::vec2 LossyScale(const Transform& t) {
     const glm::mat4 m = t.LocalToWorld();
     return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1]))};
 }
 
-Collider* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
-Rigidbody* RigidbodyOf(b2Body* b) { return reinterpret_cast<Rigidbody*>(b->GetUserData().pointer); }
+Collider* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider*>(f->GetUserData().pointer);
+}
+Rigidbody* RigidbodyOf(b2Body* b) {
+    return reinterpret_cast<Rigidbody*>(b->GetUserData().pointer);
+}
 
 bool IsKinematic(b2Body* b) {
     const Rigidbody* rb = RigidbodyOf(b);
@@ -44,7 +52,8 @@ void ForEachTarget(Collider& collider, Fn&& fn) {
         }
     };
     collect(collider.GetObject());
-    if (Rigidbody* rb = collider.AttachedRigidbody(); rb && &rb->GetObject() != &collider.GetObject())
+    if (Rigidbody* rb = collider.AttachedRigidbody();
+        rb && &rb->GetObject() != &collider.GetObject())
         collect(rb->GetObject());
     for (auto& ref : targets) {
         if (Component* c = ref.Get(); c && c->IsActiveAndEnabled()) fn(*c);
@@ -67,7 +76,8 @@ public:
     void BeginContact(b2Contact* contact) override { Record(contact, true); }
     void EndContact(b2Contact* contact) override { Record(contact, false); }
     void PreSolve(b2Contact* contact, const b2Manifold*) override {
-        if (IsKinematic(contact->GetFixtureA()->GetBody()) || IsKinematic(contact->GetFixtureB()->GetBody()))
+        if (IsKinematic(contact->GetFixtureA()->GetBody()) ||
+            IsKinematic(contact->GetFixtureB()->GetBody()))
             contact->SetEnabled(false);
     }
     std::vector<ContactEvent> events;
@@ -87,15 +97,20 @@ private:
         } else {
             owner_.touching_.erase(pair);
         }
-        const b2Vec2 va = fa->GetBody()->GetLinearVelocity(), vb = fb->GetBody()->GetLinearVelocity();
-        events.push_back({ColliderOf(fa), ColliderOf(fb), begin, fa->IsSensor() || fb->IsSensor(),
+        const b2Vec2 va = fa->GetBody()->GetLinearVelocity(),
+                     vb = fb->GetBody()->GetLinearVelocity();
+        events.push_back({ColliderOf(fa),
+                          ColliderOf(fb),
+                          begin,
+                          fa->IsSensor() || fb->IsSensor(),
                           {va.x - vb.x, va.y - vb.y}});
     }
     PhysicsWorld& owner_;
 };
 
 PhysicsWorld::PhysicsWorld(glm::vec2 gravity)
-    : world_(std::make_unique<b2World>(ToB2(gravity))), listener_(std::make_unique<Listener>(*this)) {
+    : world_(std::make_unique<b2World>(ToB2(gravity))),
+      listener_(std::make_unique<Listener>(*this)) {
     world_->SetContactListener(listener_.get());
 }
 
@@ -114,9 +129,13 @@ glm::vec2 PhysicsWorld::Gravity() const {
     return {g.x, g.y};
 }
 
-void PhysicsWorld::SetGravity(glm::vec2 gravity) { world_->SetGravity(ToB2(gravity)); }
+void PhysicsWorld::SetGravity(glm::vec2 gravity) {
+    world_->SetGravity(ToB2(gravity));
+}
 
-int PhysicsWorld::BodyCount() const { return world_->GetBodyCount(); }
+int PhysicsWorld::BodyCount() const {
+    return world_->GetBodyCount();
+}
 
 // ---------------------------------------------------------------------------------------
 // Registration
@@ -161,7 +180,8 @@ void PhysicsWorld::Add(Collider& collider) {
 
 void PhysicsWorld::Remove(Collider& collider) {
     if (collider.world_ != this) return;
-    auto it = std::find_if(colliders_.begin(), colliders_.end(), [&](const auto& e) { return e->collider == &collider; });
+    auto it = std::find_if(colliders_.begin(), colliders_.end(),
+                           [&](const auto& e) { return e->collider == &collider; });
     if (it != colliders_.end()) {
         Detach(**it);
         colliders_.erase(it);
@@ -213,7 +233,8 @@ void PhysicsWorld::ResetMass(Rigidbody& rb) {
     body->SetMassData(&md);
 }
 
-PhysicsWorld::ShapeKey PhysicsWorld::KeyOf(const Collider& c, const Rigidbody* rb, glm::vec2 bodyPos, float bodyAngle) const {
+PhysicsWorld::ShapeKey PhysicsWorld::KeyOf(const Collider& c, const Rigidbody* rb,
+                                           glm::vec2 bodyPos, float bodyAngle) const {
     // The shape in the body's frame: Box2D bodies have no scale, so it is baked in.
     const Transform& ct = c.GetTransform();
     if (!rb || &rb->GetObject() == &c.GetObject()) {
@@ -224,7 +245,9 @@ PhysicsWorld::ShapeKey PhysicsWorld::KeyOf(const Collider& c, const Rigidbody* r
     const glm::vec2 world = glm::vec2(ct.TransformPoint(glm::vec3(c.center, 0.0f)));
     const float cs = std::cos(-bodyAngle), sn = std::sin(-bodyAngle);
     const glm::vec2 d = world - bodyPos;
-    return {{d.x * cs - d.y * sn, d.x * sn + d.y * cs}, LossyScale(ct), Wrap(ZAngle(ct.Rotation()) - bodyAngle)};
+    return {{d.x * cs - d.y * sn, d.x * sn + d.y * cs},
+            LossyScale(ct),
+            Wrap(ZAngle(ct.Rotation()) - bodyAngle)};
 }
 
 void PhysicsWorld::Attach(ColliderEntry& entry) {
@@ -276,7 +299,8 @@ void PhysicsWorld::Attach(ColliderEntry& entry) {
     entry.key = key;
     entry.version = ct.Version();
     entry.bodyVersion = rb ? rb->GetTransform().Version() : ct.Version();
-    if (rb && std::find(massDirty_.begin(), massDirty_.end(), rb) == massDirty_.end()) massDirty_.push_back(rb);
+    if (rb && std::find(massDirty_.begin(), massDirty_.end(), rb) == massDirty_.end())
+        massDirty_.push_back(rb);
 }
 
 void PhysicsWorld::MovePairsToPending(Collider* collider) {
@@ -291,7 +315,9 @@ void PhysicsWorld::MovePairsToPending(Collider* collider) {
 }
 
 void PhysicsWorld::ForgetPairs(Collider* collider) {
-    auto involves = [&](const auto& kv) { return kv.first.first == collider || kv.first.second == collider; };
+    auto involves = [&](const auto& kv) {
+        return kv.first.first == collider || kv.first.second == collider;
+    };
     std::erase_if(touching_, involves);
     std::erase_if(pendingRetouch_, involves);
 }
@@ -310,7 +336,8 @@ void PhysicsWorld::Detach(ColliderEntry& entry) {
         world_->DestroyBody(entry.ownBody);
     } else if (entry.fixture) {
         entry.fixture->GetBody()->DestroyFixture(entry.fixture);
-        if (entry.attached && std::find(massDirty_.begin(), massDirty_.end(), entry.attached) == massDirty_.end())
+        if (entry.attached &&
+            std::find(massDirty_.begin(), massDirty_.end(), entry.attached) == massDirty_.end())
             massDirty_.push_back(entry.attached);
     }
     --suppressEvents_;
@@ -330,14 +357,21 @@ void PhysicsWorld::SyncStructure() {
             Rigidbody* rb = c.AttachedRigidbody();
             rebuild = (rb && rb->world_ == this ? rb : nullptr) != entry.attached;
         }
-        const unsigned bodyVersion = entry.attached ? entry.attached->GetTransform().Version() : c.GetTransform().Version();
-        if (!rebuild && (entry.version != c.GetTransform().Version() || entry.bodyVersion != bodyVersion)) {
-            // Moved, turned or scaled by code: only a changed shape in the body's frame needs a rebuild.
+        const unsigned bodyVersion =
+            entry.attached ? entry.attached->GetTransform().Version() : c.GetTransform().Version();
+        if (!rebuild &&
+            (entry.version != c.GetTransform().Version() || entry.bodyVersion != bodyVersion)) {
+            // Moved, turned or scaled by code: only a changed shape in the body's frame needs a
+            // rebuild.
             entry.version = c.GetTransform().Version();
             entry.bodyVersion = bodyVersion;
-            const Transform& bt = entry.attached ? entry.attached->GetTransform() : c.GetTransform();
-            const ShapeKey key = KeyOf(c, entry.attached, glm::vec2(bt.Position()), ZAngle(bt.Rotation()));
-            auto differs = [](glm::vec2 a, glm::vec2 b) { return glm::any(glm::greaterThan(glm::abs(a - b), glm::vec2(1e-4f))); };
+            const Transform& bt =
+                entry.attached ? entry.attached->GetTransform() : c.GetTransform();
+            const ShapeKey key =
+                KeyOf(c, entry.attached, glm::vec2(bt.Position()), ZAngle(bt.Rotation()));
+            auto differs = [](glm::vec2 a, glm::vec2 b) {
+                return glm::any(glm::greaterThan(glm::abs(a - b), glm::vec2(1e-4f)));
+            };
             rebuild = differs(key.local, entry.key.local) || differs(key.scale, entry.key.scale) ||
                       std::abs(Wrap(key.angle - entry.key.angle)) > 1e-4f;
         }
@@ -396,7 +430,9 @@ void PhysicsWorld::PullTransforms() {
         Transform& t = rb->GetTransform();
         const glm::vec3 old = t.Position();
         t.SetPosition({p, old.z});
-        if (a != s.angle) t.SetRotation(glm::angleAxis(a - ZAngle(t.Rotation()), glm::vec3(0, 0, 1)) * t.Rotation());
+        if (a != s.angle)
+            t.SetRotation(glm::angleAxis(a - ZAngle(t.Rotation()), glm::vec3(0, 0, 1)) *
+                          t.Rotation());
         s = {p, a};
     }
 }
@@ -419,20 +455,26 @@ void PhysicsWorld::Dispatch() {
         for (int side = 0; side < 2; ++side) {
             Collider* self = (side == 0 ? e.a : e.b).Get();
             Collider* other = (side == 0 ? e.b : e.a).Get();
-            if (!self || !other || !self->IsActiveAndEnabled() || !other->IsActiveAndEnabled()) break;
+            if (!self || !other || !self->IsActiveAndEnabled() || !other->IsActiveAndEnabled())
+                break;
             if (e.trigger) {
                 ForEachTarget(*self, [&](Component& c) {
                     if (!other->IsAlive()) return;
-                    if (e.begin) c.OnTriggerEnter(*other);
-                    else c.OnTriggerExit(*other);
+                    if (e.begin)
+                        c.OnTriggerEnter(*other);
+                    else
+                        c.OnTriggerExit(*other);
                 });
             } else {
-                Collision collision{other, other->AttachedRigidbody(),
-                                    glm::vec3(side == 0 ? -e.relativeVelocity : e.relativeVelocity, 0.0f)};
+                Collision collision{
+                    other, other->AttachedRigidbody(),
+                    glm::vec3(side == 0 ? -e.relativeVelocity : e.relativeVelocity, 0.0f)};
                 ForEachTarget(*self, [&](Component& c) {
                     if (!other->IsAlive()) return;
-                    if (e.begin) c.OnCollisionEnter(collision);
-                    else c.OnCollisionExit(collision);
+                    if (e.begin)
+                        c.OnCollisionEnter(collision);
+                    else
+                        c.OnCollisionExit(collision);
                 });
             }
         }

@@ -2,12 +2,11 @@
 // The engine system that owns the Box2D world: syncs moved transforms into bodies, steps at
 // the fixed step, writes simulated poses back and delivers the recorded contacts. The rules
 // the components rely on are stated in physics.h.
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -58,7 +57,8 @@ private:
     class Listener;
 
     void SyncStructure();
-    ShapeKey KeyOf(const Collider& c, const Rigidbody* rb, glm::vec2 bodyPos, float bodyAngle) const;
+    ShapeKey KeyOf(const Collider& c, const Rigidbody* rb, glm::vec2 bodyPos,
+                   float bodyAngle) const;
     void Attach(ColliderEntry& entry);
     void Detach(ColliderEntry& entry);
     void CreateBody(Rigidbody& rb);
@@ -72,7 +72,8 @@ private:
     std::unique_ptr<Listener> listener_;
     std::vector<Rigidbody*> bodies_;
     std::vector<std::unique_ptr<ColliderEntry>> colliders_;
-    std::unordered_map<const b2Body*, BodyState> synced_;  ///< pose each body had after the last sync
+    std::unordered_map<const b2Body*, BodyState>
+        synced_;  ///< pose each body had after the last sync
     std::vector<Rigidbody*> massDirty_;
     bool structureDirty_ = false;
     int suppressEvents_ = 0;  ///< contacts ended by removals are not reported

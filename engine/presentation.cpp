@@ -15,14 +15,16 @@ namespace {
 constexpr const char* kSpriteTable = "sprites";
 constexpr const char* kClipTable = "audioClips";
 
-void PreloadIds(Engine& engine, const std::filesystem::path& file, const char* list, const char* kind,
-                std::vector<std::string> ids = {}) {
+void PreloadIds(Engine& engine, const std::filesystem::path& file, const char* list,
+                const char* kind, std::vector<std::string> ids = {}) {
     const auto text = platform::ReadFile(file);
     if (!text) return;
     const auto j = platform::Json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains(list) || !j[list].is_array()) return;  // reported by the loader
+    if (j.is_discarded() || !j.is_object() || !j.contains(list) || !j[list].is_array())
+        return;  // reported by the loader
     for (const auto& row : j[list]) {
-        if (row.is_object() && row.contains("id") && row["id"].is_string()) ids.push_back(row["id"].get<std::string>());
+        if (row.is_object() && row.contains("id") && row["id"].is_string())
+            ids.push_back(row["id"].get<std::string>());
     }
     engine.Content().SetResourceNames(kind, std::move(ids));
 }
@@ -37,8 +39,10 @@ void AddBuiltinSystems(Engine& engine) {
 }
 
 void PreloadResourceNames(Engine& engine, const std::filesystem::path& assetsFolder) {
-    PreloadIds(engine, assetsFolder / "tables" / (std::string(kSpriteTable) + ".json"), "sprites", "sprite", {"particle"});
-    PreloadIds(engine, assetsFolder / "tables" / (std::string(kClipTable) + ".json"), "clips", "clip");
+    PreloadIds(engine, assetsFolder / "tables" / (std::string(kSpriteTable) + ".json"), "sprites",
+               "sprite", {"particle"});
+    PreloadIds(engine, assetsFolder / "tables" / (std::string(kClipTable) + ".json"), "clips",
+               "clip");
 }
 
 void ConnectPresentationContent(Engine& engine) {

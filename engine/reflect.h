@@ -55,7 +55,8 @@ bool ReadFloats(const ContentJson& j, float* out, int minCount, int maxCount, Lo
 void ReadColor(Color& out, const ContentJson& j, LoadContext& ctx);
 SceneObject* ReadObjectPath(const ContentJson& j, LoadContext& ctx, bool& isNull);
 void ReadActions(ActionList& out, const ContentJson& j, LoadContext& ctx);
-void ReadRecord(void* out, std::type_index type, const char* cppName, const ContentJson& j, LoadContext& ctx);
+void ReadRecord(void* out, std::type_index type, const char* cppName, const ContentJson& j,
+                LoadContext& ctx);
 Asset* ReadAssetName(const ContentJson& j, LoadContext& ctx, bool& isNull);
 void ReadPrefab(Prefab& out, const ContentJson& j, LoadContext& ctx);
 std::string TypeNameOf(const Registry& registry, std::type_index type, const char* fallback);
@@ -74,7 +75,8 @@ void ReadValue(T& out, const ContentJson& j, LoadContext& ctx) {
         if (j.is_number_integer()) {
             const auto v = j.template get<long long>();
             if (v < static_cast<long long>(std::numeric_limits<T>::min()) ||
-                (v > 0 && static_cast<unsigned long long>(v) > static_cast<unsigned long long>(std::numeric_limits<T>::max())))
+                (v > 0 && static_cast<unsigned long long>(v) >
+                              static_cast<unsigned long long>(std::numeric_limits<T>::max())))
                 return ctx.Error(fmt::format("{} is out of range", v));
             out = static_cast<T>(v);
         } else {
@@ -94,8 +96,9 @@ void ReadValue(T& out, const ContentJson& j, LoadContext& ctx) {
         if (j.is_string()) {
             auto v = r.EnumValue(typeid(T), j.template get<std::string>());
             if (!v) {
-                return ctx.Error(fmt::format("\"{}\" is not a {} (one of: {})", j.template get<std::string>(),
-                                             r.EnumName(typeid(T)), r.EnumValueList(typeid(T))));
+                return ctx.Error(fmt::format("\"{}\" is not a {} (one of: {})",
+                                             j.template get<std::string>(), r.EnumName(typeid(T)),
+                                             r.EnumValueList(typeid(T))));
             }
             out = static_cast<T>(*v);
         } else if (j.is_number_integer()) {
@@ -143,12 +146,14 @@ void ReadValue(T& out, const ContentJson& j, LoadContext& ctx) {
         } else {
             Target* component = object->GetComponent<Target>();
             if (!component) {
-                return ctx.Error(fmt::format("object \"{}\" has no {}", object->Path(),
-                                             detail::TypeNameOf(ctx.GetRegistry(), typeid(Target), typeid(Target).name())));
+                return ctx.Error(fmt::format(
+                    "object \"{}\" has no {}", object->Path(),
+                    detail::TypeNameOf(ctx.GetRegistry(), typeid(Target), typeid(Target).name())));
             }
             out = T(component);
         }
-    } else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Asset, std::remove_pointer_t<T>>) {
+    } else if constexpr (std::is_pointer_v<T> &&
+                         std::is_base_of_v<Asset, std::remove_pointer_t<T>>) {
         using Target = std::remove_pointer_t<T>;
         bool isNull = false;
         Asset* asset = detail::ReadAssetName(j, ctx, isNull);
@@ -157,8 +162,9 @@ void ReadValue(T& out, const ContentJson& j, LoadContext& ctx) {
         } else if (asset) {
             auto* typed = dynamic_cast<Target*>(asset);
             if (!typed) {
-                return ctx.Error(fmt::format("asset \"{}\" is not a {}", asset->AssetName(),
-                                             detail::TypeNameOf(ctx.GetRegistry(), typeid(Target), typeid(Target).name())));
+                return ctx.Error(fmt::format(
+                    "asset \"{}\" is not a {}", asset->AssetName(),
+                    detail::TypeNameOf(ctx.GetRegistry(), typeid(Target), typeid(Target).name())));
             }
             out = typed;
         }
@@ -178,9 +184,10 @@ public:
     template <class M, class Base>
     TypeBuilder& Field(std::string name, M Base::*member) {
         static_assert(std::is_base_of_v<Base, T>);
-        info_.fields.push_back({std::move(name), [member](void* target, const ContentJson& j, LoadContext& ctx) {
-                                    ReadValue(static_cast<T*>(target)->*member, j, ctx);
-                                }});
+        info_.fields.push_back(
+            {std::move(name), [member](void* target, const ContentJson& j, LoadContext& ctx) {
+                 ReadValue(static_cast<T*>(target)->*member, j, ctx);
+             }});
         return *this;
     }
 
@@ -194,15 +201,16 @@ public:
     template <class C, class R>
     TypeBuilder& Method(std::string name, R (C::*fn)()) {
         static_assert(std::is_base_of_v<C, T> && std::is_base_of_v<Component, T>);
-        info_.methods.push_back({std::move(name), 0, [fn](const ContentJson* arg, LoadContext& ctx) {
-                                     std::function<void(Component&)> call;
-                                     if (arg && !arg->is_null()) {
-                                         ctx.Error("this method takes no argument");
-                                         return call;
-                                     }
-                                     call = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
-                                     return call;
-                                 }});
+        info_.methods.push_back(
+            {std::move(name), 0, [fn](const ContentJson* arg, LoadContext& ctx) {
+                 std::function<void(Component&)> call;
+                 if (arg && !arg->is_null()) {
+                     ctx.Error("this method takes no argument");
+                     return call;
+                 }
+                 call = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
+                 return call;
+             }});
         return *this;
     }
 
@@ -211,18 +219,19 @@ public:
     TypeBuilder& Method(std::string name, R (C::*fn)(A)) {
         static_assert(std::is_base_of_v<C, T> && std::is_base_of_v<Component, T>);
         using Value = std::remove_cvref_t<A>;
-        info_.methods.push_back({std::move(name), 1, [fn](const ContentJson* arg, LoadContext& ctx) {
-                                     std::function<void(Component&)> call;
-                                     Value value{};
-                                     if (arg) {
-                                         auto guard = ctx.Push(".arg");
-                                         const size_t before = ctx.ErrorCount();
-                                         ReadValue(value, *arg, ctx);
-                                         if (ctx.ErrorCount() > before) return call;
-                                     }
-                                     call = [fn, value](Component& c) { (static_cast<T&>(c).*fn)(value); };
-                                     return call;
-                                 }});
+        info_.methods.push_back(
+            {std::move(name), 1, [fn](const ContentJson* arg, LoadContext& ctx) {
+                 std::function<void(Component&)> call;
+                 Value value{};
+                 if (arg) {
+                     auto guard = ctx.Push(".arg");
+                     const size_t before = ctx.ErrorCount();
+                     ReadValue(value, *arg, ctx);
+                     if (ctx.ErrorCount() > before) return call;
+                 }
+                 call = [fn, value](Component& c) { (static_cast<T&>(c).*fn)(value); };
+                 return call;
+             }});
         return *this;
     }
 
@@ -255,7 +264,8 @@ TypeBuilder<T> RegisterAsset(Registry& registry, std::string name) {
 }
 
 template <class E>
-void RegisterEnum(Registry& registry, std::string name, std::vector<std::pair<std::string, E>> values) {
+void RegisterEnum(Registry& registry, std::string name,
+                  std::vector<std::pair<std::string, E>> values) {
     std::vector<std::pair<std::string, int64_t>> raw;
     for (auto& [n, v] : values) raw.emplace_back(n, static_cast<int64_t>(v));
     registry.AddEnum(typeid(E), std::move(name), std::move(raw));

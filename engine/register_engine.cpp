@@ -31,20 +31,28 @@ void RegisterPhysics(Registry& r) {
         .Field("drag", &Rigidbody::drag)
         .Field("angularDrag", &Rigidbody::angularDrag)
         .Field("freezeRotation", &Rigidbody::freezeRotation);
-    ColliderFields(RegisterComponent<BoxCollider>(r, "BoxCollider").Field("size", &BoxCollider::size));
-    ColliderFields(RegisterComponent<CircleCollider>(r, "CircleCollider").Field("radius", &CircleCollider::radius));
+    ColliderFields(
+        RegisterComponent<BoxCollider>(r, "BoxCollider").Field("size", &BoxCollider::size));
+    ColliderFields(RegisterComponent<CircleCollider>(r, "CircleCollider")
+                       .Field("radius", &CircleCollider::radius));
 }
 
 void RegisterUi(Registry& r) {
     RegisterEnum<TextAnchor>(r, "TextAnchor",
-                             {{"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
-                              {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
-                              {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-                              {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
+                             {{"UpperLeft", TextAnchor::UpperLeft},
+                              {"UpperCenter", TextAnchor::UpperCenter},
+                              {"UpperRight", TextAnchor::UpperRight},
+                              {"MiddleLeft", TextAnchor::MiddleLeft},
+                              {"MiddleCenter", TextAnchor::MiddleCenter},
+                              {"MiddleRight", TextAnchor::MiddleRight},
+                              {"LowerLeft", TextAnchor::LowerLeft},
+                              {"LowerCenter", TextAnchor::LowerCenter},
                               {"LowerRight", TextAnchor::LowerRight}});
     RegisterEnum<FillMethod>(r, "FillMethod",
-                             {{"None", FillMethod::None}, {"Horizontal", FillMethod::Horizontal},
-                              {"Vertical", FillMethod::Vertical}, {"Radial360", FillMethod::Radial360}});
+                             {{"None", FillMethod::None},
+                              {"Horizontal", FillMethod::Horizontal},
+                              {"Vertical", FillMethod::Vertical},
+                              {"Radial360", FillMethod::Radial360}});
     RegisterComponent<Canvas>(r, "Canvas")
         .Field("referenceResolution", &Canvas::referenceResolution)
         .Field("sortingOrder", &Canvas::sortingOrder);
@@ -75,9 +83,12 @@ void RegisterUi(Registry& r) {
 
 void RegisterSprites(Registry& r) {
     RegisterEnum<SpriteShape>(r, "SpriteShape",
-                              {{"rectangle", SpriteShape::Rectangle}, {"roundedRectangle", SpriteShape::RoundedRectangle},
-                               {"circle", SpriteShape::Circle}, {"diamond", SpriteShape::Diamond},
-                               {"star", SpriteShape::Star}, {"triangle", SpriteShape::Triangle}});
+                              {{"rectangle", SpriteShape::Rectangle},
+                               {"roundedRectangle", SpriteShape::RoundedRectangle},
+                               {"circle", SpriteShape::Circle},
+                               {"diamond", SpriteShape::Diamond},
+                               {"star", SpriteShape::Star},
+                               {"triangle", SpriteShape::Triangle}});
     RegisterRecord<SpriteData>(r, "SpriteData")
         .Field("id", &SpriteData::id)
         .Field("shape", &SpriteData::shape)
@@ -114,8 +125,10 @@ void RegisterSprites(Registry& r) {
 
 void RegisterAudio(Registry& r) {
     RegisterEnum<Waveform>(r, "Waveform",
-                           {{"sine", Waveform::Sine}, {"square", Waveform::Square},
-                            {"triangle", Waveform::Triangle}, {"noise", Waveform::Noise}});
+                           {{"sine", Waveform::Sine},
+                            {"square", Waveform::Square},
+                            {"triangle", Waveform::Triangle},
+                            {"noise", Waveform::Noise}});
     RegisterRecord<ToneData>(r, "ToneData")
         .Field("notes", &ToneData::notes)
         .Field("noteSeconds", &ToneData::noteSeconds)

@@ -2,12 +2,11 @@
 // The type registry behind content loading: every component, record and asset type
 // registers its name, its fields and its bindable methods once. See reflect.h for the
 // builders that fill it.
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -8,9 +8,15 @@ namespace engine {
 namespace detail {
 
 // Routines only run on the main thread of the current engine.
-double ScaledNow() { return Engine::Current().GetTime().time; }
-double RealNow() { return Engine::Current().GetTime().realtimeSinceStartup; }
-long FrameNow() { return Engine::Current().GetTime().frameCount; }
+double ScaledNow() {
+    return Engine::Current().GetTime().time;
+}
+double RealNow() {
+    return Engine::Current().GetTime().realtimeSinceStartup;
+}
+long FrameNow() {
+    return Engine::Current().GetTime().frameCount;
+}
 
 }  // namespace detail
 
@@ -57,10 +63,14 @@ bool RoutineScheduler::Ready(const detail::Wait& wait) {
     if (detail::FrameNow() <= wait.frame) return false;
     switch (wait.kind) {
         case detail::WaitKind::None:
-        case detail::WaitKind::NextFrame: return true;
-        case detail::WaitKind::ScaledSeconds: return detail::ScaledNow() + kTimeEpsilon >= wait.until;
-        case detail::WaitKind::RealSeconds: return detail::RealNow() + kTimeEpsilon >= wait.until;
-        case detail::WaitKind::Until: return wait.predicate();
+        case detail::WaitKind::NextFrame:
+            return true;
+        case detail::WaitKind::ScaledSeconds:
+            return detail::ScaledNow() + kTimeEpsilon >= wait.until;
+        case detail::WaitKind::RealSeconds:
+            return detail::RealNow() + kTimeEpsilon >= wait.until;
+        case detail::WaitKind::Until:
+            return wait.predicate();
     }
     return true;
 }

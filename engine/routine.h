@@ -133,7 +133,9 @@ inline detail::WaitAwaiter WaitForSecondsRealtime(float seconds) {
     return {{detail::WaitKind::RealSeconds, detail::RealNow() + seconds, 0, {}}};
 }
 /// Waits until the next frame.
-inline detail::WaitAwaiter NextFrame() { return {{detail::WaitKind::NextFrame, 0, 0, {}}}; }
+inline detail::WaitAwaiter NextFrame() {
+    return {{detail::WaitKind::NextFrame, 0, 0, {}}};
+}
 /// Waits until `predicate` returns true (checked once per frame).
 ///
 /// The predicate must capture only pointers, references or other values without a destructor:

@@ -9,7 +9,8 @@ namespace engine {
 
 SceneManager::~SceneManager() = default;
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name,
+                                                             LoadSceneMode mode) {
     const SceneDef* def = engine_.Content().FindScene(name);
     if (!def) {
         Log::Error("Scene \"{0}\" cannot be loaded: there is no assets/scenes/{0}.json", name);
@@ -58,19 +59,22 @@ bool SceneManager::Advance(Loading& load, int budget) {
     while (load.built.size() < flat.size() && budget-- > 0) {
         const auto& [def, parent] = flat[load.built.size()];
         auto object = engine_.Content().BuildObject(*def, load.scene.get(), load.pending);
-        SceneObject* raw = parent < 0 ? load.scene->AddRoot(std::move(object))
-                                      : load.built[static_cast<size_t>(parent)]->AddChild(std::move(object));
+        SceneObject* raw =
+            parent < 0 ? load.scene->AddRoot(std::move(object))
+                       : load.built[static_cast<size_t>(parent)]->AddChild(std::move(object));
         load.built.push_back(raw);
     }
     if (load.built.size() < flat.size()) {
-        load.op->progress_ = 0.9f * static_cast<float>(load.built.size()) / static_cast<float>(flat.size());
+        load.op->progress_ =
+            0.9f * static_cast<float>(load.built.size()) / static_cast<float>(flat.size());
         return false;
     }
     if (!load.fieldsSet) {
         std::vector<std::string> errors;
         Scene* scene = load.scene.get();
-        engine_.Content().SetFields(load.pending, load.def->file,
-                                    [scene](std::string_view path) { return scene->Find(path); }, errors);
+        engine_.Content().SetFields(
+            load.pending, load.def->file,
+            [scene](std::string_view path) { return scene->Find(path); }, errors);
         for (const auto& e : errors) Log::Error("{}", e);
         load.fieldsSet = true;
         load.pending.clear();

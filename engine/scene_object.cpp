@@ -1,9 +1,8 @@
 #include "engine/scene_object.h"
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
-
-#include <algorithm>
 
 #include "engine/component.h"
 #include "engine/engine.h"
@@ -15,7 +14,9 @@ namespace engine {
 // ---------------------------------------------------------------------------------------
 // Transform
 
-void Transform::Touch() { ++version_; }
+void Transform::Touch() {
+    ++version_;
+}
 
 void Transform::SetLocalPosition(glm::vec3 p) {
     localPosition_ = p;
@@ -33,19 +34,22 @@ void Transform::SetLocalScale(glm::vec3 s) {
 }
 
 glm::mat4 Transform::LocalToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.0f), localScale_);
-    if (const SceneObject* parent = owner_.Parent()) return parent->GetTransform().LocalToWorld() * local;
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
+                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
+    if (const SceneObject* parent = owner_.Parent())
+        return parent->GetTransform().LocalToWorld() * local;
     return local;
 }
 
 glm::vec3 Transform::Position() const {
-    if (const SceneObject* parent = owner_.Parent()) return parent->GetTransform().TransformPoint(localPosition_);
+    if (const SceneObject* parent = owner_.Parent())
+        return parent->GetTransform().TransformPoint(localPosition_);
     return localPosition_;
 }
 
 glm::quat Transform::Rotation() const {
-    if (const SceneObject* parent = owner_.Parent()) return parent->GetTransform().Rotation() * localRotation_;
+    if (const SceneObject* parent = owner_.Parent())
+        return parent->GetTransform().Rotation() * localRotation_;
     return localRotation_;
 }
 
@@ -59,15 +63,21 @@ void Transform::SetRotation(glm::quat world) {
     SetLocalRotation(parent ? glm::inverse(parent->GetTransform().Rotation()) * world : world);
 }
 
-glm::vec3 Transform::EulerAngles() const { return glm::degrees(glm::eulerAngles(Rotation())); }
+glm::vec3 Transform::EulerAngles() const {
+    return glm::degrees(glm::eulerAngles(Rotation()));
+}
 
-void Transform::SetEulerAngles(glm::vec3 degrees) { SetRotation(glm::quat(glm::radians(degrees))); }
+void Transform::SetEulerAngles(glm::vec3 degrees) {
+    SetRotation(glm::quat(glm::radians(degrees)));
+}
 
 void Transform::Rotate(glm::vec3 axis, float degrees) {
     SetRotation(glm::angleAxis(glm::radians(degrees), glm::normalize(axis)) * Rotation());
 }
 
-glm::vec3 Transform::TransformPoint(glm::vec3 local) const { return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f)); }
+glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
+    return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f));
+}
 
 glm::vec3 Transform::InverseTransformPoint(glm::vec3 world) const {
     return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));
@@ -76,7 +86,8 @@ glm::vec3 Transform::InverseTransformPoint(glm::vec3 world) const {
 // ---------------------------------------------------------------------------------------
 // SceneObject
 
-SceneObject::SceneObject(std::string name, Scene* scene) : name_(std::move(name)), transform_(*this), scene_(scene) {}
+SceneObject::SceneObject(std::string name, Scene* scene)
+    : name_(std::move(name)), transform_(*this), scene_(scene) {}
 
 SceneObject::~SceneObject() {
     // Components go first: their destructors may look at the object.
@@ -135,7 +146,8 @@ void SceneObject::SetParent(SceneObject* parent) {
     const glm::vec3 position = transform_.Position();
     const glm::quat rotation = transform_.Rotation();
     const bool wasActive = ActiveInHierarchy();
-    std::unique_ptr<SceneObject> self = parent_ ? parent_->DetachChild(this) : scene_->DetachRoot(this);
+    std::unique_ptr<SceneObject> self =
+        parent_ ? parent_->DetachChild(this) : scene_->DetachRoot(this);
     if (parent) {
         parent->AddChild(std::move(self));
     } else {
@@ -145,8 +157,10 @@ void SceneObject::SetParent(SceneObject* parent) {
     transform_.SetRotation(rotation);
     const bool isActive = ActiveInHierarchy();
     if (wasActive != isActive && scene_ && scene_->IsLive() && Engine::HasCurrent()) {
-        if (isActive) Engine::Current().ActivateObjects({this});
-        else Engine::Current().DeactivateTree(*this);
+        if (isActive)
+            Engine::Current().ActivateObjects({this});
+        else
+            Engine::Current().DeactivateTree(*this);
     }
 }
 
@@ -165,7 +179,8 @@ SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
 }
 
 std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [&](const auto& c) { return c.get() == child; });
     if (it == children_.end()) return nullptr;
     std::unique_ptr<SceneObject> owned = std::move(*it);
     children_.erase(it);
@@ -188,7 +203,8 @@ SceneObject* Scene::Find(std::string_view path) const {
     const std::string_view name = path.substr(0, slash);
     for (const auto& root : roots_) {
         if (root->IsAlive() && root->Name() == name) {
-            return slash == std::string_view::npos ? root.get() : root->Find(path.substr(slash + 1));
+            return slash == std::string_view::npos ? root.get()
+                                                   : root->Find(path.substr(slash + 1));
         }
     }
     return nullptr;
@@ -206,7 +222,8 @@ SceneObject* Scene::AddRoot(std::unique_ptr<SceneObject> object) {
 }
 
 std::unique_ptr<SceneObject> Scene::DetachRoot(SceneObject* object) {
-    auto it = std::find_if(roots_.begin(), roots_.end(), [&](const auto& r) { return r.get() == object; });
+    auto it = std::find_if(roots_.begin(), roots_.end(),
+                           [&](const auto& r) { return r.get() == object; });
     if (it == roots_.end()) return nullptr;
     std::unique_ptr<SceneObject> owned = std::move(*it);
     roots_.erase(it);
@@ -232,8 +249,12 @@ RoutineId Component::StartRoutine(Routine routine) {
     return Engine::Current().Routines().Start(this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineId id) { Engine::Current().Routines().Stop(id); }
+void Component::StopRoutine(RoutineId id) {
+    Engine::Current().Routines().Stop(id);
+}
 
-void Component::StopAllRoutines() { Engine::Current().Routines().StopAll(this); }
+void Component::StopAllRoutines() {
+    Engine::Current().Routines().StopAll(this);
+}
 
 }  // namespace engine

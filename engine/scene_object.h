@@ -3,7 +3,6 @@
 // list of components. A parent owns its children; a scene owns its root objects.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-
 #include <memory>
 #include <string>
 #include <string_view>

@@ -18,18 +18,24 @@ constexpr float kAttackSeconds = 0.005f;
 
 float Wave(Waveform w, float phase, Random& noise) {
     switch (w) {
-        case Waveform::Square: return phase < 0.5f ? 1.0f : -1.0f;
-        case Waveform::Triangle: return 4.0f * std::abs(phase - 0.5f) - 1.0f;
-        case Waveform::Noise: return noise.Range(-1.0f, 1.0f);
+        case Waveform::Square:
+            return phase < 0.5f ? 1.0f : -1.0f;
+        case Waveform::Triangle:
+            return 4.0f * std::abs(phase - 0.5f) - 1.0f;
+        case Waveform::Noise:
+            return noise.Range(-1.0f, 1.0f);
         case Waveform::Sine:
-        default: return std::sin(2.0f * std::numbers::pi_v<float> * phase);
+        default:
+            return std::sin(2.0f * std::numbers::pi_v<float> * phase);
     }
 }
 
 }  // namespace
 
-std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::filesystem::path assetsFolder, std::string* error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::filesystem::path assetsFolder,
+                                                     std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+        Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         if (error) *error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
@@ -52,20 +58,28 @@ SdlAudioDevice::~SdlAudioDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-std::vector<int16_t> SdlAudioDevice::Synthesize(const ToneData& tone, int frequency, int channels, uint64_t seed) {
+std::vector<int16_t> SdlAudioDevice::Synthesize(const ToneData& tone, int frequency, int channels,
+                                                uint64_t seed) {
     Random noise(seed);
-    const int perNote = std::max(1, static_cast<int>(tone.noteSeconds * static_cast<float>(frequency)));
+    const int perNote =
+        std::max(1, static_cast<int>(tone.noteSeconds * static_cast<float>(frequency)));
     std::vector<int16_t> samples;
-    samples.reserve(static_cast<size_t>(perNote) * tone.notes.size() * static_cast<size_t>(channels));
+    samples.reserve(static_cast<size_t>(perNote) * tone.notes.size() *
+                    static_cast<size_t>(channels));
     for (float hz : tone.notes) {
         float phase = 0;
         for (int i = 0; i < perNote; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(frequency);
-            const float envelope = std::min(1.0f, t / kAttackSeconds) * std::exp(-tone.decay * t) *
-                                   std::min(1.0f, static_cast<float>(perNote - i) / (kAttackSeconds * static_cast<float>(frequency)));
-            const float value = hz > 0 ? Wave(tone.waveform, phase, noise) * envelope * std::clamp(tone.volume, 0.0f, 1.0f) : 0.0f;
+            const float envelope =
+                std::min(1.0f, t / kAttackSeconds) * std::exp(-tone.decay * t) *
+                std::min(1.0f, static_cast<float>(perNote - i) /
+                                   (kAttackSeconds * static_cast<float>(frequency)));
+            const float value = hz > 0 ? Wave(tone.waveform, phase, noise) * envelope *
+                                             std::clamp(tone.volume, 0.0f, 1.0f)
+                                       : 0.0f;
             phase = std::fmod(phase + hz / static_cast<float>(frequency), 1.0f);
-            const auto sample = static_cast<int16_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+            const auto sample =
+                static_cast<int16_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
             for (int c = 0; c < channels; ++c) samples.push_back(sample);
         }
     }
@@ -77,12 +91,16 @@ Mix_Chunk* SdlAudioDevice::ChunkOf(const AudioClipData& data) {
     Clip clip;
     if (!data.file.empty()) {
         clip.chunk = Mix_LoadWAV((assets_ / data.file).string().c_str());
-        if (!clip.chunk) Log::Error("The audio clip {0} cannot load {1}: {2}", data.id, data.file, Mix_GetError());
+        if (!clip.chunk)
+            Log::Error("The audio clip {0} cannot load {1}: {2}", data.id, data.file,
+                       Mix_GetError());
     } else {
-        clip.samples = Synthesize(data.tone, frequency_, channels_, std::hash<std::string>{}(data.id));
+        clip.samples =
+            Synthesize(data.tone, frequency_, channels_, std::hash<std::string>{}(data.id));
         if (!clip.samples.empty())
-            clip.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.samples.data()),
-                                           static_cast<Uint32>(clip.samples.size() * sizeof(int16_t)));
+            clip.chunk =
+                Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.samples.data()),
+                                  static_cast<Uint32>(clip.samples.size() * sizeof(int16_t)));
     }
     return clips_[data.id] = std::move(clip), clips_[data.id].chunk;
 }
@@ -90,7 +108,8 @@ Mix_Chunk* SdlAudioDevice::ChunkOf(const AudioClipData& data) {
 void SdlAudioDevice::ApplyVolume(int channel) {
     const Voice& v = channels_by_index_[static_cast<size_t>(channel)];
     const float gain = v.volume * gains_[static_cast<int>(v.group)];
-    Mix_Volume(channel, std::clamp(static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME));
+    Mix_Volume(channel,
+               std::clamp(static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME));
 }
 
 VoiceId SdlAudioDevice::Play(const AudioClipData& clip, float volume, bool loop, MixerGroup group) {
@@ -114,7 +133,8 @@ void SdlAudioDevice::Stop(VoiceId voice) {
 
 bool SdlAudioDevice::IsPlaying(VoiceId voice) const {
     for (int c = 0; c < kChannels; ++c) {
-        if (voice && channels_by_index_[static_cast<size_t>(c)].id == voice) return Mix_Playing(c) != 0;
+        if (voice && channels_by_index_[static_cast<size_t>(c)].id == voice)
+            return Mix_Playing(c) != 0;
     }
     return false;
 }

@@ -16,7 +16,8 @@ namespace engine {
 class SdlAudioDevice : public AudioDevice {
 public:
     /// Opens the default audio device; nullptr and a reason when there is none.
-    static std::unique_ptr<SdlAudioDevice> Open(std::filesystem::path assetsFolder, std::string* error);
+    static std::unique_ptr<SdlAudioDevice> Open(std::filesystem::path assetsFolder,
+                                                std::string* error);
     ~SdlAudioDevice() override;
 
     VoiceId Play(const AudioClipData& clip, float volume, bool loop, MixerGroup group) override;
@@ -27,7 +28,8 @@ public:
     void Preload(const AudioClipData& clip) override { ChunkOf(clip); }
 
     /// Samples of a synthesised tone: interleaved signed 16-bit, `channels` per frame.
-    static std::vector<int16_t> Synthesize(const ToneData& tone, int frequency, int channels, uint64_t seed);
+    static std::vector<int16_t> Synthesize(const ToneData& tone, int frequency, int channels,
+                                           uint64_t seed);
 
 private:
     struct Voice {

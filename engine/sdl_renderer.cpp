@@ -19,17 +19,22 @@ constexpr long kTextKeepFrames = 120;  // texts unused this long are dropped
 constexpr float kPi = std::numbers::pi_v<float>;
 
 SDL_Color ToSdl(Color c) {
-    auto ch = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    auto ch = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
     return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 
-float Frac(float v) { return v - std::floor(v); }
+float Frac(float v) {
+    return v - std::floor(v);
+}
 
 // Builds textured triangles over a draw item's quad. (s, t) is the place in the quad (0..1,
 // t up); (u, v) the place in the texture (0..1, v up).
 class Mesh {
 public:
-    Mesh(const DrawItem& item, int canvasHeight) : item_(item), height_(static_cast<float>(canvasHeight)) {
+    Mesh(const DrawItem& item, int canvasHeight)
+        : item_(item), height_(static_cast<float>(canvasHeight)) {
         color_ = ToSdl(item.color);
     }
     void Vertex(float s, float t, float u, float v) {
@@ -53,8 +58,8 @@ public:
     }
     void Draw(SDL_Renderer* r, SDL_Texture* texture) {
         if (!indices_.empty())
-            SDL_RenderGeometry(r, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                               static_cast<int>(indices_.size()));
+            SDL_RenderGeometry(r, texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                               indices_.data(), static_cast<int>(indices_.size()));
     }
 
 private:
@@ -100,7 +105,8 @@ void RadialFill(Mesh& mesh, const Region& r, const DrawItem& item) {
     };
     for (int k = 0; k < steps; ++k) {
         const glm::vec2 a = edge(start + sweep * static_cast<float>(k) / static_cast<float>(steps));
-        const glm::vec2 b = edge(start + sweep * static_cast<float>(k + 1) / static_cast<float>(steps));
+        const glm::vec2 b =
+            edge(start + sweep * static_cast<float>(k + 1) / static_cast<float>(steps));
         mesh.Vertex(r.S(0.5f), r.T(0.5f), 0.5f, 0.5f);
         mesh.Vertex(r.S(a.x), r.T(a.y), a.x, a.y);
         mesh.Vertex(r.S(b.x), r.T(b.y), b.x, b.y);
@@ -110,8 +116,8 @@ void RadialFill(Mesh& mesh, const Region& r, const DrawItem& item) {
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, glm::ivec2 canvasSize, std::filesystem::path assetsFolder,
-                         std::filesystem::path fontFile)
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, glm::ivec2 canvasSize,
+                         std::filesystem::path assetsFolder, std::filesystem::path fontFile)
     : renderer_(renderer), canvas_(canvasSize), assets_(std::move(assetsFolder)) {
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         Log::Error("Texts cannot be drawn: {0}", TTF_GetError());
@@ -144,16 +150,20 @@ const SdlRenderer::Texture& SdlRenderer::SpriteTexture(const std::string& id) {
     RgbaImage image;
     if (data && !data->file.empty()) {
         surface = IMG_Load((assets_ / data->file).string().c_str());
-        if (!surface) Log::Error("The sprite {0} cannot load {1}: {2}", id, data->file, IMG_GetError());
+        if (!surface)
+            Log::Error("The sprite {0} cannot load {1}: {2}", id, data->file, IMG_GetError());
     }
     if (!surface) {
         SpriteData shape;
-        if (data) shape = *data;
-        else if (id == "particle") shape.shape = SpriteShape::Circle;
-        else shape.pixels = {4, 4};  // a plain quad
+        if (data)
+            shape = *data;
+        else if (id == "particle")
+            shape.shape = SpriteShape::Circle;
+        else
+            shape.pixels = {4, 4};  // a plain quad
         image = RasterizeShape(shape);
-        surface = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32, image.width * 4,
-                                                     SDL_PIXELFORMAT_RGBA32);
+        surface = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height,
+                                                     32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     }
     if (surface) {
         tex.texture = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -173,7 +183,8 @@ TTF_Font* SdlRenderer::Font(int pixels, bool bold) {
     return fonts_[key] = font;
 }
 
-const SdlRenderer::Texture* SdlRenderer::TextTexture(const std::string& text, int pixels, bool bold, int wrapWidth) {
+const SdlRenderer::Texture* SdlRenderer::TextTexture(const std::string& text, int pixels, bool bold,
+                                                     int wrapWidth) {
     const auto key = std::make_tuple(text, pixels, bold, wrapWidth);
     if (auto it = textTextures_.find(key); it != textTextures_.end()) {
         it->second.second = frame_;
@@ -184,8 +195,9 @@ const SdlRenderer::Texture* SdlRenderer::TextTexture(const std::string& text, in
     if (!font) return nullptr;
     // The wrap width carries the alignment in its lowest two bits (see DrawText).
     TTF_SetFontWrappedAlign(font, wrapWidth & 3);
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                          static_cast<Uint32>(std::max(wrapWidth >> 2, 0)));
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                       static_cast<Uint32>(std::max(wrapWidth >> 2, 0)));
     if (!surface) return nullptr;
     Texture tex{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h};
     SDL_FreeSurface(surface);
@@ -206,18 +218,21 @@ void SdlRenderer::DrawSprite(const DrawItem& item) {
     const Texture& tex = SpriteTexture(item.sprite);
     if (!tex.texture) return;
     Mesh mesh(item, canvas_.y);
-    const Region r = item.preserveAspect && tex.height > 0
-                         ? FitAspect(item, static_cast<float>(tex.width) / static_cast<float>(tex.height))
-                         : Region{};
+    const Region r =
+        item.preserveAspect && tex.height > 0
+            ? FitAspect(item, static_cast<float>(tex.width) / static_cast<float>(tex.height))
+            : Region{};
     const float amount = item.fillAmount;
     switch (item.fill) {
         case FillMethod::Horizontal: {
-            const float a0 = item.fillOrigin == 1 ? 1 - amount : 0, a1 = item.fillOrigin == 1 ? 1 : amount;
+            const float a0 = item.fillOrigin == 1 ? 1 - amount : 0,
+                        a1 = item.fillOrigin == 1 ? 1 : amount;
             mesh.Piece(r.S(a0), r.S(a1), r.t0, r.t1, a0, a1, 0, 1);
             break;
         }
         case FillMethod::Vertical: {
-            const float b0 = item.fillOrigin == 1 ? 1 - amount : 0, b1 = item.fillOrigin == 1 ? 1 : amount;
+            const float b0 = item.fillOrigin == 1 ? 1 - amount : 0,
+                        b1 = item.fillOrigin == 1 ? 1 : amount;
             mesh.Piece(r.s0, r.s1, r.T(b0), r.T(b1), 0, 1, b0, b1);
             break;
         }
@@ -226,20 +241,23 @@ void SdlRenderer::DrawSprite(const DrawItem& item) {
             break;
         case FillMethod::None:
         default: {
-            // A texture offset wraps: the quad shows the texture from the offset on, in up to four pieces.
+            // A texture offset wraps: the quad shows the texture from the offset on, in up to four
+            // pieces.
             const float ox = Frac(item.textureOffset.x), oy = Frac(item.textureOffset.y);
             const float sx = 1 - ox, ty = 1 - oy;
             for (int i = 0; i < 2; ++i) {
                 for (int j = 0; j < 2; ++j) {
                     const float s0 = i ? sx : 0, s1 = i ? 1 : sx, t0 = j ? ty : 0, t1 = j ? 1 : ty;
-                    mesh.Piece(r.S(s0), r.S(s1), r.T(t0), r.T(t1), i ? 0 : ox, i ? ox : 1, j ? 0 : oy, j ? oy : 1);
+                    mesh.Piece(r.S(s0), r.S(s1), r.T(t0), r.T(t1), i ? 0 : ox, i ? ox : 1,
+                               j ? 0 : oy, j ? oy : 1);
                 }
             }
         }
     }
     mesh.Draw(renderer_, tex.texture);
     if (sprites_ && !item.sprite.empty()) {
-        if (const SpriteData* data = sprites_->Find(item.sprite); data && !data->label.empty()) DrawLabel(item, *data);
+        if (const SpriteData* data = sprites_->Find(item.sprite); data && !data->label.empty())
+            DrawLabel(item, *data);
     }
 }
 
@@ -252,7 +270,8 @@ void SdlRenderer::DrawLabel(const DrawItem& item, const SpriteData& sprite) {
     DrawItem label;
     label.kind = DrawItem::Kind::Text;
     label.text = sprite.label;
-    label.color = {sprite.labelColor.r, sprite.labelColor.g, sprite.labelColor.b, sprite.labelColor.a * item.color.a};
+    label.color = {sprite.labelColor.r, sprite.labelColor.g, sprite.labelColor.b,
+                   sprite.labelColor.a * item.color.a};
     label.fontPixels = std::min(hi.x - lo.x, hi.y - lo.y) * 0.5f;
     label.wrap = false;
     label.bold = true;
@@ -265,16 +284,20 @@ void SdlRenderer::DrawText(const DrawItem& item) {
     if (pixels < 2) return;
     const int column = static_cast<int>(item.alignment) % 3;  // left, centre, right
     const int row = static_cast<int>(item.alignment) / 3;     // upper, middle, lower
-    static constexpr int kWrapAlign[3] = {TTF_WRAPPED_ALIGN_LEFT, TTF_WRAPPED_ALIGN_CENTER, TTF_WRAPPED_ALIGN_RIGHT};
+    static constexpr int kWrapAlign[3] = {TTF_WRAPPED_ALIGN_LEFT, TTF_WRAPPED_ALIGN_CENTER,
+                                          TTF_WRAPPED_ALIGN_RIGHT};
     const int wrap = item.wrap ? std::max(1, static_cast<int>(item.rect.size.x)) : 0;
-    const Texture* tex = TextTexture(item.text, pixels, item.bold, (wrap << 2) | kWrapAlign[column]);
+    const Texture* tex =
+        TextTexture(item.text, pixels, item.bold, (wrap << 2) | kWrapAlign[column]);
     if (!tex || !tex->texture) return;
     const SDL_Color c = ToSdl(item.color);
     SDL_SetTextureColorMod(tex->texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex->texture, c.a);
     const float left = item.rect.min.x, top = static_cast<float>(canvas_.y) - item.rect.Max().y;
-    const float x = left + (item.rect.size.x - static_cast<float>(tex->width)) * 0.5f * static_cast<float>(column);
-    const float y = top + (item.rect.size.y - static_cast<float>(tex->height)) * 0.5f * static_cast<float>(row);
+    const float x = left + (item.rect.size.x - static_cast<float>(tex->width)) * 0.5f *
+                               static_cast<float>(column);
+    const float y =
+        top + (item.rect.size.y - static_cast<float>(tex->height)) * 0.5f * static_cast<float>(row);
     const SDL_FRect dst{x, y, static_cast<float>(tex->width), static_cast<float>(tex->height)};
     SDL_RenderCopyF(renderer_, tex->texture, nullptr, &dst);
 }
@@ -292,8 +315,12 @@ void SdlRenderer::Draw(const DrawList& list) {
                 SDL_RenderFillRect(renderer_, &all);
                 break;
             }
-            case DrawItem::Kind::Sprite: DrawSprite(item); break;
-            case DrawItem::Kind::Text: DrawText(item); break;
+            case DrawItem::Kind::Sprite:
+                DrawSprite(item);
+                break;
+            case DrawItem::Kind::Text:
+                DrawText(item);
+                break;
         }
     }
     if (frame_ % kTextKeepFrames == 0) EvictTexts();
@@ -305,7 +332,8 @@ bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file, std::string*
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    bool ok = surface && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0;
+    bool ok = surface && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32,
+                                              surface->pixels, surface->pitch) == 0;
     if (ok) ok = IMG_SavePNG(surface, file.string().c_str()) == 0;
     if (!ok && error) *error = SDL_GetError();
     if (surface) SDL_FreeSurface(surface);

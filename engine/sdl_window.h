@@ -29,7 +29,8 @@ struct WindowConfig {
 class SdlWindow : public EngineSystem {
 public:
     /// Opens the window; nullptr and a reason when there is no display.
-    static std::unique_ptr<SdlWindow> Open(Engine& engine, const WindowConfig& config, std::string* error);
+    static std::unique_ptr<SdlWindow> Open(Engine& engine, const WindowConfig& config,
+                                           std::string* error);
     ~SdlWindow() override;
 
     void BeginFrame(Engine& engine) override;

@@ -14,7 +14,8 @@ void SettingsStore::Open(const std::filesystem::path& file) {
     values_.clear();
     if (!writer_) {
         writer_ = std::make_unique<platform::BackgroundWriter>();
-        writer_->SetErrorHandler([](const std::string& error) { Log::Error("Settings not saved: {}", error); });
+        writer_->SetErrorHandler(
+            [](const std::string& error) { Log::Error("Settings not saved: {}", error); });
     }
     auto text = platform::ReadFile(file);
     if (!text) return;
@@ -24,17 +25,23 @@ void SettingsStore::Open(const std::filesystem::path& file) {
         aside += ".damaged";
         std::error_code ec;
         std::filesystem::rename(file, aside, ec);
-        Log::Error("Settings file {} is damaged; kept as {} and starting from defaults", file.string(), aside.string());
+        Log::Error("Settings file {} is damaged; kept as {} and starting from defaults",
+                   file.string(), aside.string());
         return;
     }
     for (const auto& [key, value] : j.items()) {
-        if (value.is_number_integer()) values_[key] = value.get<int>();
-        else if (value.is_number()) values_[key] = value.get<float>();
-        else if (value.is_string()) values_[key] = value.get<std::string>();
+        if (value.is_number_integer())
+            values_[key] = value.get<int>();
+        else if (value.is_number())
+            values_[key] = value.get<float>();
+        else if (value.is_string())
+            values_[key] = value.get<std::string>();
     }
 }
 
-bool SettingsStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool SettingsStore::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 int SettingsStore::GetInt(std::string_view key, int fallback) const {
     auto it = values_.find(key);

@@ -7,10 +7,9 @@
 //       { "id": "coin", "shape": "circle", "fill": "#FFD23F", "outline": "#B8860B",
 //         "outlineWidth": 0.08, "label": "$", "labelColor": "#7A5200" },
 //       { "id": "sky", "file": "images/sky.png" } ] }
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/asset.h"
 #include "engine/component.h"
@@ -25,13 +24,13 @@ struct SpriteData {
     SpriteShape shape = SpriteShape::Rectangle;
     Color fill{1, 1, 1, 1};
     Color outline{0, 0, 0, 0};
-    float outlineWidth = 0;   ///< fraction of the shorter side
+    float outlineWidth = 0;      ///< fraction of the shorter side
     float cornerRadius = 0.25f;  ///< rounded rectangle, fraction of the shorter side
     std::string label;
     Color labelColor{0, 0, 0, 1};
-    std::string file;              ///< an image under assets/; overrides the shape when set
-    glm::vec2 pixels{128, 128};    ///< resolution a shape is drawn at
-    bool tiled = false;            ///< wraps when its texture offset moves (a scrolling sky)
+    std::string file;            ///< an image under assets/; overrides the shape when set
+    glm::vec2 pixels{128, 128};  ///< resolution a shape is drawn at
+    bool tiled = false;          ///< wraps when its texture offset moves (a scrolling sky)
 };
 
 class SpriteTable : public Asset {

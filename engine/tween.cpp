@@ -6,7 +6,9 @@
 namespace engine {
 namespace {
 
-float SmoothStep(float t) { return t * t * (3.0f - 2.0f * t); }
+float SmoothStep(float t) {
+    return t * t * (3.0f - 2.0f * t);
+}
 
 }  // namespace
 
@@ -18,7 +20,8 @@ TweenSystem& GetTweens() {
 
 TweenId TweenSystem::Add(Tween tween) {
     std::erase_if(tweens_, [&](const Tween& t) {
-        return t.isOffset == tween.isOffset && (tween.isOffset ? t.sprite == tween.sprite : t.object == tween.object);
+        return t.isOffset == tween.isOffset &&
+               (tween.isOffset ? t.sprite == tween.sprite : t.object == tween.object);
     });
     tween.id = ++lastId_;
     tweens_.push_back(tween);
@@ -32,7 +35,16 @@ TweenId TweenSystem::RotateTo(SceneObject& object, glm::quat target, float secon
 }
 
 TweenId TweenSystem::TextureOffsetTo(SpriteRenderer& sprite, glm::vec2 target, float seconds) {
-    return Add({0, true, &sprite.GetObject(), &sprite, {}, {}, sprite.textureOffset, target, std::max(seconds, 0.0f), 0});
+    return Add({0,
+                true,
+                &sprite.GetObject(),
+                &sprite,
+                {},
+                {},
+                sprite.textureOffset,
+                target,
+                std::max(seconds, 0.0f),
+                0});
 }
 
 void TweenSystem::Cancel(TweenId id) {
@@ -51,8 +63,10 @@ void TweenSystem::LateFrame(Engine& engine) {
         t.elapsed += dt;
         const float k = t.seconds > 0 ? std::min(t.elapsed / t.seconds, 1.0f) : 1.0f;
         const float e = SmoothStep(k);
-        if (t.isOffset) t.sprite->textureOffset = glm::mix(t.fromOffset, t.toOffset, e);
-        else object->GetTransform().SetLocalRotation(glm::slerp(t.fromRotation, t.toRotation, e));
+        if (t.isOffset)
+            t.sprite->textureOffset = glm::mix(t.fromOffset, t.toOffset, e);
+        else
+            object->GetTransform().SetLocalRotation(glm::slerp(t.fromRotation, t.toRotation, e));
         return k >= 1.0f;
     });
 }

@@ -3,10 +3,9 @@
 // a time, eased in and out, in scaled time after the frame's routines. A tween whose target
 // is destroyed is dropped; a new tween of the same kind on the same target replaces the old.
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/sprite.h"

@@ -7,7 +7,9 @@
 namespace engine {
 namespace {
 
-glm::vec2 ScreenPixels() { return glm::vec2(Engine::Current().ScreenSize()); }
+glm::vec2 ScreenPixels() {
+    return glm::vec2(Engine::Current().ScreenSize());
+}
 
 // The rectangle in reference pixels of the canvas, relative to the canvas's origin.
 ScreenRect ReferenceRect(const SceneObject& object, const Canvas* canvas) {
@@ -31,9 +33,13 @@ float Canvas::ScaleFactor() const {
     return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
 }
 
-glm::vec2 Canvas::ReferenceSize() const { return ScreenPixels() / ScaleFactor(); }
+glm::vec2 Canvas::ReferenceSize() const {
+    return ScreenPixels() / ScaleFactor();
+}
 
-void Image::SetFillAmount(float amount) { fillAmount = std::clamp(amount, 0.0f, 1.0f); }
+void Image::SetFillAmount(float amount) {
+    fillAmount = std::clamp(amount, 0.0f, 1.0f);
+}
 
 Canvas* CanvasOf(const SceneObject& object) {
     for (const SceneObject* o = &object; o; o = o->Parent()) {

@@ -7,9 +7,8 @@
 // size and offset (or stretched over it). Descendants without a rect fill their parent.
 // Canvases draw over the world, in order of sortingOrder, then scene load order, then scene
 // order; within a canvas, later objects draw on top. Hit testing runs that order backwards.
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "engine/component.h"
 #include "engine/prefab.h"
@@ -22,7 +21,9 @@ struct ScreenRect {
     glm::vec2 size{0.0f};
     glm::vec2 Max() const { return min + size; }
     glm::vec2 Center() const { return min + size * 0.5f; }
-    bool Contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y; }
+    bool Contains(glm::vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
+    }
 };
 
 class Canvas : public Component {
@@ -36,7 +37,17 @@ public:
     glm::vec2 ReferenceSize() const;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class Text : public Component {
 public:
@@ -59,7 +70,8 @@ public:
     Color color{1, 1, 1, 1};
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1;  ///< 0..1 of the image shown
-    /// Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial: 0 bottom, 1 right, 2 top, 3 left.
+    /// Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial: 0 bottom, 1 right, 2 top, 3
+    /// left.
     int fillOrigin = 0;
     bool fillClockwise = true;
     bool preserveAspect = false;

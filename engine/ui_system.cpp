@@ -10,8 +10,10 @@ namespace {
 bool IsRaycastTarget(const SceneObject& o) {
     for (const auto& c : o.Components()) {
         if (!c->IsActiveAndEnabled()) continue;
-        if (auto* image = dynamic_cast<const Image*>(c.get()); image && image->raycastTarget) return true;
-        if (auto* text = dynamic_cast<const Text*>(c.get()); text && text->raycastTarget) return true;
+        if (auto* image = dynamic_cast<const Image*>(c.get()); image && image->raycastTarget)
+            return true;
+        if (auto* text = dynamic_cast<const Text*>(c.get()); text && text->raycastTarget)
+            return true;
     }
     return false;
 }
@@ -38,8 +40,9 @@ std::vector<Canvas*> CanvasesInOrder(Engine& engine) {
     for (const auto& scene : engine.Scenes().LoadedScenes()) {
         for (const auto& root : scene->Roots()) collect(*root);
     }
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
     return canvases;
 }
 

@@ -13,7 +13,8 @@ engine::Engine& FuzzEngine() {
     static engine::Engine* engine = [] {
         auto* e = new engine::Engine();  // lives for the whole fuzzing run
         game::RegisterGameTypes(e->GetRegistry());
-        e->Content().AddAssetText("icons", R"({ "type": "IconDatabase", "data": [ { "id": "checkIcon" } ] })");
+        e->Content().AddAssetText(
+            "icons", R"({ "type": "IconDatabase", "data": [ { "id": "checkIcon" } ] })");
         e->Content().AddPrefabText("Coin", R"({ "name": "Coin" })");
         return e;
     }();

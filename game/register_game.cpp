@@ -5,8 +5,8 @@
 #include "game/cloud/register_cloud.h"
 #include "game/core/register_core.h"
 #include "game/economy/register_economy.h"
-#include "game/spinwheel/spin_wheel_manager.h"
 #include "game/gameplay/register_gameplay.h"
+#include "game/spinwheel/spin_wheel_manager.h"
 
 namespace game {
 

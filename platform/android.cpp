@@ -12,10 +12,16 @@ std::string& Package() {
 
 }  // namespace
 
-const std::string& Android::PackageName() { return Package(); }
+const std::string& Android::PackageName() {
+    return Package();
+}
 
-void Android::SetPackageName(std::string packageName) { Package() = std::move(packageName); }
+void Android::SetPackageName(std::string packageName) {
+    Package() = std::move(packageName);
+}
 
-void Android::Vibrate() { engine::Log::Info("Device vibrates"); }
+void Android::Vibrate() {
+    engine::Log::Info("Device vibrates");
+}
 
 }  // namespace platform

@@ -15,11 +15,16 @@ namespace platform {
 
 std::string_view DependencyStatusName(DependencyStatus status) {
     switch (status) {
-        case DependencyStatus::Available: return "Available";
-        case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-        case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
-        case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-        case DependencyStatus::UnavailableOther: break;
+        case DependencyStatus::Available:
+            return "Available";
+        case DependencyStatus::UnavailableDisabled:
+            return "UnavailableDisabled";
+        case DependencyStatus::UnavailableInvalid:
+            return "UnavailableInvalid";
+        case DependencyStatus::UnavailableMissing:
+            return "UnavailableMissing";
+        case DependencyStatus::UnavailableOther:
+            break;
     }
     return "UnavailableOther";
 }
@@ -113,7 +118,9 @@ constexpr const char* kPushSender = "push";
 bool IsValidKey(const std::string& key) {
     if (key.empty()) return false;
     for (unsigned char c : key) {
-        if (c < 0x20 || c == 0x7f || c == '.' || c == '$' || c == '#' || c == '[' || c == ']' || c == '/') return false;
+        if (c < 0x20 || c == 0x7f || c == '.' || c == '$' || c == '#' || c == '[' || c == ']' ||
+            c == '/')
+            return false;
     }
     return true;
 }
@@ -157,9 +164,8 @@ RestBackend::RestBackend(RestBackendSettings settings)
       userId_(LoadUser(settings_.dataFolder)),
       worker_(std::make_unique<Worker>()),
       push_(std::make_unique<PushState>()) {
-    http_ = std::make_unique<CurlHttpClient>([worker = worker_.get()](std::function<void()> task) {
-        worker->Post(std::move(task));
-    });
+    http_ = std::make_unique<CurlHttpClient>(
+        [worker = worker_.get()](std::function<void()> task) { worker->Post(std::move(task)); });
 }
 
 RestBackend::~RestBackend() {
@@ -202,7 +208,8 @@ std::optional<std::string> RestBackend::CurrentUserId() const {
 }
 
 void RestBackend::SignInAnonymously(std::function<void(const SignInResult&)> done) {
-    auto request = Request(HttpMethod::Post, settings_.serviceUrl + "/v1/accounts:signUp", R"({"returnSecureToken":true})");
+    auto request = Request(HttpMethod::Post, settings_.serviceUrl + "/v1/accounts:signUp",
+                           R"({"returnSecureToken":true})");
     http_->Send(std::move(request), [this, done = std::move(done)](const HttpResponse& r) {
         SignInResult result;
         const Json body = r.Ok() ? Json::parse(r.body, nullptr, false) : Json();
@@ -220,14 +227,16 @@ void RestBackend::SignInAnonymously(std::function<void(const SignInResult&)> don
             // Only the user id is kept; the session token stays in memory with the server.
             if (!settings_.dataFolder.empty()) {
                 EnsureFolder(settings_.dataFolder);
-                AtomicWriteFile(settings_.dataFolder / kUserFile, Json{{"userId", result.userId}}.dump());
+                AtomicWriteFile(settings_.dataFolder / kUserFile,
+                                Json{{"userId", result.userId}}.dump());
             }
         }
         if (done) done(result);
     });
 }
 
-void RestBackend::GetValue(const DatabaseReference& at, std::function<void(const DatabaseResult&)> done) {
+void RestBackend::GetValue(const DatabaseReference& at,
+                           std::function<void(const DatabaseResult&)> done) {
     Database(HttpMethod::Get, at, {}, std::move(done));
 }
 
@@ -254,18 +263,19 @@ void RestBackend::Database(HttpMethod method, const DatabaseReference& at, std::
         url.append(1, '/').append(PercentEncode(key));
     }
     url += at.keys.empty() ? "/.json" : ".json";
-    http_->Send(Request(method, std::move(url), std::move(body)), [done = std::move(done)](const HttpResponse& r) {
-        DatabaseResult result;
-        if (!r.Ok()) {
-            result.error = Failure(r);
-        } else if (Json::parse(r.body, nullptr, false).is_discarded()) {
-            result.error = "the answer is not JSON";
-        } else {
-            result.ok = true;
-            result.json = r.body;
-        }
-        if (done) done(result);
-    });
+    http_->Send(Request(method, std::move(url), std::move(body)),
+                [done = std::move(done)](const HttpResponse& r) {
+                    DatabaseResult result;
+                    if (!r.Ok()) {
+                        result.error = Failure(r);
+                    } else if (Json::parse(r.body, nullptr, false).is_discarded()) {
+                        result.error = "the answer is not JSON";
+                    } else {
+                        result.ok = true;
+                        result.json = r.body;
+                    }
+                    if (done) done(result);
+                });
 }
 
 void RestBackend::SetAnalyticsCollectionEnabled(bool enabled) {
@@ -284,7 +294,8 @@ void RestBackend::LogEvent(std::string name, PushData params) {
     for (auto& [key, value] : params) event["params"][key] = std::move(value);
     const Json body = {{"client_id", client}, {"events", Json::array({event})}};
     // Analytics is best effort: a lost event is not worth a retry or a log line.
-    http_->Send(Request(HttpMethod::Post, settings_.serviceUrl + "/mp/collect", body.dump()), nullptr);
+    http_->Send(Request(HttpMethod::Post, settings_.serviceUrl + "/mp/collect", body.dump()),
+                nullptr);
 }
 
 // ---- Push, every step on the worker thread ----
@@ -305,21 +316,25 @@ void RestBackend::SubscribeTopic(std::string topic) {
     });
 }
 
-void RestBackend::RetryLater(std::function<void()> step) { worker_->Post(std::move(step), settings_.pushRetrySeconds); }
+void RestBackend::RetryLater(std::function<void()> step) {
+    worker_->Post(std::move(step), settings_.pushRetrySeconds);
+}
 
 void RestBackend::RegisterDevice() {
     push_->registering = true;
-    http_->Send(Request(HttpMethod::Post, settings_.serviceUrl + "/push/register", "{}"), [this](const HttpResponse& r) {
-        const Json body = r.Ok() ? Json::parse(r.body, nullptr, false) : Json();
-        if (!body.is_object() || !body.contains("token") || !body["token"].is_string()) {
-            return RetryLater([this] { RegisterDevice(); });
-        }
-        push_->registering = false;
-        push_->token = body["token"].get<std::string>();
-        if (push_->onToken) push_->onToken(kPushSender, push_->token);
-        SendSubscriptions();
-        Poll();
-    });
+    http_->Send(
+        Request(HttpMethod::Post, settings_.serviceUrl + "/push/register", "{}"),
+        [this](const HttpResponse& r) {
+            const Json body = r.Ok() ? Json::parse(r.body, nullptr, false) : Json();
+            if (!body.is_object() || !body.contains("token") || !body["token"].is_string()) {
+                return RetryLater([this] { RegisterDevice(); });
+            }
+            push_->registering = false;
+            push_->token = body["token"].get<std::string>();
+            if (push_->onToken) push_->onToken(kPushSender, push_->token);
+            SendSubscriptions();
+            Poll();
+        });
 }
 
 void RestBackend::SendSubscriptions() {
@@ -327,19 +342,21 @@ void RestBackend::SendSubscriptions() {
     for (const auto& topic : push_->topics) {
         if (!push_->subscribed.insert(topic).second) continue;
         const Json body = {{"token", push_->token}, {"topic", topic}};
-        http_->Send(Request(HttpMethod::Post, settings_.serviceUrl + "/push/subscribe", body.dump()),
-                    [this, topic](const HttpResponse& r) {
-                        if (r.Ok()) return;
-                        push_->subscribed.erase(topic);
-                        RetryLater([this] { SendSubscriptions(); });
-                    });
+        http_->Send(
+            Request(HttpMethod::Post, settings_.serviceUrl + "/push/subscribe", body.dump()),
+            [this, topic](const HttpResponse& r) {
+                if (r.Ok()) return;
+                push_->subscribed.erase(topic);
+                RetryLater([this] { SendSubscriptions(); });
+            });
     }
 }
 
 void RestBackend::Poll() {
-    auto request = Request(HttpMethod::Get, settings_.serviceUrl + "/push/poll?token=" + PercentEncode(push_->token) +
-                                                "&after=" + std::to_string(push_->lastSeq) +
-                                                "&wait=" + std::to_string(settings_.pushWaitSeconds));
+    auto request = Request(
+        HttpMethod::Get, settings_.serviceUrl + "/push/poll?token=" + PercentEncode(push_->token) +
+                             "&after=" + std::to_string(push_->lastSeq) +
+                             "&wait=" + std::to_string(settings_.pushWaitSeconds));
     request.timeoutSeconds = settings_.pushWaitSeconds + settings_.requestTimeoutSeconds;
     http_->Send(std::move(request), [this](const HttpResponse& r) {
         const Json body = r.Ok() ? Json::parse(r.body, nullptr, false) : Json();
@@ -353,7 +370,8 @@ void RestBackend::Poll() {
             message.from = m.value("from", std::string());
             if (m.contains("data") && m["data"].is_object()) {
                 for (const auto& [key, value] : m["data"].items())
-                    message.data.emplace_back(key, value.is_string() ? value.get<std::string>() : value.dump());
+                    message.data.emplace_back(
+                        key, value.is_string() ? value.get<std::string>() : value.dump());
             }
             if (push_->onMessage) push_->onMessage(kPushSender, message);
         }

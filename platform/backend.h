@@ -72,7 +72,8 @@ public:
     virtual void SignInAnonymously(std::function<void(const SignInResult&)> done) = 0;
 
     // Realtime database
-    virtual void GetValue(const DatabaseReference& at, std::function<void(const DatabaseResult&)> done) = 0;
+    virtual void GetValue(const DatabaseReference& at,
+                          std::function<void(const DatabaseResult&)> done) = 0;
     virtual void SetRawJsonValue(const DatabaseReference& at, std::string json,
                                  std::function<void(const DatabaseResult&)> done) = 0;
 
@@ -83,19 +84,20 @@ public:
     // Push messaging: setting the handlers registers this device; the token handler then
     // gets its token and the message handler every message sent to it or its topics.
     using TokenHandler = std::function<void(const std::string& sender, const std::string& token)>;
-    using MessageHandler = std::function<void(const std::string& sender, const PushMessage& message)>;
+    using MessageHandler =
+        std::function<void(const std::string& sender, const PushMessage& message)>;
     virtual void SetPushHandlers(TokenHandler onToken, MessageHandler onMessage) = 0;
     /// Not awaited: subscribes once the device is registered.
     virtual void SubscribeTopic(std::string topic) = 0;
 };
 
 struct RestBackendSettings {
-    std::string serviceUrl;               ///< sign-in, analytics and push live under it
-    std::filesystem::path dataFolder;     ///< where the signed-in user is remembered; empty: nowhere
+    std::string serviceUrl;            ///< sign-in, analytics and push live under it
+    std::filesystem::path dataFolder;  ///< where the signed-in user is remembered; empty: nowhere
     double connectTimeoutSeconds = 5;
     double requestTimeoutSeconds = 15;
-    double pushWaitSeconds = 10;          ///< how long one push poll may wait on the server
-    double pushRetrySeconds = 2;          ///< pause after a failed push request
+    double pushWaitSeconds = 10;  ///< how long one push poll may wait on the server
+    double pushRetrySeconds = 2;  ///< pause after a failed push request
 };
 
 /// The backend over REST: "<database>/<path>.json" reads and writes, "/v1/accounts:signUp",
@@ -111,7 +113,8 @@ public:
     void SetDatabaseUrl(std::string url) override;
     std::optional<std::string> CurrentUserId() const override;
     void SignInAnonymously(std::function<void(const SignInResult&)> done) override;
-    void GetValue(const DatabaseReference& at, std::function<void(const DatabaseResult&)> done) override;
+    void GetValue(const DatabaseReference& at,
+                  std::function<void(const DatabaseResult&)> done) override;
     void SetRawJsonValue(const DatabaseReference& at, std::string json,
                          std::function<void(const DatabaseResult&)> done) override;
     void SetAnalyticsCollectionEnabled(bool enabled) override;

@@ -38,9 +38,13 @@ Civil CivilFromDays(int64_t days) {
     return {static_cast<int64_t>(yoe) + era * 400 + (m <= 2), m, d};
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
-bool IsLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int64_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 unsigned DaysInMonth(int64_t y, unsigned m) {
     static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
@@ -129,10 +133,18 @@ double DateTime::SecondsSince(DateTime other) const {
     return static_cast<double>(ticks - other.ticks) / kTicksPerSecond;
 }
 
-int DateTime::Year() const { return static_cast<int>(CivilFromDays(FloorDiv(ticks, kTicksPerDay)).year); }
-int DateTime::Month() const { return static_cast<int>(CivilFromDays(FloorDiv(ticks, kTicksPerDay)).month); }
-int DateTime::Day() const { return static_cast<int>(CivilFromDays(FloorDiv(ticks, kTicksPerDay)).day); }
-DateTime DateTime::Date() const { return {FloorDiv(ticks, kTicksPerDay) * kTicksPerDay}; }
+int DateTime::Year() const {
+    return static_cast<int>(CivilFromDays(FloorDiv(ticks, kTicksPerDay)).year);
+}
+int DateTime::Month() const {
+    return static_cast<int>(CivilFromDays(FloorDiv(ticks, kTicksPerDay)).month);
+}
+int DateTime::Day() const {
+    return static_cast<int>(CivilFromDays(FloorDiv(ticks, kTicksPerDay)).day);
+}
+DateTime DateTime::Date() const {
+    return {FloorDiv(ticks, kTicksPerDay) * kTicksPerDay};
+}
 
 std::string DateTime::ToText() const {
     const int64_t days = FloorDiv(ticks, kTicksPerDay);
@@ -191,7 +203,8 @@ std::optional<DateTime> DateTime::Parse(std::string_view text) {
     }
     r.SkipBlanks();
     if (!r.Done()) return std::nullopt;
-    DateTime result{DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * kTicksPerDay +
+    DateTime result{DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) *
+                        kTicksPerDay +
                     (h * 3600 + mi * 60 + sec - offsetSeconds) * kTicksPerSecond + frac};
     if (result.ticks < 0) return std::nullopt;
     return result;

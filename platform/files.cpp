@@ -42,7 +42,8 @@ bool SyncFolder(const fs::path& folder) {
 }  // namespace
 
 fs::path DefaultDataFolder() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "galerun";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "galerun";
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "share" / "galerun";
     return fs::current_path() / "galerun-data";

@@ -45,9 +45,11 @@ void HttpGlobalInit() {
 namespace {
 
 bool IsLoopbackHost(std::string host) {
-    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (host == "localhost") return true;
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
     in_addr v4{};
     if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
     in6_addr v6{};
@@ -66,12 +68,14 @@ std::string UrlPart(CURLU* url, CURLUPart part) {
 
 std::string CheckHttpUrl(std::string_view url) {
     std::unique_ptr<CURLU, void (*)(CURLU*)> parsed(curl_url(), curl_url_cleanup);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
+    if (!parsed ||
+        curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
         return "not a valid URL";
     const std::string scheme = UrlPart(parsed.get(), CURLUPART_SCHEME);
     if (scheme == "https") return {};
     if (scheme != "http") return "only http and https are allowed";
-    if (!IsLoopbackHost(UrlPart(parsed.get(), CURLUPART_HOST))) return "plain http is only allowed to this machine";
+    if (!IsLoopbackHost(UrlPart(parsed.get(), CURLUPART_HOST)))
+        return "plain http is only allowed to this machine";
     return {};
 }
 
@@ -98,7 +102,9 @@ size_t Receive(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-long Milliseconds(double seconds) { return std::max(1L, std::lround(seconds * 1000)); }
+long Milliseconds(double seconds) {
+    return std::max(1L, std::lround(seconds * 1000));
+}
 
 }  // namespace
 
@@ -175,20 +181,29 @@ void CurlHttpClient::StartTransfer(std::unique_ptr<Transfer> t) {
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
     switch (r.method) {
-        case HttpMethod::Get: curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L); break;
-        case HttpMethod::Delete: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
-        case HttpMethod::Put: curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT"); [[fallthrough]];
+        case HttpMethod::Get:
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            break;
+        case HttpMethod::Delete:
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE");
+            break;
+        case HttpMethod::Put:
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT");
+            [[fallthrough]];
         case HttpMethod::Post:
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(r.body.size()));
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.data());
             break;
     }
     // No "Expect: 100-continue" round trip before a body.
     t->headers = curl_slist_append(t->headers, "Expect:");
-    for (const auto& [name, value] : r.headers) t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+    for (const auto& [name, value] : r.headers)
+        t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
-        Complete(std::move(t), {HttpResponse::Outcome::NetworkError, 0, {}, "the transfer could not be started"});
+        Complete(std::move(t),
+                 {HttpResponse::Outcome::NetworkError, 0, {}, "the transfer could not be started"});
         return;
     }
     running_.push_back(std::move(t));
@@ -203,7 +218,8 @@ void CurlHttpClient::FinishTransfers() {
         curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
         const CURLcode code = msg->data.result;
         curl_multi_remove_handle(multi, msg->easy_handle);
-        auto it = std::find_if(running_.begin(), running_.end(), [raw](const auto& t) { return t.get() == raw; });
+        auto it = std::find_if(running_.begin(), running_.end(),
+                               [raw](const auto& t) { return t.get() == raw; });
         if (it == running_.end()) continue;
         std::unique_ptr<Transfer> t = std::move(*it);
         running_.erase(it);

@@ -24,7 +24,7 @@ struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;                  ///< sent as is for Post and Put
+    std::string body;                   ///< sent as is for Post and Put
     double connectTimeoutSeconds = 10;  ///< to set up the connection (and TLS)
     double timeoutSeconds = 30;         ///< for the whole transfer
 };

@@ -76,7 +76,8 @@ engine::Routine CloudManager::StartBackendCR() {
 void CloudManager::FinishStartUp(platform::DependencyStatus status) {
     auth = FindBackend();
     if (status != platform::DependencyStatus::Available || !auth) {
-        engine::Log::Error("Could not resolve all Backend dependencies: {0}", platform::DependencyStatusName(status));
+        engine::Log::Error("Could not resolve all Backend dependencies: {0}",
+                           platform::DependencyStatusName(status));
         backendStartFailed = true;
         return;
     }
@@ -136,11 +137,13 @@ void CloudManager::AuthenticateUser() {
     });
 }
 
-void CloudManager::GetData(const std::string& tableName, const std::string& id, DataCallback dataVal) {
+void CloudManager::GetData(const std::string& tableName, const std::string& id,
+                           DataCallback dataVal) {
     StartRoutine(GetDataCR(tableName, id, std::move(dataVal)));
 }
 
-engine::Routine CloudManager::GetDataCR(std::string tableName, std::string id, DataCallback dataVal) {
+engine::Routine CloudManager::GetDataCR(std::string tableName, std::string id,
+                                        DataCallback dataVal) {
     auto record = std::make_shared<ReadRecord>();
     record->tableName = std::move(tableName);
     record->id = std::move(id);
@@ -150,8 +153,8 @@ engine::Routine CloudManager::GetDataCR(std::string tableName, std::string id, D
             record->data = result.json;
             record->success = true;
         } else {
-            engine::Log::Error("Backend failed to get data {0} in {1}: {2}", record->id, record->tableName,
-                               result.error);
+            engine::Log::Error("Backend failed to get data {0} in {1}: {2}", record->id,
+                               record->tableName, result.error);
         }
         record->isDone.store(true, std::memory_order_release);
     };
@@ -190,7 +193,8 @@ void CloudManager::SaveUserInventory(OnSaveComplete onSaveComplete) {
 
 // Starts writing `json` over node/accountId; the record is done at once when there is
 // nothing to write, so an absent record never replaces the cloud copy.
-std::shared_ptr<CloudManager::WriteRecord> CloudManager::StartWrite(const char* node, const std::string& accountId,
+std::shared_ptr<CloudManager::WriteRecord> CloudManager::StartWrite(const char* node,
+                                                                    const std::string& accountId,
                                                                     std::string json) {
     auto record = std::make_shared<WriteRecord>();
     auto complete = [record](const platform::DatabaseResult& result) {
@@ -202,13 +206,14 @@ std::shared_ptr<CloudManager::WriteRecord> CloudManager::StartWrite(const char* 
     } else if (json.empty()) {
         complete({false, false, {}, "there is no record to save"});
     } else {
-        auth->SetRawJsonValue(databaseRoot->Child(node).Child(accountId), std::move(json), complete);
+        auth->SetRawJsonValue(databaseRoot->Child(node).Child(accountId), std::move(json),
+                              complete);
     }
     return record;
 }
 
-engine::Routine CloudManager::SaveUserCR(std::string accountId, std::string json, bool firstTimeUser,
-                                         OnSaveComplete onSaveComplete) {
+engine::Routine CloudManager::SaveUserCR(std::string accountId, std::string json,
+                                         bool firstTimeUser, OnSaveComplete onSaveComplete) {
     const auto record = StartWrite(kPlayersNode, accountId, std::move(json));
     co_await DoneFlag(record->isDone);
     const platform::DatabaseResult& result = record->result;
@@ -243,8 +248,10 @@ void CloudManager::LogEvent(const std::string& eventName) {
     engine::Log::Info("Logged {0}", eventName);
 }
 
-void CloudManager::LogEvent(const std::string& eventName, const std::string& paramName, const std::string& paramValue) {
-    if (platform::Backend* backend = FindBackend()) backend->LogEvent(eventName, {{paramName, paramValue}});
+void CloudManager::LogEvent(const std::string& eventName, const std::string& paramName,
+                            const std::string& paramValue) {
+    if (platform::Backend* backend = FindBackend())
+        backend->LogEvent(eventName, {{paramName, paramValue}});
     engine::Log::Info("Logged {0} {1} {2}", eventName, paramName, paramValue);
 }
 

@@ -59,7 +59,8 @@ public:
     void SaveUserInventory(OnSaveComplete onSaveComplete = nullptr);
 
     void LogEvent(const std::string& eventName);
-    void LogEvent(const std::string& eventName, const std::string& paramName, const std::string& paramValue);
+    void LogEvent(const std::string& eventName, const std::string& paramName,
+                  const std::string& paramValue);
 
     void OnTokenReceived(const std::string& sender, const std::string& token);
     void OnMessageReceived(const std::string& sender, const platform::PushMessage& message);
@@ -73,13 +74,15 @@ private:
     void RegisterPushHandlers();
     static platform::Backend* FindBackend();
     struct WriteRecord;
-    std::shared_ptr<WriteRecord> StartWrite(const char* node, const std::string& accountId, std::string json);
+    std::shared_ptr<WriteRecord> StartWrite(const char* node, const std::string& accountId,
+                                            std::string json);
     engine::Routine SaveUserCR(std::string accountId, std::string json, bool firstTimeUser,
                                OnSaveComplete onSaveComplete);
-    engine::Routine SaveUserInventoryCR(std::string accountId, std::string json, OnSaveComplete onSaveComplete);
+    engine::Routine SaveUserInventoryCR(std::string accountId, std::string json,
+                                        OnSaveComplete onSaveComplete);
 
     std::atomic<bool> isBackendReady{false};
-    bool backendStartFailed = false;  // main thread only
+    bool backendStartFailed = false;    // main thread only
     platform::Backend* auth = nullptr;  ///< the authentication handle, taken at start-up
     std::optional<platform::DatabaseReference> databaseRoot;
 };

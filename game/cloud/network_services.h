@@ -24,11 +24,13 @@ struct BackendSettings {
 class NetworkServices : public engine::EngineSystem {
 public:
     /// `http` must hand its results to `mainQueue`; `backend` may be null (no backend).
-    NetworkServices(std::shared_ptr<platform::CompletionQueue> mainQueue, std::unique_ptr<platform::HttpClient> http,
+    NetworkServices(std::shared_ptr<platform::CompletionQueue> mainQueue,
+                    std::unique_ptr<platform::HttpClient> http,
                     std::unique_ptr<platform::Backend> backend, BackendSettings settings);
     /// The desktop clients: libcurl for HTTP and the REST backend, remembering its user in
     /// `dataFolder`.
-    static std::unique_ptr<NetworkServices> CreateDesktop(BackendSettings settings, std::filesystem::path dataFolder);
+    static std::unique_ptr<NetworkServices> CreateDesktop(BackendSettings settings,
+                                                          std::filesystem::path dataFolder);
     /// The services of the running engine, or nullptr when it has none.
     static NetworkServices* Find();
 

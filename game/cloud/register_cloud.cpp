@@ -5,6 +5,8 @@
 
 namespace game {
 
-void RegisterCloudTypes(engine::Registry& r) { engine::RegisterComponent<CloudManager>(r, "CloudManager"); }
+void RegisterCloudTypes(engine::Registry& r) {
+    engine::RegisterComponent<CloudManager>(r, "CloudManager");
+}
 
 }  // namespace game

@@ -48,6 +48,8 @@ void AudioManager::ToggleMixVolume(const std::string& mixName, int volState) {
     engine::GetAudio().SetMixerFloat(mixName, volState != 0 ? kFullDb : kSilentDb);
 }
 
-engine::AudioMixer& AudioManager::Mixer() const { return engine::GetAudio().Mixer(); }
+engine::AudioMixer& AudioManager::Mixer() const {
+    return engine::GetAudio().Mixer();
+}
 
 }  // namespace game

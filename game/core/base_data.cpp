@@ -4,6 +4,8 @@
 
 namespace game {
 
-int BaseData::IdAsInt() const { return Utilities::StringToInt(id); }
+int BaseData::IdAsInt() const {
+    return Utilities::StringToInt(id);
+}
 
 }  // namespace game

@@ -32,7 +32,8 @@ public:
     /// empty or its manager has been destroyed.
     static T* Instance() {
         if (m_isShuttingDown) {
-            engine::Log::Error("{0} is now shutting down! Returning null", ShortTypeName(typeid(T)));
+            engine::Log::Error("{0} is now shutting down! Returning null",
+                               ShortTypeName(typeid(T)));
             return nullptr;
         }
         if (!m_instance) m_instance = engine::FindObjectOfType<T>();

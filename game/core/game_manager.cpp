@@ -26,7 +26,8 @@ constexpr int kNever = 2;
 
 std::optional<double> ParseNumber(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '"')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '"' || text.back() == '\n')) text.remove_suffix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '"' || text.back() == '\n'))
+        text.remove_suffix(1);
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -37,9 +38,12 @@ std::optional<double> ParseNumber(std::string_view text) {
 
 const char* AppStateName(AppState state) {
     switch (state) {
-        case AppState::Valid: return "Valid";
-        case AppState::NoNet: return "NoNet";
-        case AppState::Outdated: return "Outdated";
+        case AppState::Valid:
+            return "Valid";
+        case AppState::NoNet:
+            return "NoNet";
+        case AppState::Outdated:
+            return "Outdated";
     }
     return "?";
 }
@@ -61,7 +65,9 @@ void GameManager::Awake() {
     link.getIcon = [this](const std::string& iconId) { return GetIcon(iconId); };
 }
 
-void GameManager::OnManagerDestroy() { GameManagerLink::Get() = {}; }
+void GameManager::OnManagerDestroy() {
+    GameManagerLink::Get() = {};
+}
 
 void GameManager::Start() {
     // The gate replaces the base start hook on purpose: the enabled hook already cleared the flag.
@@ -69,7 +75,8 @@ void GameManager::Start() {
     currRateCooldown = ratingCooldownVal;
     googleGameLink = "market://details?id=" + platform::Android::PackageName();
     if (timeServer.empty()) {
-        if (NetworkServices* services = NetworkServices::Find()) timeServer = services->Settings().serverTimeUrl;
+        if (NetworkServices* services = NetworkServices::Find())
+            timeServer = services->Settings().serverTimeUrl;
     }
     if (SaveManager::HasFile(kRateState)) {
         const int state = SaveManager::LoadFile<int>(kRateState, false);
@@ -121,7 +128,8 @@ engine::Routine GameManager::GetTimeCR(OnTimeRetrieved onTimeRetrieved) {
     platform::HttpRequest request;
     request.url = timeServer;
     // The callback owns the answer: it may come after this routine has been stopped.
-    services->Http().Send(std::move(request), [response](const platform::HttpResponse& r) { *response = r; });
+    services->Http().Send(std::move(request),
+                          [response](const platform::HttpResponse& r) { *response = r; });
     co_await engine::WaitUntil([answer = response.get()] { return answer->has_value(); });
     const platform::HttpResponse& r = **response;
     if (!r.Ok()) {
@@ -151,18 +159,20 @@ engine::Routine GameManager::CheckVersionCR() {
     }
     bool received = false, success = false;
     std::string minimum;
-    engine::Routine read = CloudManager::Instance()->GetDataCR("appVersion", "minVal", [&](const std::string& value, bool ok) {
-        received = true;
-        success = ok;
-        minimum = value;
-    });
+    engine::Routine read = CloudManager::Instance()->GetDataCR(
+        "appVersion", "minVal", [&](const std::string& value, bool ok) {
+            received = true;
+            success = ok;
+            minimum = value;
+        });
     co_await read;
     const auto ours = ParseNumber(AppVersion());
     const auto theirs = ParseNumber(minimum);
     if (!received || !success || !ours || !theirs) {
         FailGate(AppState::NoNet);
     } else if (*ours >= *theirs) {
-        if (SceneController* scenes = SceneController::Instance()) scenes->OpenSceneAsync("LoadingScreen", false);
+        if (SceneController* scenes = SceneController::Instance())
+            scenes->OpenSceneAsync("LoadingScreen", false);
     } else {
         FailGate(AppState::Outdated);
     }
@@ -170,26 +180,33 @@ engine::Routine GameManager::CheckVersionCR() {
 
 void GameManager::FailGate(AppState state) {
     currAppState = state;
-    if (SceneController* scenes = SceneController::Instance()) scenes->OpenSceneAsync("NoConnectionPopup", true);
+    if (SceneController* scenes = SceneController::Instance())
+        scenes->OpenSceneAsync("NoConnectionPopup", true);
 }
 
 // ---------------------------------------------------------------------------------------
 // Popups, back buttons, level end
 
-void GameManager::SetMsgPopup(const std::string& header, const std::string& content, const std::string& iconId) {
+void GameManager::SetMsgPopup(const std::string& header, const std::string& content,
+                              const std::string& iconId) {
     msgPopupHeader = header;
     msgPopupContent = content;
     msgPopupIcon = iconId;
-    if (SceneController* scenes = SceneController::Instance()) scenes->OpenSceneAsync("MessagePopup", true);
+    if (SceneController* scenes = SceneController::Instance())
+        scenes->OpenSceneAsync("MessagePopup", true);
 }
 
-void GameManager::AddBackButton(engine::Button* button) { backButtons.emplace_back(button); }
+void GameManager::AddBackButton(engine::Button* button) {
+    backButtons.emplace_back(button);
+}
 
 void GameManager::RemoveBackButton() {
     if (!backButtons.empty()) backButtons.pop_back();
 }
 
-engine::Button* GameManager::GetLastBackBtn() const { return backButtons.empty() ? nullptr : backButtons.back().Get(); }
+engine::Button* GameManager::GetLastBackBtn() const {
+    return backButtons.empty() ? nullptr : backButtons.back().Get();
+}
 
 void GameManager::ResolveGame(bool isWin) {
     isWinResult = isWin;
@@ -220,13 +237,15 @@ void GameManager::ApplyPlayerSettings() {
 }
 
 void GameManager::VibrateDevice() {
-    if (engine::Engine::Current().Settings().GetInt("Vibrate", 1) != 0) platform::Android::Vibrate();
+    if (engine::Engine::Current().Settings().GetInt("Vibrate", 1) != 0)
+        platform::Android::Vibrate();
 }
 
 void GameManager::ShowRatePopup() {
     const bool ignoreCooldown = cheatManager && cheatManager->ignoreRatingCooldown;
     if (!ignoreCooldown && (currRateCooldown < ratingCooldownVal || hasRated)) return;
-    if (SceneController* scenes = SceneController::Instance()) scenes->OpenSceneAsync("RatingPopup", true);
+    if (SceneController* scenes = SceneController::Instance())
+        scenes->OpenSceneAsync("RatingPopup", true);
     currRateCooldown = 0;
 }
 

@@ -28,7 +28,8 @@ const char* AppStateName(AppState state);
 class GameManager : public BaseManager<GameManager> {
 public:
     /// The error is empty on success.
-    using OnTimeRetrieved = std::function<void(const std::string& error, platform::DateTime serverTime)>;
+    using OnTimeRetrieved =
+        std::function<void(const std::string& error, platform::DateTime serverTime)>;
 
     // Settings of the scene object.
     bool loadFromGameScene = false;
@@ -85,7 +86,8 @@ public:
     platform::DateTime CurrTime() const;
 
     void CheckNetworkTime();
-    void SetMsgPopup(const std::string& header, const std::string& content, const std::string& iconId);
+    void SetMsgPopup(const std::string& header, const std::string& content,
+                     const std::string& iconId);
     void AddBackButton(engine::Button* button);
     void RemoveBackButton();
     engine::Button* GetLastBackBtn() const;

@@ -16,12 +16,14 @@ void LoadingScreenController::OnEnable() {
 
 void LoadingScreenController::OnDisable() {
     if (SceneController::IsShuttingDown()) return;
-    if (SceneController* scenes = SceneController::Instance()) scenes->OnProgress.Unsubscribe(progressToken_);
+    if (SceneController* scenes = SceneController::Instance())
+        scenes->OnProgress.Unsubscribe(progressToken_);
 }
 
 void LoadingScreenController::UpdateText(float progress) {
     // Three significant digits: 45, 36, 100 — never a float's noise such as 36.000004.
-    if (engine::Text* text = loadingProg.Get()) text->SetText(fmt::format("Loading: {:.3g}%", progress * 100.0f));
+    if (engine::Text* text = loadingProg.Get())
+        text->SetText(fmt::format("Loading: {:.3g}%", progress * 100.0f));
 }
 
 void LoadingSpinner::Start() {
@@ -33,6 +35,8 @@ void LoadingSpinner::Update() {
         image->GetTransform().Rotate({0, 0, 1}, spinSpeed * engine::GetTime().deltaTime);
 }
 
-void RestartGame::Start() { engine::GetScenes().LoadScene("_PersistentScene"); }
+void RestartGame::Start() {
+    engine::GetScenes().LoadScene("_PersistentScene");
+}
 
 }  // namespace game

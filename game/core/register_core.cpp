@@ -7,8 +7,8 @@
 #include "game/core/cheat_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/loading_screen.h"
-#include "game/core/scene_controller.h"
 #include "game/core/save_manager.h"
+#include "game/core/scene_controller.h"
 #include "game/core/secure_int.h"
 
 namespace engine {
@@ -38,15 +38,17 @@ void RegisterCoreTypes(engine::Registry& r) {
         .Field("id", &BaseData::id)
         .Field("m_iconSprite", &IconData::m_iconSprite);
     engine::RegisterAsset<IconDatabase>(r, "IconDatabase").Field("data", &IconDatabase::data);
-    engine::RegisterAsset<AppVersionData>(r, "AppVersionData").Field("bundleId", &AppVersionData::bundleId);
+    engine::RegisterAsset<AppVersionData>(r, "AppVersionData")
+        .Field("bundleId", &AppVersionData::bundleId);
     engine::RegisterComponent<SaveManager>(r, "SaveManager");
     RegisterBootTypes(r);
     RegisterAudioTypes(r);
 }
 
 void RegisterBootTypes(engine::Registry& r) {
-    engine::RegisterEnum<AppState>(r, "AppState",
-                                   {{"Valid", AppState::Valid}, {"NoNet", AppState::NoNet}, {"Outdated", AppState::Outdated}});
+    engine::RegisterEnum<AppState>(
+        r, "AppState",
+        {{"Valid", AppState::Valid}, {"NoNet", AppState::NoNet}, {"Outdated", AppState::Outdated}});
     engine::RegisterComponent<GameManager>(r, "GameManager")
         .Field("loadFromGameScene", &GameManager::loadFromGameScene)
         .Field("use2D", &GameManager::use2D)
@@ -81,7 +83,8 @@ void RegisterAudioTypes(engine::Registry& r) {
         .Field("volume", &AudioFile::volume);
     engine::RegisterAsset<AudioDatabase>(r, "AudioDatabase").Field("data", &AudioDatabase::data);
     engine::RegisterComponent<AudioObject>(r, "AudioObject");
-    engine::RegisterComponent<AudioManager>(r, "AudioManager").Field("audioDatabase", &AudioManager::audioDatabase);
+    engine::RegisterComponent<AudioManager>(r, "AudioManager")
+        .Field("audioDatabase", &AudioManager::audioDatabase);
 }
 
 }  // namespace game

@@ -36,7 +36,8 @@ void SceneController::CloseSceneAsync(const std::string& sceneName) {
     if (sceneName.empty()) return;
     if (sceneName != currScene && currScene == kMainMenu) CheckForInterstatialTrigger();
     if (!engine::GetScenes().IsLoaded(sceneName)) return;
-    if (auto it = std::find(activeScenes.begin(), activeScenes.end(), sceneName); it != activeScenes.end())
+    if (auto it = std::find(activeScenes.begin(), activeScenes.end(), sceneName);
+        it != activeScenes.end())
         activeScenes.erase(it);
     engine::GetScenes().UnloadSceneAsync(sceneName);
 }
@@ -94,7 +95,8 @@ engine::Routine SceneController::BootLoadCR() {
     currScene = sceneToLoad;
     if (GameManager* gm = GameManager::Instance()) gm->SetGameLoaded(true);
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudio("BGM");
-    if (engine::GetScenes().IsLoaded(kLoadingScreen)) engine::GetScenes().UnloadSceneAsync(kLoadingScreen);
+    if (engine::GetScenes().IsLoaded(kLoadingScreen))
+        engine::GetScenes().UnloadSceneAsync(kLoadingScreen);
 }
 
 }  // namespace game

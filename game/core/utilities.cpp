@@ -11,7 +11,9 @@
 namespace game {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 engine::Camera* MainCamera() {
     engine::Camera* camera = engine::Camera::Main();
@@ -61,11 +63,13 @@ glm::vec2 Utilities::GetScreenToWorld(glm::vec2 screenPoint) {
     const engine::Camera* camera = MainCamera();
     if (!camera) return glm::vec2(0.0f);
     // A 2D point has no depth: the camera's near plane is as good as any for orthographic views.
-    const glm::vec3 world = camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, camera->nearClipPlane});
+    const glm::vec3 world =
+        camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, camera->nearClipPlane});
     return {world.x, world.y};
 }
 
-std::string Utilities::RandomizeData(const std::vector<std::string>& ids, const std::vector<float>& chances) {
+std::string Utilities::RandomizeData(const std::vector<std::string>& ids,
+                                     const std::vector<float>& chances) {
     const size_t count = std::min(ids.size(), chances.size());
     float sum = 0;
     for (size_t i = 0; i < count; ++i) sum += chances[i];

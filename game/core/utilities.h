@@ -2,7 +2,6 @@
 // Small stateless helpers: parsing, weighted random choice and screen-space tests on the
 // main camera.
 #include <glm/glm.hpp>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +20,8 @@ public:
     /// The world point (x, y) under a screen point in pixels.
     static glm::vec2 GetScreenToWorld(glm::vec2 screenPoint);
     /// Weighted random choice: chances[i] is the weight of ids[i]; "" when nothing is drawn.
-    static std::string RandomizeData(const std::vector<std::string>& ids, const std::vector<float>& chances);
+    static std::string RandomizeData(const std::vector<std::string>& ids,
+                                     const std::vector<float>& chances);
 };
 
 }  // namespace game

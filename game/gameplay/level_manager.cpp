@@ -30,6 +30,8 @@ std::string LevelManager::NextLevelName() {
     return CurrLevelName();
 }
 
-bool LevelManager::ReachedMaxLevel() const { return !levelList || levelList->LimitReached(currLevel + 1); }
+bool LevelManager::ReachedMaxLevel() const {
+    return !levelList || levelList->LimitReached(currLevel + 1);
+}
 
 }  // namespace game

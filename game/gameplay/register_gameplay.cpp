@@ -7,7 +7,8 @@
 namespace game {
 
 void RegisterGameplayTypes(engine::Registry& r) {
-    engine::RegisterRecord<LevelRating>(r, "LevelRating").Field("m_scoreReqs", &LevelRating::m_scoreReqs);
+    engine::RegisterRecord<LevelRating>(r, "LevelRating")
+        .Field("m_scoreReqs", &LevelRating::m_scoreReqs);
     engine::RegisterRecord<LevelData>(r, "LevelData")
         .Field("id", &BaseData::id)
         .Field("m_sceneName", &LevelData::m_sceneName)

@@ -71,8 +71,8 @@ TEST_F(CliTest, AHeadlessRunWritesItsStateAtExit) {
 TEST_F(CliTest, AnOutdatedAppStopsInTheNoConnectionPopup) {
     std::ofstream(dir / "tables.json") << R"({ "appVersion": { "minVal": 99 } })";
     const fs::path state = dir / "s.json";
-    const Result r = RunGame(Common() + " --seconds 2 --server-tables " + (dir / "tables.json").string() +
-                                " --dump-state " + state.string());
+    const Result r = RunGame(Common() + " --seconds 2 --server-tables " +
+                             (dir / "tables.json").string() + " --dump-state " + state.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const platform::Json j = ReadJson(state);
     EXPECT_EQ(j["loadedScenes"], platform::Json::array({"_PersistentScene", "NoConnectionPopup"}));
@@ -83,8 +83,8 @@ TEST_F(CliTest, AnOutdatedAppStopsInTheNoConnectionPopup) {
 TEST_F(CliTest, AnUnreachableBackendStopsInTheNoConnectionPopup) {
     std::ofstream(dir / "config.json") << R"({ "backendUrl": "http://127.0.0.1:9" })";
     const fs::path state = dir / "s.json";
-    const Result r = RunGame(Common() + " --seconds 2 --config " + (dir / "config.json").string() + " --dump-state " +
-                             state.string());
+    const Result r = RunGame(Common() + " --seconds 2 --config " + (dir / "config.json").string() +
+                             " --dump-state " + state.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const platform::Json j = ReadJson(state);
     EXPECT_EQ(j["loadedScenes"], platform::Json::array({"_PersistentScene", "NoConnectionPopup"}));
@@ -95,13 +95,15 @@ TEST_F(CliTest, AScriptCanEndTheRun) {
     const fs::path script = dir / "script.json";
     std::ofstream(script) << R"([ { "at": 1.0, "do": "quit" } ])";
     const fs::path state = dir / "s.json";
-    const Result r = RunGame(Common() + " --script " + script.string() + " --dump-state " + state.string());
+    const Result r =
+        RunGame(Common() + " --script " + script.string() + " --dump-state " + state.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(ReadJson(state)["frame"], 60);
 }
 
 TEST_F(CliTest, BadFlagsAndValuesGiveUsageAndExitCode2) {
-    for (const std::string args : {"--bogus", "--seconds abc", "--seconds -1", "--seed x", "--config /no/such/file"}) {
+    for (const std::string args :
+         {"--bogus", "--seconds abc", "--seconds -1", "--seed x", "--config /no/such/file"}) {
         const Result r = RunGame(args);
         EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.output;
         EXPECT_NE(r.output.find("Usage: galerun"), std::string::npos) << args;
@@ -119,8 +121,9 @@ TEST_F(CliTest, BrokenContentStopsTheStartAndSaysWhy) {
     std::ofstream(dir / "config.json") << R"({ "assetsFolder": "assets" })";
     const Result r = RunGame(Common() + " --seconds 1 --config " + (dir / "config.json").string());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.output.find("assets/scenes/_PersistentScene.json: M > NoSuchManager: unknown component type "
-                            "\"NoSuchManager\""),
+    EXPECT_NE(r.output.find(
+                  "assets/scenes/_PersistentScene.json: M > NoSuchManager: unknown component type "
+                  "\"NoSuchManager\""),
               std::string::npos)
         << r.output;
 }

@@ -1,16 +1,14 @@
 // The real window under a virtual display: the game runs the demo scene, writes a screenshot
 // at a game second, and the picture shows the scene's colours and texts.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 namespace {
 
@@ -44,8 +42,8 @@ public:
         for (int y = box.y; y < box.y + box.h; ++y) {
             for (int x = box.x; x < box.x + box.w; ++x) {
                 const Rgb c = At(x, y);
-                n += std::abs(c.r - colour.r) <= tolerance && std::abs(c.g - colour.g) <= tolerance &&
-                     std::abs(c.b - colour.b) <= tolerance;
+                n += std::abs(c.r - colour.r) <= tolerance &&
+                     std::abs(c.g - colour.g) <= tolerance && std::abs(c.b - colour.b) <= tolerance;
             }
         }
         return n;
@@ -56,7 +54,8 @@ private:
 };
 
 bool Near(Rgb c, Rgb want, int tolerance = 12) {
-    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance && std::abs(c.b - want.b) <= tolerance;
+    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
+           std::abs(c.b - want.b) <= tolerance;
 }
 
 // Opaque pixels of a text as the font draws it, to compare with what the window shows.
@@ -68,7 +67,8 @@ int InkOf(const char* text, int pixels) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     int ink = 0;
     for (int y = 0; y < rgba->h; ++y) {
-        for (int x = 0; x < rgba->w; ++x) ink += static_cast<const Uint8*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3] > 200;
+        for (int x = 0; x < rgba->w; ++x)
+            ink += static_cast<const Uint8*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3] > 200;
     }
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(s);
@@ -78,17 +78,21 @@ int InkOf(const char* text, int pixels) {
 }
 
 TEST(WindowScreenshotTest, DemoSceneShowsItsTextsAndColours) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
     const fs::path dir = fs::temp_directory_path() / ("galerun_e2e_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path png = dir / "shot.png";
     // The demo scene alone, in place of the boot scene and its screens.
-    std::ofstream(dir / "config.json") << R"({ "bootScene": "Demo", "assetsFolder": ")" << GALERUN_TEST_ASSETS << R"(" })";
+    std::ofstream(dir / "config.json")
+        << R"({ "bootScene": "Demo", "assetsFolder": ")" << GALERUN_ASSETS_DIR << R"(" })";
     // Leak checks stay with the unit tests: the display and GL libraries keep a few blocks at exit.
-    const std::string command = std::string("xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy ") +
-                                "ASAN_OPTIONS=detect_leaks=0 " + GALERUN_EXE + " --config " + (dir / "config.json").string() + " --seconds 2 --screenshot " +
-                                png.string() + " --screenshot-at 1.5 --seed 7 --data-dir " + (dir / "data").string() +
-                                " > " + (dir / "log.txt").string() + " 2>&1";
+    const std::string command =
+        std::string("xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy ") +
+        "ASAN_OPTIONS=detect_leaks=0 " + GALERUN_EXE + " --config " +
+        (dir / "config.json").string() + " --seconds 2 --screenshot " + png.string() +
+        " --screenshot-at 1.5 --seed 7 --data-dir " + (dir / "data").string() + " > " +
+        (dir / "log.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "log.txt");
 
     Screenshot shot(png);
@@ -101,7 +105,8 @@ TEST(WindowScreenshotTest, DemoSceneShowsItsTextsAndColours) {
     EXPECT_TRUE(Near(shot.At(450, 240), {0x50, 0x80, 0xA1}, 30));
     EXPECT_TRUE(Near(shot.At(170, 749), {0x3D, 0xBE, 0x5A}));
     EXPECT_TRUE(Near(shot.At(270, 930), {0x6A, 0x99, 0x4E}));
-    // The spin timer's ring, filled 65% clockwise from the top: the right is filled, the upper left is not.
+    // The spin timer's ring, filled 65% clockwise from the top: the right is filled, the upper left
+    // is not.
     EXPECT_TRUE(Near(shot.At(480, 365), {0xFF, 0x9F, 0x1C}));
     EXPECT_TRUE(Near(shot.At(430, 342), {0x7E, 0xC8, 0xE3}));
     // The title: white ink in its box, about as much as the font draws for "Gale Run" at that size.
@@ -118,14 +123,17 @@ TEST(WindowScreenshotTest, DemoSceneShowsItsTextsAndColours) {
 // The game as it boots: server time and version gate against the built-in stand-in, the
 // loading screen, then the main menu with its title on the sky.
 TEST(WindowScreenshotTest, TheBootEndsInTheMainMenu) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
-    const fs::path dir = fs::temp_directory_path() / ("galerun_e2e_boot_" + std::to_string(::getpid()));
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
+    const fs::path dir =
+        fs::temp_directory_path() / ("galerun_e2e_boot_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path png = dir / "menu.png";
-    const std::string command = std::string("xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy ") +
-                                "ASAN_OPTIONS=detect_leaks=0 " + GALERUN_EXE + " --seconds 3.5 --screenshot " + png.string() +
-                                " --screenshot-at 3 --data-dir " + (dir / "data").string() + " > " +
-                                (dir / "log.txt").string() + " 2>&1";
+    const std::string command =
+        std::string("xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy ") +
+        "ASAN_OPTIONS=detect_leaks=0 " + GALERUN_EXE + " --seconds 3.5 --screenshot " +
+        png.string() + " --screenshot-at 3 --data-dir " + (dir / "data").string() + " > " +
+        (dir / "log.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "log.txt");
     Screenshot shot(png);
     ASSERT_TRUE(shot.Loaded()) << IMG_GetError();

@@ -16,7 +16,8 @@ struct BootResult {
     bool Logged(std::string_view text) const { return log->Contains(engine::LogLevel::Info, text); }
 };
 
-BootResult Boot(const std::filesystem::path& data, app::Config config = {}, std::string serverTables = {}) {
+BootResult Boot(const std::filesystem::path& data, app::Config config = {},
+                std::string serverTables = {}) {
     BootResult result;
     engine::ScopedLogSink capture(result.log);
     app::Options options;
@@ -58,13 +59,15 @@ TEST(BackendBoot, ConfiguredBackendIsUsedInstead) {
     RunningEmulator external;
     TempFolder data;
     app::Config config;
-    config.values = {{"backendUrl", external.Get().BaseUrl()}, {"databaseUrl", external.Get().DatabaseUrl()}};
+    config.values = {{"backendUrl", external.Get().BaseUrl()},
+                     {"databaseUrl", external.Get().DatabaseUrl()}};
     const BootResult boot = Boot(data.Path(), config);
     EXPECT_TRUE(boot.Logged("Backend Ready"));
     EXPECT_FALSE(std::filesystem::exists(data.Path() / "services"));
     // The sign-in reached the configured backend.
     bool signedIn = false;
-    for (const auto& line : boot.log->Lines()) signedIn |= line.text.starts_with("Added new user! ID: ");
+    for (const auto& line : boot.log->Lines())
+        signedIn |= line.text.starts_with("Added new user! ID: ");
     EXPECT_TRUE(signedIn);
 }
 

@@ -17,7 +17,9 @@ protected:
     long Put(const std::string& path, const std::string& body) {
         return emulator.Call(HttpMethod::Put, "/db/" + path + ".json", body).status;
     }
-    std::string Get(const std::string& path) { return emulator.Call(HttpMethod::Get, "/db/" + path + ".json").body; }
+    std::string Get(const std::string& path) {
+        return emulator.Call(HttpMethod::Get, "/db/" + path + ".json").body;
+    }
 
     RunningEmulator emulator;
 };
@@ -42,10 +44,13 @@ TEST_F(BackendEmulatorTest, DatabaseReadsAndReplacesNodesOfOneTree) {
         {"players/p1", R"({"name":"Ann","coins":10,"items":[1,2]})", "players/p1",
          R"({"name":"Ann","coins":10,"items":[1,2]})"},
         {"players/p1/coins", "25", "players/p1/coins", "25"},
-        {"players/p2", R"("plain text")", "players", R"({"p1":{"name":"Ann","items":[1,2],"coins":25},"p2":"plain text"})"},
-        {"players/p2/deep/er", "true", "players/p2", R"({"deep":{"er":true}})"},  // a leaf becomes a node
-        {"players/p1", R"({"name":"Bo"})", "players/p1", R"({"name":"Bo"})"},     // replaced, not merged
-        {"players/p1", "null", "players/p1", "null"},                                // null removes
+        {"players/p2", R"("plain text")", "players",
+         R"({"p1":{"name":"Ann","items":[1,2],"coins":25},"p2":"plain text"})"},
+        {"players/p2/deep/er", "true", "players/p2",
+         R"({"deep":{"er":true}})"},  // a leaf becomes a node
+        {"players/p1", R"({"name":"Bo"})", "players/p1",
+         R"({"name":"Bo"})"},                          // replaced, not merged
+        {"players/p1", "null", "players/p1", "null"},  // null removes
         {"players/p3", "{}", "players/p3", "{}"},
         {nullptr, nullptr, "appVersion/minVal", "1"},
         {nullptr, nullptr, "appVersion/minVal/more", "null"},
@@ -63,7 +68,8 @@ TEST_F(BackendEmulatorTest, BadPathsAndBodiesAreRefusedAndChangeNothing) {
     const std::string before = Get("");
     const std::pair<const char*, const char*> cases[] = {
         {"players/p1", "not json"},
-        {"players/p1", R"({"a.b":1})"},  // a key inside the body is a path key too
+        {"players/p1", R"({"a.b":1})"},  // a key inside the body is a
+                                         // path key too
         {"players/a.b", "1"},
         {"players/%2e%2e/x", "1"},
         {"players//x", "1"},
@@ -109,30 +115,45 @@ TEST_F(BackendEmulatorTest, FaultsApplyPerPathPrefixUntilCleared) {
     EXPECT_EQ(emulator.Call(HttpMethod::Get, "/db/tvlWheel.json").status, 404);
     EXPECT_EQ(emulator.Call(HttpMethod::Get, "/db/appVersion.json").status, 200);
     EXPECT_EQ(emulator.Json("/admin/faults").size(), 2u);
-    EXPECT_EQ(emulator.Call(HttpMethod::Post, "/admin/faults", R"({"prefix":"db","status":1000})").status, 400);
+    EXPECT_EQ(
+        emulator.Call(HttpMethod::Post, "/admin/faults", R"({"prefix":"db","status":1000})").status,
+        400);
     emulator.Call(HttpMethod::Delete, "/admin/faults");
     EXPECT_EQ(emulator.Call(HttpMethod::Get, "/db/tvlValues.json").status, 200);
 }
 
 TEST_F(BackendEmulatorTest, PushReachesSubscribedDevicesOnly) {
     auto registerDevice = [&] {
-        return Json::parse(emulator.Call(HttpMethod::Post, "/push/register", "{}").body)["token"].get<std::string>();
+        return Json::parse(emulator.Call(HttpMethod::Post, "/push/register", "{}").body)["token"]
+            .get<std::string>();
     };
     const std::string subscribed = registerDevice();
     const std::string other = registerDevice();
-    EXPECT_TRUE(emulator.Call(HttpMethod::Post, "/push/subscribe", Json{{"token", subscribed}, {"topic", "system"}}.dump()).Ok());
-    EXPECT_EQ(emulator.Call(HttpMethod::Post, "/push/subscribe", R"({"token":"nobody","topic":"system"})").status, 404);
+    EXPECT_TRUE(emulator
+                    .Call(HttpMethod::Post, "/push/subscribe",
+                          Json{{"token", subscribed}, {"topic", "system"}}.dump())
+                    .Ok());
+    EXPECT_EQ(
+        emulator.Call(HttpMethod::Post, "/push/subscribe", R"({"token":"nobody","topic":"system"})")
+            .status,
+        404);
 
-    const auto sent = emulator.Call(HttpMethod::Post, "/admin/push", R"({"topic":"system","data":{"wheelReturn":"1"}})");
+    const auto sent = emulator.Call(HttpMethod::Post, "/admin/push",
+                                    R"({"topic":"system","data":{"wheelReturn":"1"}})");
     EXPECT_EQ(Json::parse(sent.body)["delivered"], 1);
-    EXPECT_EQ(emulator.Call(HttpMethod::Post, "/admin/push", R"({"topic":"system","data":{"n":1}})").status, 400);
+    EXPECT_EQ(emulator.Call(HttpMethod::Post, "/admin/push", R"({"topic":"system","data":{"n":1}})")
+                  .status,
+              400);
 
     const Json got = emulator.Json("/push/poll?token=" + subscribed + "&after=0&wait=0");
     ASSERT_EQ(got["messages"].size(), 1u);
     EXPECT_EQ(got["messages"][0]["from"], "/topics/system");
     EXPECT_EQ(got["messages"][0]["data"], (Json{{"wheelReturn", "1"}}));
     const auto seq = got["messages"][0]["seq"].get<int64_t>();
-    EXPECT_TRUE(emulator.Json("/push/poll?token=" + subscribed + "&after=" + std::to_string(seq) + "&wait=0")["messages"].empty());
+    EXPECT_TRUE(emulator
+                    .Json("/push/poll?token=" + subscribed + "&after=" + std::to_string(seq) +
+                          "&wait=0")["messages"]
+                    .empty());
     EXPECT_TRUE(emulator.Json("/push/poll?token=" + other + "&after=0&wait=0")["messages"].empty());
 }
 

@@ -67,10 +67,12 @@ TEST(ServicesExecutable, ServesTheUrlsItPrintsAndStopsCleanly) {
     TempFolder folder;
     const auto tables = folder.Path() / "tables.json";
     ASSERT_TRUE(platform::AtomicWriteFile(tables, R"({"appVersion":{"minVal":42}})"));
-    ServicesProcess services({"--port", "0", "--data", (folder.Path() / "data").string(), "--server-tables", tables.string()});
+    ServicesProcess services({"--port", "0", "--data", (folder.Path() / "data").string(),
+                              "--server-tables", tables.string()});
 
     std::string base;
-    for (std::string line = services.ReadLine(); !line.empty() && base.empty(); line = services.ReadLine()) {
+    for (std::string line = services.ReadLine(); !line.empty() && base.empty();
+         line = services.ReadLine()) {
         if (line.starts_with("  backend")) base = line.substr(line.find("http://"));
     }
     ASSERT_TRUE(base.starts_with("http://127.0.0.1:")) << base;
@@ -79,10 +81,11 @@ TEST(ServicesExecutable, ServesTheUrlsItPrintsAndStopsCleanly) {
     platform::CurlHttpClient client([&](std::function<void()> fn) { queue.Post(std::move(fn)); });
     platform::HttpResponse answer;
     bool done = false;
-    client.Send({HttpMethod::Get, base + "/db/appVersion/minVal.json", {}, {}, 2, 5}, [&](const platform::HttpResponse& r) {
-        answer = r;
-        done = true;
-    });
+    client.Send({HttpMethod::Get, base + "/db/appVersion/minVal.json", {}, {}, 2, 5},
+                [&](const platform::HttpResponse& r) {
+                    answer = r;
+                    done = true;
+                });
     ASSERT_TRUE(testing_support::DrainUntil(queue, [&] { return done; }));
     EXPECT_EQ(answer.body, "42");
     EXPECT_EQ(services.Stop(), 0);

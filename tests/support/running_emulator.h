@@ -18,11 +18,14 @@
 
 namespace testing_support {
 
-inline std::filesystem::path SeedTablesFile() { return GALERUN_TEST_ASSETS "/server/tables.json"; }
+inline std::filesystem::path SeedTablesFile() {
+    return GALERUN_ASSETS_DIR "/server/tables.json";
+}
 
 class RunningEmulator {
 public:
-    explicit RunningEmulator(std::filesystem::path tables = SeedTablesFile(), std::filesystem::path data = {}) {
+    explicit RunningEmulator(std::filesystem::path tables = SeedTablesFile(),
+                             std::filesystem::path data = {}) {
         devservices::BackendEmulatorOptions options;
         options.dataFolder = data.empty() ? folder_.Path() : data;
         options.serverTables = std::move(tables);
@@ -34,9 +37,11 @@ public:
     std::string Url(const std::string& path) const { return emulator_->BaseUrl() + path; }
 
     /// A blocking request for test set-up and checks (never used by game code).
-    platform::HttpResponse Call(platform::HttpMethod method, const std::string& path, const std::string& body = {}) {
+    platform::HttpResponse Call(platform::HttpMethod method, const std::string& path,
+                                const std::string& body = {}) {
         platform::CompletionQueue queue;
-        platform::CurlHttpClient client([&](std::function<void()> fn) { queue.Post(std::move(fn)); });
+        platform::CurlHttpClient client(
+            [&](std::function<void()> fn) { queue.Post(std::move(fn)); });
         platform::HttpResponse result;
         bool done = false;
         client.Send({method, Url(path), {}, body, 2, 5}, [&](const platform::HttpResponse& r) {
@@ -52,7 +57,8 @@ public:
         return result;
     }
     void SetFault(const platform::Json& fault) {
-        EXPECT_TRUE(Call(platform::HttpMethod::Post, "/admin/faults", fault.dump()).Ok()) << fault.dump();
+        EXPECT_TRUE(Call(platform::HttpMethod::Post, "/admin/faults", fault.dump()).Ok())
+            << fault.dump();
     }
     platform::Json Json(const std::string& path) {
         return platform::Json::parse(Call(platform::HttpMethod::Get, path).body, nullptr, false);

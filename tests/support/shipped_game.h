@@ -24,7 +24,8 @@ public:
         settings.databaseUrl = emulator.Get().DatabaseUrl();
         settings.serverTimeUrl = emulator.Get().TimeUrl();
         if (adjust) adjust(settings);
-        world.GetEngine().AddSystem(game::NetworkServices::CreateDesktop(settings, world.DataFolder()));
+        world.GetEngine().AddSystem(
+            game::NetworkServices::CreateDesktop(settings, world.DataFolder()));
         const auto errors = world.GetEngine().LoadContent();
         for (const auto& e : errors) ADD_FAILURE() << e;
         world.LoadScene("_PersistentScene");
@@ -34,7 +35,8 @@ public:
     /// `seconds` of real time go by first.
     template <class Pred>
     bool StepUntil(Pred done, double seconds = 20) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             world.Step();
@@ -50,7 +52,7 @@ public:
 private:
     static engine::EngineConfig Config() {
         engine::EngineConfig config;
-        config.assetsFolder = GALERUN_TEST_ASSETS;
+        config.assetsFolder = GALERUN_ASSETS_DIR;
         return config;
     }
 };

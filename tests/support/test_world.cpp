@@ -6,7 +6,8 @@
 
 namespace testing_support {
 
-engine::EngineConfig TestWorld::WithDataFolder(engine::EngineConfig config, std::unique_ptr<TempFolder>& owned) {
+engine::EngineConfig TestWorld::WithDataFolder(engine::EngineConfig config,
+                                               std::unique_ptr<TempFolder>& owned) {
     if (config.dataFolder.empty()) {
         owned = std::make_unique<TempFolder>();
         config.dataFolder = owned->Path();
@@ -17,7 +18,8 @@ engine::EngineConfig TestWorld::WithDataFolder(engine::EngineConfig config, std:
 TestWorld::TestWorld(engine::EngineConfig config)
     : capture_(std::make_shared<engine::CaptureSink>()),
       captureScope_(std::make_unique<engine::ScopedLogSink>(capture_)),
-      engine_(std::make_unique<engine::Engine>(WithDataFolder(std::move(config), ownedDataFolder_))) {
+      engine_(
+          std::make_unique<engine::Engine>(WithDataFolder(std::move(config), ownedDataFolder_))) {
     game::RegisterGameTypes(engine_->GetRegistry());
 }
 
@@ -59,9 +61,13 @@ void TestWorld::Step(int frames) {
     for (int i = 0; i < frames; ++i) engine_->Step(kFrameTime);
 }
 
-void TestWorld::RunFor(double seconds) { engine_->RunFor(seconds, kFrameTime); }
+void TestWorld::RunFor(double seconds) {
+    engine_->RunFor(seconds, kFrameTime);
+}
 
-void TestWorld::ExpectError(std::string text) { expected_.emplace_back(engine::LogLevel::Error, std::move(text)); }
+void TestWorld::ExpectError(std::string text) {
+    expected_.emplace_back(engine::LogLevel::Error, std::move(text));
+}
 
 void TestWorld::ExpectWarning(std::string text) {
     expected_.emplace_back(engine::LogLevel::Warning, std::move(text));
@@ -74,7 +80,9 @@ void TestWorld::CheckLog() {
         const bool expected = std::any_of(expected_.begin(), expected_.end(), [&](const auto& e) {
             return e.first == line.level && e.second == line.text;
         });
-        if (!expected) ADD_FAILURE() << "unexpected " << engine::LogLevelName(line.level) << " line: " << line.text;
+        if (!expected)
+            ADD_FAILURE() << "unexpected " << engine::LogLevelName(line.level)
+                          << " line: " << line.text;
     }
 }
 

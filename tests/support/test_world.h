@@ -45,7 +45,8 @@ public:
     void CheckLog();
 
 private:
-    static engine::EngineConfig WithDataFolder(engine::EngineConfig config, std::unique_ptr<TempFolder>& owned);
+    static engine::EngineConfig WithDataFolder(engine::EngineConfig config,
+                                               std::unique_ptr<TempFolder>& owned);
 
     std::unique_ptr<TempFolder> ownedDataFolder_;
     std::shared_ptr<engine::CaptureSink> capture_;

@@ -8,22 +8,25 @@
 
 #include "game/cloud/cloud_manager.h"
 #include "game/cloud/network_services.h"
-#include "tests/support/test_world.h"
 #include "tests/support/running_emulator.h"
+#include "tests/support/test_world.h"
 
 namespace testing_support {
 
 // A game world whose backend client talks to a real emulator over loopback.
 class CloudGame {
 public:
-    CloudGame(RunningEmulator& emulator, const std::filesystem::path& data, std::string serviceUrl = {}) {
+    CloudGame(RunningEmulator& emulator, const std::filesystem::path& data,
+              std::string serviceUrl = {}) {
         game::BackendSettings settings;
         settings.serviceUrl = serviceUrl.empty() ? emulator.Get().BaseUrl() : serviceUrl;
         settings.databaseUrl = emulator.Get().DatabaseUrl();
         settings.serverTimeUrl = emulator.Get().TimeUrl();
         world.GetEngine().AddSystem(game::NetworkServices::CreateDesktop(settings, data));
         readyToken = game::CloudManager::OnBackendReady.Subscribe([this] { ++readyRaised; });
-        world.AddScene("Boot", R"({ "objects": [ { "name": "Cloud", "components": [ { "type": "CloudManager" } ] } ] })");
+        world.AddScene(
+            "Boot",
+            R"({ "objects": [ { "name": "Cloud", "components": [ { "type": "CloudManager" } ] } ] })");
         world.LoadScene("Boot");
         cloud = world.GetEngine().FindObjectOfType<game::CloudManager>();
     }
@@ -32,7 +35,8 @@ public:
     /// Steps frames (letting real time pass for the network) until `done` holds.
     template <class Pred>
     bool StepUntil(Pred done, double seconds = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             world.Step();
@@ -40,7 +44,9 @@ public:
         }
         return true;
     }
-    bool Logged(std::string_view text) { return world.LogCapture().Contains(engine::LogLevel::Info, text); }
+    bool Logged(std::string_view text) {
+        return world.LogCapture().Contains(engine::LogLevel::Info, text);
+    }
     int CountStartingWith(std::string_view prefix) {
         int n = 0;
         for (const auto& line : world.LogCapture().Lines()) n += line.text.starts_with(prefix);

@@ -40,8 +40,10 @@ TEST_F(CloudManagerTest, StartsSignsInAndReadsServerTables) {
     EXPECT_EQ(game.readyRaised, 1);
     EXPECT_TRUE(game.Logged("Subscribed to system"));
     EXPECT_TRUE(game.Logged("Backend Ready"));
-    EXPECT_TRUE(game.StepUntil([&] { return game.CountStartingWith("Added new user! ID: ") == 1; }));
-    EXPECT_TRUE(game.StepUntil([&] { return game.CountStartingWith("Received Registration Token: ") == 1; }));
+    EXPECT_TRUE(
+        game.StepUntil([&] { return game.CountStartingWith("Added new user! ID: ") == 1; }));
+    EXPECT_TRUE(game.StepUntil(
+        [&] { return game.CountStartingWith("Received Registration Token: ") == 1; }));
 
     // Two reads in the same frame, and one without a callback.
     Read version, threshold;
@@ -49,7 +51,8 @@ TEST_F(CloudManagerTest, StartsSignsInAndReadsServerTables) {
     game.cloud->GetData("tvlValues", "tvlThreshold", threshold.Callback());
     game.cloud->GetData("tvlWheel", "tvl", nullptr);
     ASSERT_TRUE(game.StepUntil([&] { return version.calls && threshold.calls; }));
-    EXPECT_TRUE(game.StepUntil([&] { return game.Logged(R"({"id":"tvl","maxVal":50,"minVal":10,"chance":0.1})"); }));
+    EXPECT_TRUE(game.StepUntil(
+        [&] { return game.Logged(R"({"id":"tvl","maxVal":50,"minVal":10,"chance":0.1})"); }));
     game.world.Step(3);
     EXPECT_EQ(version.calls, 1);
     EXPECT_EQ(version.json, "1");
@@ -64,12 +67,14 @@ TEST_F(CloudManagerTest, FailedReadsGiveEmptyAndFalseOnce) {
     CloudGame game(emulator, data.Path());
     ASSERT_TRUE(game.StepUntil([&] { return game.cloud->IsBackendReady(); }));
     emulator.SetFault({{"prefix", "/db/appVersion"}, {"status", 503}});
-    game.world.ExpectError("Backend failed to get data minVal in appVersion: HTTP status 503: injected fault");
+    game.world.ExpectError(
+        "Backend failed to get data minVal in appVersion: HTTP status 503: injected fault");
     Read faulty;
     game.cloud->GetData("appVersion", "minVal", faulty.Callback());
     ASSERT_TRUE(game.StepUntil([&] { return faulty.calls > 0; }));
 
-    ASSERT_TRUE(game.StepUntil([&] { return game.CountStartingWith("Added new user! ID: ") == 1; }));
+    ASSERT_TRUE(
+        game.StepUntil([&] { return game.CountStartingWith("Added new user! ID: ") == 1; }));
     emulator.Get().Stop();  // the backend goes away: the read fails instead of waiting
     Read dead;
     game.cloud->GetData("tvlValues", "dailyLogin", dead.Callback());
@@ -87,8 +92,10 @@ TEST_F(CloudManagerTest, FailedReadsGiveEmptyAndFalseOnce) {
 TEST_F(CloudManagerTest, FailedDependencyCheckLeavesTheBackendNeverReady) {
     CloudGame game(emulator, data.Path(), "http://backend.example.com");
     game.world.ExpectError("Could not resolve all Backend dependencies: UnavailableInvalid");
-    game.world.ExpectError("Backend failed to get data minVal in appVersion: the backend is not ready");
-    EXPECT_TRUE(game.StepUntil([&] { return game.world.LogCapture().Count(engine::LogLevel::Error) > 0; }));
+    game.world.ExpectError(
+        "Backend failed to get data minVal in appVersion: the backend is not ready");
+    EXPECT_TRUE(
+        game.StepUntil([&] { return game.world.LogCapture().Count(engine::LogLevel::Error) > 0; }));
     Read read;
     game.cloud->GetData("appVersion", "minVal", read.Callback());
     game.world.Step(30);
@@ -104,7 +111,8 @@ TEST_F(CloudManagerTest, AnExistingBackendUserIsKept) {
     std::string added;
     {
         CloudGame first(emulator, data.Path());
-        ASSERT_TRUE(first.StepUntil([&] { return first.CountStartingWith("Added new user! ID: ") == 1; }));
+        ASSERT_TRUE(
+            first.StepUntil([&] { return first.CountStartingWith("Added new user! ID: ") == 1; }));
         for (const auto& line : first.world.LogCapture().Lines()) {
             if (line.text.starts_with("Added new user! ID: ")) added = line.text.substr(20);
         }
@@ -118,16 +126,20 @@ TEST_F(CloudManagerTest, AnExistingBackendUserIsKept) {
 
 TEST_F(CloudManagerTest, PushDataCountsOnlyWhenTheGameIsInTheBackground) {
     CloudGame game(emulator, data.Path());
-    ASSERT_TRUE(game.StepUntil([&] { return game.CountStartingWith("Received Registration Token: ") == 1; }));
+    ASSERT_TRUE(game.StepUntil(
+        [&] { return game.CountStartingWith("Received Registration Token: ") == 1; }));
     auto send = [&](const char* data) {
         const std::string body = std::string(R"({"topic":"system","data":)") + data + "}";
         platform::Json sent = platform::Json::object();
         for (int i = 0; i < 300 && sent.value("delivered", 0) == 0; ++i) {
             if (i) game.StepUntil([] { return false; }, 0.01);
-            sent = platform::Json::parse(emulator.Call(platform::HttpMethod::Post, "/admin/push", body).body);
+            sent = platform::Json::parse(
+                emulator.Call(platform::HttpMethod::Post, "/admin/push", body).body);
         }
     };
-    auto received = [&] { return game.CountStartingWith("Received a new message from: /topics/system"); };
+    auto received = [&] {
+        return game.CountStartingWith("Received a new message from: /topics/system");
+    };
 
     send(R"({"wheelReturn":"1"})");  // in front: only logged
     ASSERT_TRUE(game.StepUntil([&] { return received() == 1; }));

@@ -13,7 +13,9 @@
 namespace game {
 
 struct TVLManagerTestAccess {
-    static void LogIn(const std::string& id) { TVLManager::Instance()->accountId = TVLAccountData{id}; }
+    static void LogIn(const std::string& id) {
+        TVLManager::Instance()->accountId = TVLAccountData{id};
+    }
 };
 
 }  // namespace game
@@ -41,7 +43,8 @@ struct Completions {
 // The cloud world plus the managers that own the player record and the inventory.
 class CloudSaveGame : public CloudGame {
 public:
-    CloudSaveGame(RunningEmulator& emulator, const std::filesystem::path& data, std::string serviceUrl = {})
+    CloudSaveGame(RunningEmulator& emulator, const std::filesystem::path& data,
+                  std::string serviceUrl = {})
         : CloudGame(emulator, data, std::move(serviceUrl)), emu(emulator) {
         world.AddAsset("items", save_test::kItems);
         world.AddAsset("playerAssets", save_test::kAssets);
@@ -54,10 +57,14 @@ public:
     }
     ~CloudSaveGame() { game::GameManagerLink::Get() = {}; }
 
-    bool Ready() { return StepUntil([&] { return cloud->IsBackendReady(); }); }
+    bool Ready() {
+        return StepUntil([&] { return cloud->IsBackendReady(); });
+    }
     /// The raw text the database holds at node/account ("null" when nothing is there).
     std::string Node(const char* node) {
-        return emu.Call(platform::HttpMethod::Get, std::string("/db/") + node + "/" + kAccount + ".json").body;
+        return emu
+            .Call(platform::HttpMethod::Get, std::string("/db/") + node + "/" + kAccount + ".json")
+            .body;
     }
     /// Steps until node/account holds `text`.
     bool NodeBecomes(const char* node, const std::string& text) {
@@ -125,8 +132,9 @@ TEST_F(CloudSaveTest, TheGameSavesToTheCloudWhileLoggedIn) {
 
     game.items->AddItem("magnet", 1);
     EXPECT_TRUE(game.NodeBecomes(CloudManager::kInventoryNode, game.items->SavedInventoryJson()));
-    EXPECT_NE(game.Node(CloudManager::kInventoryNode).find(R"({"id":"magnet","quantity":1,"level":0})"),
-              std::string::npos);
+    EXPECT_NE(
+        game.Node(CloudManager::kInventoryNode).find(R"({"id":"magnet","quantity":1,"level":0})"),
+        std::string::npos);
 
     game.saves->PlayerSave().spins = 9;  // changed in place, saved by the claim
     game.items->ClaimTVLBank();
@@ -197,7 +205,8 @@ TEST_F(CloudSaveTest, AWriteWithoutAReadyBackendFailsAndStillCallsBack) {
     Completions done;
     game.cloud->SaveUser(true, done.Callback());
     game.cloud->SaveUserInventory(done.Callback());
-    ASSERT_TRUE(game.StepUntil([&] { return game.world.LogCapture().Count(engine::LogLevel::Error) == 3; }));
+    ASSERT_TRUE(game.StepUntil(
+        [&] { return game.world.LogCapture().Count(engine::LogLevel::Error) == 3; }));
     game.world.Step(3);
     EXPECT_FALSE(game.cloud->IsBackendReady());
     EXPECT_EQ(done.calls, 2);

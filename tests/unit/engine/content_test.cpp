@@ -1,7 +1,8 @@
 // Content: every field kind, references, click bindings, and the errors broken content gives.
-#include <unistd.h>
-#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "engine/button.h"
 #include "engine/engine.h"
@@ -55,18 +56,31 @@ public:
 
 void Register(engine::Registry& r) {
     engine::RegisterEnum<Mood>(r, "Mood", {{"Calm", Mood::Calm}, {"Angry", Mood::Angry}});
-    engine::RegisterRecord<Reward>(r, "Reward").Field("id", &Reward::id).Field("amount", &Reward::amount);
+    engine::RegisterRecord<Reward>(r, "Reward")
+        .Field("id", &Reward::id)
+        .Field("amount", &Reward::amount);
     engine::RegisterAsset<Table>(r, "RewardTable").Field("data", &Table::data);
     engine::RegisterComponent<Target>(r, "Target")
         .Method("Ping", &Target::Ping)
         .Method("Say", &Target::Say)
         .Method("Count", &Target::Count);
     engine::RegisterComponent<Kinds>(r, "Kinds")
-        .Field("i", &Kinds::i).Field("f", &Kinds::f).Field("b", &Kinds::b).Field("s", &Kinds::s)
-        .Field("mood", &Kinds::mood).Field("v2", &Kinds::v2).Field("v3", &Kinds::v3)
-        .Field("color", &Kinds::color).Field("list", &Kinds::list).Field("rewards", &Kinds::rewards)
-        .Field("object", &Kinds::object).Field("target", &Kinds::target).Field("self", &Kinds::self)
-        .Field("prefab", &Kinds::prefab).Field("table", &Kinds::table).Field("actions", &Kinds::actions);
+        .Field("i", &Kinds::i)
+        .Field("f", &Kinds::f)
+        .Field("b", &Kinds::b)
+        .Field("s", &Kinds::s)
+        .Field("mood", &Kinds::mood)
+        .Field("v2", &Kinds::v2)
+        .Field("v3", &Kinds::v3)
+        .Field("color", &Kinds::color)
+        .Field("list", &Kinds::list)
+        .Field("rewards", &Kinds::rewards)
+        .Field("object", &Kinds::object)
+        .Field("target", &Kinds::target)
+        .Field("self", &Kinds::self)
+        .Field("prefab", &Kinds::prefab)
+        .Field("table", &Kinds::table)
+        .Field("actions", &Kinds::actions);
 }
 
 struct ContentTest : ::testing::Test {
@@ -74,7 +88,8 @@ struct ContentTest : ::testing::Test {
     engine::ContentLibrary& content = world.GetEngine().Content();
     void SetUp() override {
         Register(world.GetEngine().GetRegistry());
-        world.AddAsset("rewards", R"({ "type": "RewardTable", "data": [ { "id": "coin", "amount": 5 } ] })");
+        world.AddAsset("rewards",
+                       R"({ "type": "RewardTable", "data": [ { "id": "coin", "amount": 5 } ] })");
         world.AddPrefab("Coin", R"({ "name": "Coin" })");
     }
 };
@@ -131,7 +146,9 @@ struct BrokenCase {
     const char* error;  // the exact error line
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BrokenContentTest : public ::testing::TestWithParam<BrokenCase> {};
 
@@ -146,37 +163,50 @@ TEST_P(BrokenContentTest, NamesTheFileAndThePath) {
 
 const BrokenCase kBroken[] = {
     {"MalformedJson", "{ \"objects\": [\n  { \"name\": \"A\", }\n] }",
-     "scenes/Bad.json: malformed JSON at line 2, column 18: parse error at line 2, column 18: syntax error while "
+     "scenes/Bad.json: malformed JSON at line 2, column 18: parse error at line 2, column 18: "
+     "syntax error while "
      "parsing object key - unexpected '}'; expected string literal"},
     {"UnknownType", R"({ "objects": [ { "name": "A", "components": [ { "type": "Nope" } ] } ] })",
      "scenes/Bad.json: A > Nope: unknown component type \"Nope\""},
-    {"UnknownField", R"({ "objects": [ { "name": "A", "children": [ { "name": "B", "components": [ { "type": "Kinds", "speed": 1 } ] } ] } ] })",
+    {"UnknownField",
+     R"({ "objects": [ { "name": "A", "children": [ { "name": "B", "components": [ { "type": "Kinds", "speed": 1 } ] } ] } ] })",
      "scenes/Bad.json: A/B > Kinds.speed: Kinds has no field \"speed\""},
-    {"WrongKind", R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "i": "three" } ] } ] })",
+    {"WrongKind",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "i": "three" } ] } ] })",
      "scenes/Bad.json: A > Kinds.i: expected a whole number, got the string \"three\""},
-    {"BadEnum", R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "mood": "Happy" } ] } ] })",
+    {"BadEnum",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "mood": "Happy" } ] } ] })",
      "scenes/Bad.json: A > Kinds.mood: \"Happy\" is not a Mood (one of: Calm, Angry)"},
-    {"MissingObject", R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "object": "B/C" } ] } ] })",
+    {"MissingObject",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "object": "B/C" } ] } ] })",
      "scenes/Bad.json: A > Kinds.object: no object at path \"B/C\""},
-    {"MissingComponent", R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "target": "A" } ] } ] })",
+    {"MissingComponent",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "target": "A" } ] } ] })",
      "scenes/Bad.json: A > Kinds.target: object \"A\" has no Target"},
-    {"MissingTemplate", R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "prefab": "Gem" } ] } ] })",
+    {"MissingTemplate",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "prefab": "Gem" } ] } ] })",
      "scenes/Bad.json: A > Kinds.prefab: no template named \"Gem\" in assets/prefabs"},
-    {"MissingTable", R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "table": "levels" } ] } ] })",
+    {"MissingTable",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "table": "levels" } ] } ] })",
      "scenes/Bad.json: A > Kinds.table: no data asset named \"levels\" in assets/tables"},
-    {"UnknownMethod", R"({ "objects": [ { "name": "A", "components": [ { "type": "Target" }, { "type": "Kinds",
+    {"UnknownMethod",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "Target" }, { "type": "Kinds",
         "actions": [ { "target": "A", "call": "Target.Fly" } ] } ] } ] })",
      "scenes/Bad.json: A > Kinds.actions[0].call: Target has no bindable method \"Fly\""},
-    {"BadArgument", R"({ "objects": [ { "name": "A", "components": [ { "type": "Target" }, { "type": "Kinds",
+    {"BadArgument",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "Target" }, { "type": "Kinds",
         "actions": [ { "target": "A", "call": "Target.Count", "arg": "x" } ] } ] } ] })",
-     "scenes/Bad.json: A > Kinds.actions[0].call.arg: expected a whole number, got the string \"x\""},
+     "scenes/Bad.json: A > Kinds.actions[0].call.arg: expected a whole number, got the string "
+     "\"x\""},
     {"BadVector", R"({ "objects": [ { "name": "A", "position": [1] } ] })",
      "scenes/Bad.json: A.position: expected a list of 2 to 3 numbers, got a list"},
     {"HugeNumber", R"({ "objects": [ { "name": "A", "position": [1e300, 0] } ] })",
      "scenes/Bad.json: A.position: expected a list of 2 to 3 numbers, got a list"},
     {"NumberTooLargeToRead", "{ \"objects\": [ { \"name\": \"A\", \"position\": [9e999, 0] } ] }",
-     "scenes/Bad.json: unreadable JSON: [json.exception.out_of_range.406] number overflow parsing '9e999'"},
-    {"FloatOutOfRange", R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "f": 1e300 } ] } ] })",
+     "scenes/Bad.json: unreadable JSON: [json.exception.out_of_range.406] number overflow parsing "
+     "'9e999'"},
+    {"FloatOutOfRange",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "f": 1e300 } ] } ] })",
      "scenes/Bad.json: A > Kinds.f: 1e+300 is out of range"},
     {"NamelessObject", R"({ "objects": [ { "components": [] } ] })",
      "scenes/Bad.json: an object needs a non-empty \"name\""},
@@ -187,17 +217,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenContentTest, ::testing::ValuesIn(kBroken),
 
 TEST(ContentFolderTest, LoadsAFolderAndReportsEveryProblem) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("galerun-content-" + std::to_string(::getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("galerun-content-" + std::to_string(::getpid()));
     fs::create_directories(root / "scenes");
     fs::create_directories(root / "tables");
     std::ofstream(root / "scenes" / "Good.json") << R"({ "objects": [ { "name": "A" } ] })";
-    std::ofstream(root / "scenes" / "Bad.json") << R"({ "objects": [ { "name": "A", "components": [ { "type": "Nope" } ] } ] })";
+    std::ofstream(root / "scenes" / "Bad.json")
+        << R"({ "objects": [ { "name": "A", "components": [ { "type": "Nope" } ] } ] })";
     std::ofstream(root / "tables" / "t.json") << R"({ "type": "Unknown" })";
     TestWorld world;
     const auto errors = world.GetEngine().Content().LoadFolder(root);
     const std::string base = root.filename().string();
-    EXPECT_EQ(errors, (std::vector<std::string>{base + "/tables/t.json: type: unknown data asset type \"Unknown\"",
-                                                base + "/scenes/Bad.json: A > Nope: unknown component type \"Nope\""}));
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          base + "/tables/t.json: type: unknown data asset type \"Unknown\"",
+                          base + "/scenes/Bad.json: A > Nope: unknown component type \"Nope\""}));
     EXPECT_NE(world.GetEngine().Content().FindScene("Good"), nullptr);
     fs::remove_all(root);
 }

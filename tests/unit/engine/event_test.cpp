@@ -13,8 +13,10 @@ TEST(EventTest, RaisesListenersInOrderWithArguments) {
     engine::Event<int, const std::string&> event;
     std::vector<std::string> seen;
     event.Raise(1, "nobody listens");
-    event.Subscribe([&](int n, const std::string& s) { seen.push_back(fmt::format("a{}{}", n, s)); });
-    const auto b = event.Subscribe([&](int n, const std::string& s) { seen.push_back(fmt::format("b{}{}", n, s)); });
+    event.Subscribe(
+        [&](int n, const std::string& s) { seen.push_back(fmt::format("a{}{}", n, s)); });
+    const auto b = event.Subscribe(
+        [&](int n, const std::string& s) { seen.push_back(fmt::format("b{}{}", n, s)); });
     event.Raise(2, "x");
     event.Unsubscribe(b);
     event.Unsubscribe(b);  // twice is harmless
@@ -29,8 +31,8 @@ TEST(EventTest, ChangesDuringARaiseFollowTheDocumentedRules) {
     engine::EventToken self = 0, later = 0;
     self = event.Subscribe([&] {
         seen.push_back("self");
-        event.Unsubscribe(self);     // removing itself while running
-        event.Unsubscribe(later);    // removing one not yet reached: not called
+        event.Unsubscribe(self);   // removing itself while running
+        event.Unsubscribe(later);  // removing one not yet reached: not called
         event.Subscribe([&] { seen.push_back("added"); });  // first called next raise
     });
     later = event.Subscribe([&] { seen.push_back("later"); });

@@ -28,7 +28,9 @@ struct Scenario {
 };
 
 // Never awoken, "Off" gets no OnDestroy.
-void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const Scenario& s, std::ostream* os) {
+    *os << s.name;
+}
 
 Recorder* RecorderOn(TestWorld& w, const char* path) {
     return w.GetEngine().Scenes().GetSceneByName("S")->Find(path)->GetComponent<Recorder>();
@@ -51,20 +53,24 @@ TEST_P(LifecycleTest, FollowsTheDocumentedOrder) {
 }
 
 const Scenario kScenarios[] = {
-    {"SceneActivationEnablesAllBeforeAnyStart", nullptr,
-     {"A.Awake", "A.OnEnable", "A2.Awake", "A2.OnEnable", "B.Awake", "B.OnEnable", "C.Awake", "C.OnEnable",
-      "D.Awake", "A.Start", "A2.Start", "B.Start", "C.Start"}},
-    {"DeactivatingAParentDisablesItsSubtree", [](TestWorld& w) {
+    {"SceneActivationEnablesAllBeforeAnyStart",
+     nullptr,
+     {"A.Awake", "A.OnEnable", "A2.Awake", "A2.OnEnable", "B.Awake", "B.OnEnable", "C.Awake",
+      "C.OnEnable", "D.Awake", "A.Start", "A2.Start", "B.Start", "C.Start"}},
+    {"DeactivatingAParentDisablesItsSubtree",
+     [](TestWorld& w) {
          w.GetEngine().Scenes().GetSceneByName("S")->Find("B")->SetActive(false);
          w.Step();
      },
      {"B.OnDisable", "C.OnDisable"}},
-    {"ActivatingAnInactiveObjectAwakensAndStartsIt", [](TestWorld& w) {
+    {"ActivatingAnInactiveObjectAwakensAndStartsIt",
+     [](TestWorld& w) {
          w.GetEngine().Scenes().GetSceneByName("S")->Find("Off")->SetActive(true);
          w.Step();
      },
      {"Off.Awake", "Off.OnEnable", "Off.Start"}},
-    {"EnablingADisabledComponentStartsItOnce", [](TestWorld& w) {
+    {"EnablingADisabledComponentStartsItOnce",
+     [](TestWorld& w) {
          Recorder* d = RecorderOn(w, "D");
          d->SetEnabled(true);
          w.Step();
@@ -73,30 +79,35 @@ const Scenario kScenarios[] = {
          w.Step();
      },
      {"D.OnEnable", "D.Start", "D.OnDisable", "D.OnEnable"}},
-    {"DestroyIsDeferredToTheEndOfTheFrame", [](TestWorld& w) {
+    {"DestroyIsDeferredToTheEndOfTheFrame",
+     [](TestWorld& w) {
          engine::SceneObject* b = w.GetEngine().Scenes().GetSceneByName("S")->Find("B");
          w.GetEngine().Destroy(b);
          Journal().push_back("after Destroy");
          w.Step();
      },
      {"after Destroy", "B.OnDisable", "C.OnDisable", "B.OnDestroy", "C.OnDestroy"}},
-    {"DestroyingAComponentLeavesTheOthers", [](TestWorld& w) {
+    {"DestroyingAComponentLeavesTheOthers",
+     [](TestWorld& w) {
          w.GetEngine().Destroy(RecorderOn(w, "A"));
          w.Step();
      },
      {"A.OnDisable", "A.OnDestroy"}},
-    {"QuitTellsEveryLiveComponentThenTearsDown", [](TestWorld& w) { w.GetEngine().Shutdown(); },
+    {"QuitTellsEveryLiveComponentThenTearsDown",
+     [](TestWorld& w) { w.GetEngine().Shutdown(); },
      {"A.OnApplicationQuit", "A2.OnApplicationQuit", "B.OnApplicationQuit", "C.OnApplicationQuit",
-      "A.OnDisable", "A2.OnDisable", "A.OnDestroy", "A2.OnDestroy", "B.OnDisable", "C.OnDisable", "B.OnDestroy",
-      "C.OnDestroy", "D.OnDestroy"}},
-    {"FocusReachesEnabledComponents", [](TestWorld& w) { w.GetEngine().SetFocus(false); },
+      "A.OnDisable", "A2.OnDisable", "A.OnDestroy", "A2.OnDestroy", "B.OnDisable", "C.OnDisable",
+      "B.OnDestroy", "C.OnDestroy", "D.OnDestroy"}},
+    {"FocusReachesEnabledComponents",
+     [](TestWorld& w) { w.GetEngine().SetFocus(false); },
      {"A.Unfocus", "A2.Unfocus", "B.Unfocus", "C.Unfocus"}},
-    {"UnloadingTheSceneDestroysEverything", [](TestWorld& w) {
+    {"UnloadingTheSceneDestroysEverything",
+     [](TestWorld& w) {
          w.GetEngine().Scenes().UnloadSceneAsync("S");
          w.Step();
      },
-     {"A.OnDisable", "A2.OnDisable", "A.OnDestroy", "A2.OnDestroy", "B.OnDisable", "C.OnDisable", "B.OnDestroy",
-      "C.OnDestroy", "D.OnDestroy"}},
+     {"A.OnDisable", "A2.OnDisable", "A.OnDestroy", "A2.OnDestroy", "B.OnDisable", "C.OnDisable",
+      "B.OnDestroy", "C.OnDestroy", "D.OnDestroy"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, LifecycleTest, ::testing::ValuesIn(kScenarios),

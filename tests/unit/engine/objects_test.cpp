@@ -41,7 +41,8 @@ struct ObjectsTest : ::testing::Test {
         world.AddPrefab("Bullet", R"({ "name": "Bullet", "position": [0, 0, 5],
             "components": [ { "type": "Recorder" } ],
             "children": [ { "name": "Trail", "position": [0, -1, 0] } ] })");
-        world.AddScene("S", R"({ "objects": [ { "name": "Gun", "position": [10, 0, 0] }, { "name": "Target",
+        world.AddScene(
+            "S", R"({ "objects": [ { "name": "Gun", "position": [10, 0, 0] }, { "name": "Target",
             "components": [ { "type": "Recorder", "label": "T" } ] } ] })");
         scene = &world.LoadScene("S");
     }
@@ -75,9 +76,12 @@ TEST_F(ObjectsTest, InstantiatePlacesATemplateUnderAParentAtAWorldPosition) {
     engine::SceneObject* bullet = d->spawned.Get();
     ASSERT_NE(bullet, nullptr);
     EXPECT_EQ(bullet->Parent(), scene->Find("Gun"));
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(bullet->GetTransform().Position(), glm::vec3(1, 2, 0), 1e-5f)));
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(bullet->GetTransform().LocalPosition(), glm::vec3(-9, 2, 0), 1e-5f)));
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(bullet->Find("Trail")->GetTransform().Position(), glm::vec3(1, 1, 0), 1e-5f)));
+    EXPECT_TRUE(
+        glm::all(glm::epsilonEqual(bullet->GetTransform().Position(), glm::vec3(1, 2, 0), 1e-5f)));
+    EXPECT_TRUE(glm::all(
+        glm::epsilonEqual(bullet->GetTransform().LocalPosition(), glm::vec3(-9, 2, 0), 1e-5f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(bullet->Find("Trail")->GetTransform().Position(),
+                                           glm::vec3(1, 1, 0), 1e-5f)));
     auto* recorder = bullet->GetComponent<Recorder>();
     ASSERT_NE(recorder, nullptr);
     world.Step();
@@ -90,7 +94,8 @@ TEST_F(ObjectsTest, ReparentingKeepsTheWorldPositionAndPropagatesActivity) {
     target->GetTransform().SetPosition({3, 4, 0});
     target->SetParent(gun);
     EXPECT_EQ(scene->Find("Gun/Target"), target);
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(target->GetTransform().Position(), glm::vec3(3, 4, 0), 1e-5f)));
+    EXPECT_TRUE(
+        glm::all(glm::epsilonEqual(target->GetTransform().Position(), glm::vec3(3, 4, 0), 1e-5f)));
     gun->SetActive(false);
     EXPECT_FALSE(target->GetComponent<Recorder>()->IsActiveAndEnabled());
     gun->SetParent(target);  // a cycle is refused

@@ -16,11 +16,17 @@ public:
     std::string label;
     bool deactivateSelfOnAwake = false;
 
-    void Awake() override { Note("Awake"); if (deactivateSelfOnAwake) GetObject().SetActive(false); }
+    void Awake() override {
+        Note("Awake");
+        if (deactivateSelfOnAwake) GetObject().SetActive(false);
+    }
     void OnEnable() override { Note("OnEnable"); }
     void Start() override { Note("Start"); }
     void FixedUpdate() override { ++fixedUpdates; }
-    void Update() override { ++updates; if (noteUpdates) Note("Update"); }
+    void Update() override {
+        ++updates;
+        if (noteUpdates) Note("Update");
+    }
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
     void OnApplicationQuit() override { Note("OnApplicationQuit"); }
@@ -31,7 +37,9 @@ public:
     bool noteUpdates = false;
 
 private:
-    void Note(const char* what) { Journal().push_back((label.empty() ? Name() : label) + "." + what); }
+    void Note(const char* what) {
+        Journal().push_back((label.empty() ? Name() : label) + "." + what);
+    }
 };
 
 /// Registers Recorder under the type name "Recorder".

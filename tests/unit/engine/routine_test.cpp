@@ -1,3 +1,5 @@
+#include "engine/routine.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -5,7 +7,6 @@
 #include <optional>
 
 #include "engine/engine.h"
-#include "engine/routine.h"
 #include "engine/scene.h"
 #include "tests/support/test_world.h"
 
@@ -105,7 +106,8 @@ TEST_F(RoutineTest, NextFrameAndWaitUntil) {
     runner->StartRoutine(runner->Frames());
     runner->StartRoutine(runner->Until());
     world.Step(3);
-    EXPECT_EQ(runner->log, (std::vector<std::string>{"frame " + std::to_string(f + 1), "frame " + std::to_string(f + 2)}));
+    EXPECT_EQ(runner->log, (std::vector<std::string>{"frame " + std::to_string(f + 1),
+                                                     "frame " + std::to_string(f + 2)}));
     runner->flag = true;
     world.Step();
     EXPECT_EQ(runner->log.back(), "until");
@@ -115,7 +117,8 @@ TEST_F(RoutineTest, AwaitingARoutineRunsItInline) {
     runner->StartRoutine(runner->Parent());
     EXPECT_EQ(runner->log, std::vector<std::string>{"child begin"});
     world.Step();
-    EXPECT_EQ(runner->log, (std::vector<std::string>{"child begin", "child end", "parent resumed"}));
+    EXPECT_EQ(runner->log,
+              (std::vector<std::string>{"child begin", "child end", "parent resumed"}));
     EXPECT_EQ(world.GetEngine().Routines().RunningCount(runner), 0u);
 }
 
@@ -149,7 +152,8 @@ TEST_F(RoutineTest, ARoutineWithoutWaitsEndsInsideStartRoutine) {
 }
 
 TEST_F(RoutineTest, ARoutineMayStartAnotherFromItsLastStep) {
-    runner->StartRoutine(runner->StartsAnotherThenEnds([this] { runner->StartRoutine(runner->Frames()); }));
+    runner->StartRoutine(
+        runner->StartsAnotherThenEnds([this] { runner->StartRoutine(runner->Frames()); }));
     world.Step();
     runner->pending();
     world.Step(4);

@@ -16,7 +16,8 @@ std::string TwentyObjects() {
     std::string objects;
     for (int i = 0; i < 20; ++i) {
         if (i) objects += ",";
-        objects += R"({ "name": "O)" + std::to_string(i) + R"(", "components": [ { "type": "Recorder" } ] })";
+        objects += R"({ "name": "O)" + std::to_string(i) +
+                   R"(", "components": [ { "type": "Recorder" } ] })";
     }
     return R"({ "objects": [ )" + objects + " ] }";
 }
@@ -27,7 +28,9 @@ struct SceneManagerTest : ::testing::Test {
     void SetUp() override {
         testing_support::RegisterRecorder(world.GetEngine().GetRegistry());
         world.AddScene("Big", TwentyObjects());
-        world.AddScene("Small", R"({ "objects": [ { "name": "X", "components": [ { "type": "Recorder" } ] } ] })");
+        world.AddScene(
+            "Small",
+            R"({ "objects": [ { "name": "X", "components": [ { "type": "Recorder" } ] } ] })");
         Journal().clear();
     }
 };

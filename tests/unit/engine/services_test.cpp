@@ -1,8 +1,8 @@
 // Settings store, input (state and scripts), camera conversions and the random source.
 #include <gtest/gtest.h>
-#include <fstream>
 #include <unistd.h>
 
+#include <fstream>
 #include <glm/gtc/epsilon.hpp>
 
 #include "engine/camera.h"
@@ -19,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path TempFolder(const char* tag) {
-    const fs::path p = fs::temp_directory_path() / (std::string("galerun-") + tag + "-" + std::to_string(::getpid()));
+    const fs::path p = fs::temp_directory_path() /
+                       (std::string("galerun-") + tag + "-" + std::to_string(::getpid()));
     fs::remove_all(p);
     fs::create_directories(p);
     return p;
@@ -96,7 +97,8 @@ TEST(InputScriptTest, PlaysTimedEventsIntoTheEngine) {
         { "at": 0.1, "do": "release" },
         { "at": 0.1, "do": "back" },
         { "at": 0.2, "do": "axis", "axis": "Horizontal", "value": -1 },
-        { "at": 0.5, "do": "quit" } ])", &error);
+        { "at": 0.5, "do": "quit" } ])",
+                                             &error);
     ASSERT_TRUE(script) << error;
     TestWorld world;
     world.GetEngine().SetInputScript(std::move(*script));
@@ -125,7 +127,8 @@ TEST(InputScriptTest, RejectsBadScriptsWithAReason) {
         {"[ { \"do\": \"press\" } ]", "event 0: needs \"x\" and \"y\""},
         {"[ { \"do\": \"quit\", \"at\": -1 } ]", "event 0: \"at\" is seconds, 0 or more"},
         {"[ oops", "the input script is not valid JSON"},
-        {"[ { \"do\": \"touchBegin\", \"x\": 1, \"y\": 2, \"finger\": \"one\" } ]", "event 0: \"finger\" is a whole number"},
+        {"[ { \"do\": \"touchBegin\", \"x\": 1, \"y\": 2, \"finger\": \"one\" } ]",
+         "event 0: \"finger\" is a whole number"},
         {"[ { \"do\": \"key\", \"key\": 5 } ]", "event 0: a value has the wrong type"},
     };
     for (const auto& [json, reason] : cases) {
@@ -143,12 +146,15 @@ struct CameraCase {
 
 TEST(CameraTest, ConversionsRoundTrip) {
     TestWorld world;
-    world.AddScene("S", R"({ "objects": [ { "name": "Cam", "tag": "MainCamera", "components": [ { "type": "Camera" } ] } ] })");
+    world.AddScene(
+        "S",
+        R"({ "objects": [ { "name": "Cam", "tag": "MainCamera", "components": [ { "type": "Camera" } ] } ] })");
     engine::Scene& scene = world.LoadScene("S");
     auto* cam = engine::Camera::Main();
     ASSERT_NE(cam, nullptr);
     EXPECT_EQ(cam->GetObject().Name(), "Cam");
-    const CameraCase cases[] = {{true, {0, 0, -10}, {0, 0, 0}}, {true, {3, -2, -10}, {0, 0, 30}},
+    const CameraCase cases[] = {{true, {0, 0, -10}, {0, 0, 0}},
+                                {true, {3, -2, -10}, {0, 0, 30}},
                                 {false, {0, 1, -10}, {10, 0, 0}}};
     for (const auto& c : cases) {
         cam->orthographic = c.orthographic;

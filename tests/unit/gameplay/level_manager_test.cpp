@@ -1,7 +1,8 @@
+#include "game/gameplay/level_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/scene.h"
-#include "game/gameplay/level_manager.h"
 #include "tests/support/test_world.h"
 
 using testing_support::TestWorld;

@@ -1,11 +1,10 @@
-#include "platform/http.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <thread>
 
 #include "platform/date_time.h"
+#include "platform/http.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -32,12 +31,15 @@ protected:
         EXPECT_EQ(calls, 1);
         return result;
     }
-    HttpRequest Get(const std::string& path) { return {HttpMethod::Get, emulator.Url(path), {}, {}, 2, 5}; }
+    HttpRequest Get(const std::string& path) {
+        return {HttpMethod::Get, emulator.Url(path), {}, {}, 2, 5};
+    }
 
     RunningEmulator emulator;
     std::thread::id mainThread = std::this_thread::get_id();
     platform::CompletionQueue queue;
-    platform::CurlHttpClient client{[this](std::function<void()> fn) { queue.Post(std::move(fn)); }};
+    platform::CurlHttpClient client{
+        [this](std::function<void()> fn) { queue.Post(std::move(fn)); }};
 };
 
 TEST_F(HttpClientTest, GetAnswersWithStatusAndBody) {
@@ -49,13 +51,21 @@ TEST_F(HttpClientTest, GetAnswersWithStatusAndBody) {
 }
 
 TEST_F(HttpClientTest, PutAndPostSendTheRawBody) {
-    HttpRequest put{HttpMethod::Put, emulator.Url("/db/notes/a.json"), {{"Content-Type", "application/json"}},
-                    R"({"text":"line\nbreak","n":[1,2]})", 2, 5};
+    HttpRequest put{HttpMethod::Put,
+                    emulator.Url("/db/notes/a.json"),
+                    {{"Content-Type", "application/json"}},
+                    R"({"text":"line\nbreak","n":[1,2]})",
+                    2,
+                    5};
     EXPECT_TRUE(SendAndWait(put).Ok());
     EXPECT_EQ(SendAndWait(Get("/db/notes/a.json")).body, R"({"text":"line\nbreak","n":[1,2]})");
 
-    HttpRequest post{HttpMethod::Post, emulator.Url("/mp/collect"), {},
-                     R"({"client_id":"c1","events":[{"name":"spinWheel"}]})", 2, 5};
+    HttpRequest post{HttpMethod::Post,
+                     emulator.Url("/mp/collect"),
+                     {},
+                     R"({"client_id":"c1","events":[{"name":"spinWheel"}]})",
+                     2,
+                     5};
     EXPECT_EQ(SendAndWait(post).status, 204);
     EXPECT_EQ(emulator.Json("/admin/analytics").at(0).at("name"), "spinWheel");
 }
@@ -63,12 +73,14 @@ TEST_F(HttpClientTest, PutAndPostSendTheRawBody) {
 TEST_F(HttpClientTest, CallbacksWaitForTheDrainingThread) {
     constexpr int kRequests = 16;
     int answered = 0;
-    for (int i = 0; i < kRequests; ++i) client.Send(Get("/GetTime"), [&](const HttpResponse& r) {
-        EXPECT_TRUE(r.Ok());
-        ++answered;
-    });
+    for (int i = 0; i < kRequests; ++i)
+        client.Send(Get("/GetTime"), [&](const HttpResponse& r) {
+            EXPECT_TRUE(r.Ok());
+            ++answered;
+        });
     // Answers queue up but nothing runs until the owner drains.
-    for (int i = 0; i < 2000 && queue.Pending() < kRequests; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 2000 && queue.Pending() < kRequests; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(answered, 0);
     EXPECT_EQ(queue.Drain(), static_cast<size_t>(kRequests));
     EXPECT_EQ(answered, kRequests);
@@ -86,9 +98,24 @@ struct FailureCase {
 
 TEST_F(HttpClientTest, FailuresTellHttpErrorsFromNetworkErrors) {
     const FailureCase cases[] = {
-        {"error status", {{"prefix", "/GetTime"}, {"status", 503}, {"body", "down"}}, 5, Outcome::HttpError, 503, "down"},
-        {"dropped connection", {{"prefix", "/GetTime"}, {"drop", true}}, 5, Outcome::NetworkError, 0, ""},
-        {"slower than the time-out", {{"prefix", "/GetTime"}, {"latencyMs", 1500}}, 0.2, Outcome::NetworkError, 0, ""},
+        {"error status",
+         {{"prefix", "/GetTime"}, {"status", 503}, {"body", "down"}},
+         5,
+         Outcome::HttpError,
+         503,
+         "down"},
+        {"dropped connection",
+         {{"prefix", "/GetTime"}, {"drop", true}},
+         5,
+         Outcome::NetworkError,
+         0,
+         ""},
+        {"slower than the time-out",
+         {{"prefix", "/GetTime"}, {"latencyMs", 1500}},
+         0.2,
+         Outcome::NetworkError,
+         0,
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,7 +163,8 @@ TEST(HttpUrlPolicy, PlainHttpOnlyToLoopback) {
         {"file:///etc/passwd", false},
         {"not a url", false},
     };
-    for (const auto& [url, allowed] : cases) EXPECT_EQ(platform::CheckHttpUrl(url).empty(), allowed) << url;
+    for (const auto& [url, allowed] : cases)
+        EXPECT_EQ(platform::CheckHttpUrl(url).empty(), allowed) << url;
 }
 
 }  // namespace
@@ -166,9 +194,10 @@ TEST(HttpTls, AnUntrustedCertificateIsRefused) {
     testing_support::TempFolder folder;
     const auto cert = folder.Path() / "cert.pem";
     const auto key = folder.Path() / "key.pem";
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                                "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key.string() + "' -out '" +
-                                cert.string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+        "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        key.string() + "' -out '" + cert.string() + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "openssl could not make a test certificate";
     devservices::BackendEmulatorOptions options;
     options.dataFolder = folder.Path() / "data";

@@ -1,11 +1,10 @@
-#include "platform/backend.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
 #include <thread>
 
+#include "platform/backend.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -32,7 +31,8 @@ public:
     }
     T Wait() {
         std::unique_lock lock(mutex_);
-        EXPECT_TRUE(done_.wait_for(lock, std::chrono::seconds(10), [this] { return calls_ > 0; })) << "no completion";
+        EXPECT_TRUE(done_.wait_for(lock, std::chrono::seconds(10), [this] { return calls_ > 0; }))
+            << "no completion";
         EXPECT_NE(thread_, std::this_thread::get_id()) << "completions run on the worker thread";
         return value_;
     }
@@ -92,7 +92,8 @@ TEST_F(RestBackendTest, ReadsTheSeededTablesAndWritesRawJson) {
     EXPECT_EQ(Read(*backend, root.Child("appVersion").Child("minVal")).json, "1");
 
     Completion<DatabaseResult> write;
-    backend->SetRawJsonValue(root.Child("players").Child("acc 1"), R"({"coins":12})", write.Callback());
+    backend->SetRawJsonValue(root.Child("players").Child("acc 1"), R"({"coins":12})",
+                             write.Callback());
     EXPECT_TRUE(write.Wait().ok);
     EXPECT_EQ(Read(*backend, root.Child("players")).json, R"({"acc 1":{"coins":12}})");
     EXPECT_EQ(Read(*backend, root.Child("players").Child("nobody")).json, "null");
@@ -100,7 +101,8 @@ TEST_F(RestBackendTest, ReadsTheSeededTablesAndWritesRawJson) {
 
 TEST_F(RestBackendTest, FailedReadsCompleteWithAReason) {
     auto backend = MakeBackend();
-    emulator.SetFault({{"prefix", "/db/appVersion"}, {"status", 503}, {"body", R"({"error":"maintenance"})"}});
+    emulator.SetFault(
+        {{"prefix", "/db/appVersion"}, {"status", 503}, {"body", R"({"error":"maintenance"})"}});
     DatabaseResult r = Read(*backend, root.Child("appVersion").Child("minVal"));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "HTTP status 503: maintenance");
@@ -154,8 +156,9 @@ TEST_F(RestBackendTest, PushMessagesReachTheDeviceThroughItsTopic) {
     Completion<platform::PushMessage> message;
     auto onToken = token.Callback();
     auto onMessage = message.Callback();
-    backend->SetPushHandlers([&](const std::string&, const std::string& t) { onToken(t); },
-                             [&](const std::string&, const platform::PushMessage& m) { onMessage(m); });
+    backend->SetPushHandlers(
+        [&](const std::string&, const std::string& t) { onToken(t); },
+        [&](const std::string&, const platform::PushMessage& m) { onMessage(m); });
     backend->SubscribeTopic("system");
     EXPECT_FALSE(token.Wait().empty());
 
@@ -163,10 +166,11 @@ TEST_F(RestBackendTest, PushMessagesReachTheDeviceThroughItsTopic) {
     platform::Json sent = platform::Json::object();
     for (int i = 0; i < 200 && sent.value("delivered", 0) == 0; ++i) {
         if (i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        sent = platform::Json::parse(emulator
-                                         .Call(platform::HttpMethod::Post, "/admin/push",
-                                               R"({"topic":"system","data":{"wheelReturn":"1","other":"x"}})")
-                                         .body);
+        sent = platform::Json::parse(
+            emulator
+                .Call(platform::HttpMethod::Post, "/admin/push",
+                      R"({"topic":"system","data":{"wheelReturn":"1","other":"x"}})")
+                .body);
     }
     const platform::PushMessage m = message.Wait();
     EXPECT_EQ(m.from, "/topics/system");

@@ -1,12 +1,12 @@
 // Audio: sources into mixer groups through the recorder, the exposed parameters in decibels,
 // and the sound card with SDL's dummy driver.
-#include <gtest/gtest.h>
+#include "engine/audio.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "engine/audio.h"
 #include "engine/sdl_audio.h"
 #include "tests/support/test_world.h"
 
@@ -20,7 +20,8 @@ class AudioTest : public ::testing::Test {
 protected:
     AudioTest() {
         world.AddAsset("audioClips", kClips);
-        audio().SetClips(world.GetEngine().Content().GetAsset<engine::AudioClipTable>("audioClips"));
+        audio().SetClips(
+            world.GetEngine().Content().GetAsset<engine::AudioClipTable>("audioClips"));
         world.AddScene("Sound", R"({ "objects": [
             { "name": "Music", "components": [ { "type": "AudioSource", "clip": "BGM", "loop": true, "playOnAwake": true,
                                                  "outputAudioMixerGroup": "Master/Music", "volume": 0.5 } ] },
@@ -29,7 +30,9 @@ protected:
     }
     engine::AudioSystem& audio() { return *world.GetEngine().GetSystem<engine::AudioSystem>(); }
     engine::AudioRecorder& recorder() { return *audio().Recorder(); }
-    engine::AudioSource& Source(const char* name) { return *scene->Find(name)->GetComponent<engine::AudioSource>(); }
+    engine::AudioSource& Source(const char* name) {
+        return *scene->Find(name)->GetComponent<engine::AudioSource>();
+    }
 
     testing_support::TestWorld world;
     engine::Scene* scene = nullptr;

@@ -1,7 +1,8 @@
 // Camera conversions the game's screen tests rely on: round trips and the screen's corners.
+#include "engine/camera.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/camera.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -14,9 +15,12 @@ struct CameraCase {
 class CameraTest : public ::testing::TestWithParam<CameraCase> {
 protected:
     engine::Camera& Load() {
-        world.AddScene("Cam", fmt::format(R"({{ "objects": [ {{ "name": "Main Camera", "tag": "MainCamera", "position": [1, 2, -10],
+        world.AddScene(
+            "Cam",
+            fmt::format(
+                R"({{ "objects": [ {{ "name": "Main Camera", "tag": "MainCamera", "position": [1, 2, -10],
             "components": [ {{ "type": "Camera", "orthographic": {}, "orthographicSize": 8, "fieldOfView": 60 }} ] }} ] }})",
-                                          GetParam().orthographic));
+                GetParam().orthographic));
         world.LoadScene("Cam");
         return *engine::Camera::Main();
     }
@@ -25,7 +29,8 @@ protected:
 
 TEST_P(CameraTest, ScreenWorldAndViewportRoundTrip) {
     engine::Camera& cam = Load();
-    for (glm::vec3 screen : {glm::vec3(0, 0, 10), glm::vec3(1080, 1920, 10), glm::vec3(300, 1500, 4)}) {
+    for (glm::vec3 screen :
+         {glm::vec3(0, 0, 10), glm::vec3(1080, 1920, 10), glm::vec3(300, 1500, 4)}) {
         const glm::vec3 world = cam.ScreenToWorldPoint(screen);
         const glm::vec3 back = cam.WorldToScreenPoint(world);
         EXPECT_NEAR(back.x, screen.x, 1e-2f);
@@ -43,16 +48,21 @@ TEST_P(CameraTest, ScreenWorldAndViewportRoundTrip) {
 
 TEST_P(CameraTest, ScreenCornersSpanTheView) {
     engine::Camera& cam = Load();
-    const glm::vec3 lo = cam.ScreenToWorldPoint({0, 0, 10}), hi = cam.ScreenToWorldPoint({1080, 1920, 10});
+    const glm::vec3 lo = cam.ScreenToWorldPoint({0, 0, 10}),
+                    hi = cam.ScreenToWorldPoint({1080, 1920, 10});
     // Ortho: 8 units up and down; perspective at 10 units: 10 tan(30 degrees) = 5.77.
     const float half = GetParam().orthographic ? 8.0f : 10.0f * std::tan(glm::radians(30.0f));
     EXPECT_NEAR(hi.y - lo.y, 2 * half, 1e-3f);
     EXPECT_NEAR((hi.x - lo.x) / (hi.y - lo.y), 1080.0f / 1920.0f, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, CameraTest, ::testing::Values(CameraCase{"Orthographic", true}, CameraCase{"Perspective", false}),
+INSTANTIATE_TEST_SUITE_P(Kinds, CameraTest,
+                         ::testing::Values(CameraCase{"Orthographic", true},
+                                           CameraCase{"Perspective", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-void PrintTo(const CameraCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CameraCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 }  // namespace

@@ -40,7 +40,8 @@ TEST_F(MotionTest, LoopingSystemBurstsEveryCycle) {
 TEST_F(MotionTest, RotationTweenTakesTheShortWayAndEndsOnTarget) {
     auto& scene = Load(R"({ "objects": [ { "name": "Scenery", "rotation": [0, 0, 350] } ] })");
     auto* scenery = scene.Find("Scenery");
-    const auto id = engine::GetTweens().RotateTo(*scenery, glm::quat(glm::radians(glm::vec3(0, 0, 10))), 1.0f);
+    const auto id =
+        engine::GetTweens().RotateTo(*scenery, glm::quat(glm::radians(glm::vec3(0, 0, 10))), 1.0f);
     world.RunFor(0.5);
     // Half way from 350 to 10 degrees the short way is 0 degrees, not 180.
     EXPECT_NEAR(std::abs(scenery->GetTransform().EulerAngles().z), 0.0f, 0.5f);
@@ -50,12 +51,14 @@ TEST_F(MotionTest, RotationTweenTakesTheShortWayAndEndsOnTarget) {
 }
 
 TEST_F(MotionTest, TextureOffsetTweenAndDestroyedTargets) {
-    auto& scene = Load(R"({ "objects": [ { "name": "Sky", "components": [ { "type": "SpriteRenderer" } ] },
+    auto& scene =
+        Load(R"({ "objects": [ { "name": "Sky", "components": [ { "type": "SpriteRenderer" } ] },
                                          { "name": "Gone", "components": [ { "type": "SpriteRenderer" } ] } ] })");
     auto* sky = scene.Find("Sky")->GetComponent<engine::SpriteRenderer>();
     auto& tweens = engine::GetTweens();
     tweens.TextureOffsetTo(*sky, {0.5f, 0.25f}, 1.0f);
-    tweens.TextureOffsetTo(*scene.Find("Gone")->GetComponent<engine::SpriteRenderer>(), {1, 1}, 1.0f);
+    tweens.TextureOffsetTo(*scene.Find("Gone")->GetComponent<engine::SpriteRenderer>(), {1, 1},
+                           1.0f);
     engine::Destroy(scene.Find("Gone"));
     world.RunFor(1.05);
     EXPECT_EQ(sky->textureOffset, glm::vec2(0.5f, 0.25f));

@@ -1,12 +1,13 @@
 // Physics through the engine: contacts the game relies on, bodies moved by code, torque and
 // braking to sleep, gravity and grounding.
+#include "engine/physics.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/physics.h"
 #include "engine/physics_world.h"
 #include "engine/reflect.h"
 #include "tests/support/test_world.h"
@@ -39,7 +40,9 @@ private:
 class Mover : public engine::Component {
 public:
     glm::vec3 velocity{0.0f};
-    void FixedUpdate() override { GetTransform().Translate(velocity * engine::GetTime().deltaTime); }
+    void FixedUpdate() override {
+        GetTransform().Translate(velocity * engine::GetTime().deltaTime);
+    }
 };
 
 // Brakes the wheel each time a peg passes the trigger and puts it to sleep when slow.
@@ -63,7 +66,8 @@ protected:
     PhysicsTest() {
         g_log.clear();
         auto& r = world.GetEngine().GetRegistry();
-        engine::RegisterComponent<ContactLog>(r, "ContactLog").Field("destroyOnContact", &ContactLog::destroyOnContact);
+        engine::RegisterComponent<ContactLog>(r, "ContactLog")
+            .Field("destroyOnContact", &ContactLog::destroyOnContact);
         engine::RegisterComponent<Mover>(r, "Mover").Field("velocity", &Mover::velocity);
         engine::RegisterComponent<Brake>(r, "Brake");
     }
@@ -77,7 +81,9 @@ protected:
         std::sort(v.begin(), v.end());
         return v;
     }
-    bool Logged(const std::string& line) const { return std::find(g_log.begin(), g_log.end(), line) != g_log.end(); }
+    bool Logged(const std::string& line) const {
+        return std::find(g_log.begin(), g_log.end(), line) != g_log.end();
+    }
 
     testing_support::TestWorld world;
     engine::Scene* scene = nullptr;
@@ -110,7 +116,9 @@ struct PassCase {
     bool playerKinematic;
 };
 
-void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PassCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ObjectivePassTest : public PhysicsTest, public ::testing::WithParamInterface<PassCase> {};
 
@@ -129,13 +137,15 @@ TEST_P(ObjectivePassTest, ContactFiresOnBothObjects) {
     const std::string exit = c.objectiveTrigger ? "triggerExit" : "exit";
     ASSERT_GE(g_log.size(), 2u);
     EXPECT_EQ(Sorted({g_log.begin(), g_log.begin() + 2}),
-              (std::vector<std::string>{"Objective " + enter + " Player", "Player " + enter + " Objective"}));
+              (std::vector<std::string>{"Objective " + enter + " Player",
+                                        "Player " + enter + " Objective"}));
     const bool passesThrough = c.objectiveTrigger || c.playerKinematic || *c.objectiveBody;
     if (passesThrough) {
         // Without a collision response the objective goes on through and the contact ends.
         ASSERT_EQ(g_log.size(), 4u);
         EXPECT_EQ(Sorted({g_log.begin() + 2, g_log.end()}),
-                  (std::vector<std::string>{"Objective " + exit + " Player", "Player " + exit + " Objective"}));
+                  (std::vector<std::string>{"Objective " + exit + " Player",
+                                            "Player " + exit + " Objective"}));
     }
     // The kinematic player stays where code put it.
     if (c.playerKinematic) {
@@ -147,10 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
     Pairings, ObjectivePassTest,
     ::testing::Values(PassCase{"StaticTriggerDynamicPlayer", "", true, false},
                       PassCase{"StaticSolidDynamicPlayer", "", false, false},
-                      PassCase{"KinematicTriggerDynamicPlayer", R"({ "type": "Rigidbody", "isKinematic": true },)", true, false},
-                      PassCase{"KinematicSolidKinematicPlayer", R"({ "type": "Rigidbody", "isKinematic": true },)", false, true},
+                      PassCase{"KinematicTriggerDynamicPlayer",
+                               R"({ "type": "Rigidbody", "isKinematic": true },)", true, false},
+                      PassCase{"KinematicSolidKinematicPlayer",
+                               R"({ "type": "Rigidbody", "isKinematic": true },)", false, true},
                       PassCase{"StaticTriggerKinematicPlayer", "", true, true},
-                      PassCase{"KinematicTriggerKinematicPlayer", R"({ "type": "Rigidbody", "isKinematic": true },)", true, true}),
+                      PassCase{"KinematicTriggerKinematicPlayer",
+                               R"({ "type": "Rigidbody", "isKinematic": true },)", true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, ContactCallbackMayDestroyItsObject) {
@@ -162,8 +175,10 @@ TEST_F(PhysicsTest, ContactCallbackMayDestroyItsObject) {
           { "type": "ContactLog", "destroyOnContact": true } ] } ] })");
     world.RunFor(2.0);
     EXPECT_EQ(Find("Objective"), nullptr);
-    // Both sides heard the enter in the same dispatch; nobody hears an exit from a destroyed object.
-    EXPECT_EQ(Sorted(g_log), (std::vector<std::string>{"Objective triggerEnter Player", "Player triggerEnter Objective"}));
+    // Both sides heard the enter in the same dispatch; nobody hears an exit from a destroyed
+    // object.
+    EXPECT_EQ(Sorted(g_log), (std::vector<std::string>{"Objective triggerEnter Player",
+                                                       "Player triggerEnter Objective"}));
     EXPECT_EQ(world.GetEngine().GetSystem<engine::PhysicsWorld>()->BodyCount(), 1);
 }
 
@@ -173,9 +188,10 @@ TEST_F(PhysicsTest, TorqueSpinsWheelAndPegBrakesPutItToSleep) {
     std::string pegs;
     for (int i = 0; i < 8; ++i) {
         const float a = static_cast<float>(i) * 3.14159265f / 4.0f;
-        pegs += fmt::format(R"({}{{ "name": "Slice{}", "children": [ {{ "name": "Peg", "position": [{}, {}, 0],
+        pegs += fmt::format(
+            R"({}{{ "name": "Slice{}", "children": [ {{ "name": "Peg", "position": [{}, {}, 0],
             "components": [ {{ "type": "CircleCollider", "radius": 0.1 }} ] }} ] }})",
-                            i ? "," : "", i, 2 * std::cos(a), 2 * std::sin(a));
+            i ? "," : "", i, 2 * std::cos(a), 2 * std::sin(a));
     }
     Load(fmt::format(R"({{ "objects": [
       {{ "name": "Wheel", "components": [
@@ -232,7 +248,8 @@ TEST_F(PhysicsTest, GrowingObjectGrowsItsCollider) {
           { "type": "CircleCollider", "radius": 0.5, "isTrigger": true } ] } ] })");
     world.Step(3);
     EXPECT_TRUE(g_log.empty());
-    Find("Player")->GetTransform().SetLocalScale({1.5f, 1.5f, 1.5f});  // radius 0.75 reaches the coin
+    Find("Player")->GetTransform().SetLocalScale(
+        {1.5f, 1.5f, 1.5f});  // radius 0.75 reaches the coin
     world.Step(2);
     EXPECT_EQ(g_log, (std::vector<std::string>{"Player triggerEnter Coin"}));
     // Growing on while touching is no new contact; shrinking away from the coin ends it.
@@ -241,7 +258,8 @@ TEST_F(PhysicsTest, GrowingObjectGrowsItsCollider) {
     EXPECT_EQ(g_log.size(), 1u);
     Find("Player")->GetTransform().SetLocalScale({1, 1, 1});
     world.Step(2);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"Player triggerEnter Coin", "Player triggerExit Coin"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"Player triggerEnter Coin", "Player triggerExit Coin"}));
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The user interface: layout in reference pixels, taps through stacked scenes, buttons that
 // must ignore taps, fills and what the draw list shows.
+#include "engine/ui.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/button.h"
 #include "engine/draw_list.h"
 #include "engine/image_raster.h"
 #include "engine/reflect.h"
-#include "engine/ui.h"
 #include "engine/ui_system.h"
 #include "tests/support/test_world.h"
 
@@ -26,7 +27,8 @@ class UiTest : public ::testing::Test {
 protected:
     UiTest() {
         g_hits.clear();
-        engine::RegisterComponent<Hit>(world.GetEngine().GetRegistry(), "Hit").Method("Note", &Hit::Note);
+        engine::RegisterComponent<Hit>(world.GetEngine().GetRegistry(), "Hit")
+            .Method("Note", &Hit::Note);
     }
     // A press and a release at screen points, one frame apart.
     void Tap(glm::vec2 at, glm::vec2 releaseAt) {
@@ -44,16 +46,21 @@ protected:
     }
     void Tap(glm::vec2 at) { Tap(at, at); }
     // A full-screen scene with one button, and a blocking backdrop when it is a popup.
-    static std::string ButtonScene(const std::string& name, glm::vec2 anchor, glm::vec2 size, bool backdrop,
-                                   const std::string& buttonFields = "", int order = 0) {
-        return fmt::format(R"({{ "objects": [ {{ "name": "Canvas", "components": [ {{ "type": "Canvas", "sortingOrder": {} }} ],
+    static std::string ButtonScene(const std::string& name, glm::vec2 anchor, glm::vec2 size,
+                                   bool backdrop, const std::string& buttonFields = "",
+                                   int order = 0) {
+        return fmt::format(
+            R"({{ "objects": [ {{ "name": "Canvas", "components": [ {{ "type": "Canvas", "sortingOrder": {} }} ],
             "children": [ {}
               {{ "name": "{}", "rect": {{ "anchor": [{}, {}], "size": [{}, {}] }}, "components": [
                   {{ "type": "Image" }}, {{ "type": "Hit" }},
                   {{ "type": "Button", "onClick": [ {{ "target": "Canvas/{}", "call": "Hit.Note" }} ] {} }} ],
                 "children": [ {{ "name": "Label", "rect": {{ "stretch": true }}, "components": [ {{ "type": "Text", "text": "{}" }} ] }} ] }} ] }} ] }})",
-                           order, backdrop ? R"({ "name": "Backdrop", "rect": { "stretch": true }, "components": [ { "type": "Image" } ] },)" : "",
-                           name, anchor.x, anchor.y, size.x, size.y, name, buttonFields, name);
+            order,
+            backdrop
+                ? R"({ "name": "Backdrop", "rect": { "stretch": true }, "components": [ { "type": "Image" } ] },)"
+                : "",
+            name, anchor.x, anchor.y, size.x, size.y, name, buttonFields, name);
     }
 
     testing_support::TestWorld world;
@@ -66,14 +73,18 @@ struct LayoutCase {
     ScreenRect expected;
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LayoutTest : public UiTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(LayoutTest, PlacesRectInParent) {
     const LayoutCase& c = GetParam();
     world.GetEngine().SetScreenSize(c.screen);
-    world.AddScene("Layout", R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ] } ] })");
+    world.AddScene(
+        "Layout",
+        R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ] } ] })");
     engine::Scene& scene = world.LoadScene("Layout");
     auto* canvas = scene.Find("Canvas");
     auto* parent = canvas->AddChild(std::make_unique<engine::SceneObject>("Parent", &scene));
@@ -87,7 +98,8 @@ TEST_P(LayoutTest, PlacesRectInParent) {
     EXPECT_NEAR(r.size.y, c.expected.size.y, 1e-3f);
 }
 
-engine::RectLayout Rect(glm::vec2 anchor, glm::vec2 pivot, glm::vec2 size, glm::vec2 offset = {0, 0}, bool stretch = false) {
+engine::RectLayout Rect(glm::vec2 anchor, glm::vec2 pivot, glm::vec2 size,
+                        glm::vec2 offset = {0, 0}, bool stretch = false) {
     return {anchor, pivot, size, offset, stretch};
 }
 
@@ -95,20 +107,38 @@ INSTANTIATE_TEST_SUITE_P(
     Anchors, LayoutTest,
     ::testing::Values(
         // A 200 x 100 parent centred on the canvas; children hang on its points.
-        LayoutCase{"CentreOfCentre", Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}), Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {20, 10}),
-                   {1080, 1920}, {{530, 955}, {20, 10}}},
-        LayoutCase{"TopRightCornerPivot", Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}), Rect({1, 1}, {1, 1}, {20, 10}),
-                   {1080, 1920}, {{620, 1000}, {20, 10}}},
-        LayoutCase{"BottomLeftWithOffset", Rect({0, 0}, {0, 0}, {200, 100}), Rect({0, 0}, {0, 0}, {20, 10}, {5, 7}),
-                   {1080, 1920}, {{5, 7}, {20, 10}}},
-        LayoutCase{"StretchFillsParent", Rect({1, 1}, {1, 1}, {200, 100}), Rect({0, 0}, {0, 0}, {1, 1}, {0, 0}, true),
-                   {1080, 1920}, {{880, 1820}, {200, 100}}},
+        LayoutCase{"CentreOfCentre",
+                   Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}),
+                   Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {20, 10}),
+                   {1080, 1920},
+                   {{530, 955}, {20, 10}}},
+        LayoutCase{"TopRightCornerPivot",
+                   Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}),
+                   Rect({1, 1}, {1, 1}, {20, 10}),
+                   {1080, 1920},
+                   {{620, 1000}, {20, 10}}},
+        LayoutCase{"BottomLeftWithOffset",
+                   Rect({0, 0}, {0, 0}, {200, 100}),
+                   Rect({0, 0}, {0, 0}, {20, 10}, {5, 7}),
+                   {1080, 1920},
+                   {{5, 7}, {20, 10}}},
+        LayoutCase{"StretchFillsParent",
+                   Rect({1, 1}, {1, 1}, {200, 100}),
+                   Rect({0, 0}, {0, 0}, {1, 1}, {0, 0}, true),
+                   {1080, 1920},
+                   {{880, 1820}, {200, 100}}},
         // A half-size window scales every reference pixel by 0.5.
-        LayoutCase{"ScaledToSmallerScreen", Rect({1, 1}, {1, 1}, {200, 100}), Rect({0, 0}, {0, 0}, {20, 10}),
-                   {540, 960}, {{440, 910}, {10, 5}}},
+        LayoutCase{"ScaledToSmallerScreen",
+                   Rect({1, 1}, {1, 1}, {200, 100}),
+                   Rect({0, 0}, {0, 0}, {20, 10}),
+                   {540, 960},
+                   {{440, 910}, {10, 5}}},
         // A wider screen keeps the height: anchors spread over the extra width.
-        LayoutCase{"WiderScreenKeepsScale", Rect({1, 0}, {1, 0}, {200, 100}), Rect({1, 0}, {1, 0}, {20, 10}),
-                   {1440, 1920}, {{1420, 0}, {20, 10}}}),
+        LayoutCase{"WiderScreenKeepsScale",
+                   Rect({1, 0}, {1, 0}, {200, 100}),
+                   Rect({1, 0}, {1, 0}, {20, 10}),
+                   {1440, 1920},
+                   {{1420, 0}, {20, 10}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiTest, PopupBlocksWhatLiesUnderItUntilItCloses) {
@@ -140,7 +170,8 @@ TEST_F(UiTest, ButtonsThatMustIgnoreTaps) {
         const char* fields;
         const char* why;
     };
-    for (const Case& c : {Case{R"(, "interactable": false)", "not interactable"}, Case{R"(, "enabled": false)", "disabled"}}) {
+    for (const Case& c : {Case{R"(, "interactable": false)", "not interactable"},
+                          Case{R"(, "enabled": false)", "disabled"}}) {
         g_hits.clear();
         const std::string scene = std::string("Ignore") + (c.fields[3] == 'i' ? "A" : "B");
         world.AddScene(scene, ButtonScene("Button", {0.5f, 0.5f}, {400, 400}, false, c.fields));
@@ -162,17 +193,22 @@ TEST_F(UiTest, ButtonsThatMustIgnoreTaps) {
 }
 
 TEST_F(UiTest, HeldButtonShowsPressedTintAndNonInteractableShowsDisabledTint) {
-    world.AddScene("Tint", ButtonScene("Button", {0.5f, 0.5f}, {400, 400}, false, R"(, "pressedColor": [0.5, 0.5, 0.5, 1])"));
+    world.AddScene("Tint", ButtonScene("Button", {0.5f, 0.5f}, {400, 400}, false,
+                                       R"(, "pressedColor": [0.5, 0.5, 0.5, 1])"));
     auto& scene = world.LoadScene("Tint");
     auto imageColor = [&] {
         for (const auto& item : engine::BuildDrawList(world.GetEngine())) {
-            if (item.kind == engine::DrawItem::Kind::Sprite && item.object && item.object->Name() == "Button") return item.color;
+            if (item.kind == engine::DrawItem::Kind::Sprite && item.object &&
+                item.object->Name() == "Button")
+                return item.color;
         }
         return engine::Color{-1, -1, -1, -1};
     };
     EXPECT_EQ(imageColor(), (engine::Color{1, 1, 1, 1}));
     auto script = engine::InputScript::Parse(
-        fmt::format(R"([ {{ "at": {}, "do": "press", "x": 540, "y": 960 }} ])", world.GetEngine().GetTime().unscaledTime + 0.01), nullptr);
+        fmt::format(R"([ {{ "at": {}, "do": "press", "x": 540, "y": 960 }} ])",
+                    world.GetEngine().GetTime().unscaledTime + 0.01),
+        nullptr);
     world.GetEngine().SetInputScript(std::move(*script));
     world.Step(2);
     EXPECT_EQ(imageColor(), (engine::Color{0.5f, 0.5f, 0.5f, 1}));
@@ -181,7 +217,9 @@ TEST_F(UiTest, HeldButtonShowsPressedTintAndNonInteractableShowsDisabledTint) {
 }
 
 TEST_F(UiTest, DrawListShowsActiveTextsAndFillAmounts) {
-    world.AddScene("Hud", R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+    world.AddScene(
+        "Hud",
+        R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
         { "name": "Score", "components": [ { "type": "Text", "text": "Score 12" } ] },
         { "name": "Hidden", "active": false, "components": [ { "type": "Text", "text": "Secret" } ] },
         { "name": "Timer", "components": [ { "type": "Image", "fillMethod": "Radial360", "fillAmount": 0.25 } ] } ] } ] })");
@@ -195,7 +233,9 @@ TEST_F(UiTest, DrawListShowsActiveTextsAndFillAmounts) {
     EXPECT_EQ(timer->fillAmount, 0.0f);
     timer->fillAmount = 0.4f;
     list = engine::BuildDrawList(world.GetEngine());
-    const auto it = std::find_if(list.begin(), list.end(), [](const auto& i) { return i.object && i.object->Name() == "Timer"; });
+    const auto it = std::find_if(list.begin(), list.end(), [](const auto& i) {
+        return i.object && i.object->Name() == "Timer";
+    });
     ASSERT_NE(it, list.end());
     EXPECT_EQ(it->fill, engine::FillMethod::Radial360);
     EXPECT_FLOAT_EQ(it->fillAmount, 0.4f);
@@ -206,9 +246,12 @@ TEST(SpriteRasterTest, ShapesCoverTheirInsideOnly) {
         engine::SpriteShape shape;
         glm::ivec2 inside, outside;
     };
-    // 64 x 64 pictures: the centre is inside every shape; corners lie outside all but the rectangle.
-    for (const Case& c : {Case{engine::SpriteShape::Circle, {32, 32}, {2, 2}}, Case{engine::SpriteShape::Diamond, {32, 32}, {4, 60}},
-                          Case{engine::SpriteShape::Star, {32, 30}, {4, 30}}, Case{engine::SpriteShape::Triangle, {32, 50}, {4, 4}},
+    // 64 x 64 pictures: the centre is inside every shape; corners lie outside all but the
+    // rectangle.
+    for (const Case& c : {Case{engine::SpriteShape::Circle, {32, 32}, {2, 2}},
+                          Case{engine::SpriteShape::Diamond, {32, 32}, {4, 60}},
+                          Case{engine::SpriteShape::Star, {32, 30}, {4, 30}},
+                          Case{engine::SpriteShape::Triangle, {32, 50}, {4, 4}},
                           Case{engine::SpriteShape::RoundedRectangle, {32, 32}, {0, 0}}}) {
         engine::SpriteData s;
         s.shape = c.shape;

@@ -1,10 +1,9 @@
 // The window's devices with SDL's dummy video driver (no display needed): mouse and keys reach
 // the engine's input through the letterbox, focus reaches components, closing quits cleanly.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -29,8 +28,11 @@ protected:
     WindowTest() {
         g_calls.clear();
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        engine::RegisterComponent<Watcher>(world.GetEngine().GetRegistry(), "Watcher").Method("Note", &Watcher::Note);
-        world.AddScene("Menu", R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" }, { "type": "Watcher" } ],
+        engine::RegisterComponent<Watcher>(world.GetEngine().GetRegistry(), "Watcher")
+            .Method("Note", &Watcher::Note);
+        world.AddScene(
+            "Menu",
+            R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" }, { "type": "Watcher" } ],
             "children": [ { "name": "Play", "rect": { "anchor": [0.25, 0.25], "size": [200, 200] }, "components": [
                 { "type": "Image" }, { "type": "Button", "onClick": [ { "target": "Canvas", "call": "Watcher.Note" } ] } ] },
               { "name": "Title", "components": [ { "type": "Text", "text": "Gale Run" } ] } ] } ] })");
@@ -140,7 +142,8 @@ TEST_F(WindowTest, FocusReachesComponentsAndClosingQuitsCleanly) {
 
 TEST_F(WindowTest, ScreenshotIsWritten) {
     ASSERT_TRUE(window) << openError;
-    const std::string file = testing::TempDir() + "window_test_shot-" + std::to_string(::getpid()) + ".png";
+    const std::string file =
+        testing::TempDir() + "window_test_shot-" + std::to_string(::getpid()) + ".png";
     window->RequestScreenshot(file);
     world.Step();
     EXPECT_TRUE(window->ScreenshotDone());
@@ -164,9 +167,13 @@ TEST(WindowSpriteFileTest, ImageFileKeepsItsAspect) {
     SDL_FreeSurface(red);
 
     testing_support::TestWorld world;
-    world.AddAsset("sprites", R"({ "type": "SpriteTable", "sprites": [ { "id": "red", "file": "images/red.png" },
+    world.AddAsset(
+        "sprites",
+        R"({ "type": "SpriteTable", "sprites": [ { "id": "red", "file": "images/red.png" },
                                                                      { "id": "broken", "file": "images/none.png" } ] })");
-    world.AddScene("Pics", R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+    world.AddScene(
+        "Pics",
+        R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
         { "name": "Red", "rect": { "anchor": [0.5, 0.5], "size": [400, 400] }, "components": [
             { "type": "Image", "sprite": "red", "preserveAspect": true } ] },
         { "name": "Broken", "rect": { "anchor": [0.5, 0.1], "size": [100, 100] }, "components": [
@@ -181,7 +188,8 @@ TEST(WindowSpriteFileTest, ImageFileKeepsItsAspect) {
     world.GetEngine().AddSystem(std::move(window));
     const std::string shot = (root / "shot.png").string();
     w->RequestScreenshot(shot);
-    world.ExpectError("The sprite broken cannot load images/none.png: Couldn't open " + (root / "images/none.png").string());
+    world.ExpectError("The sprite broken cannot load images/none.png: Couldn't open " +
+                      (root / "images/none.png").string());
     world.Step();
     SDL_Surface* loaded = IMG_Load(shot.c_str());
     ASSERT_TRUE(loaded);

@@ -1,8 +1,9 @@
 // Sounds by id: one voice per id, restarted by each play, into the mixer's groups.
+#include "game/core/audio_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/audio.h"
-#include "game/core/audio_manager.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -15,7 +16,8 @@ struct AudioManagerTest : ::testing::Test {
         world.AddAsset("audioClips", R"({ "type": "AudioClipTable", "clips": [
             { "id": "BGM", "tone": { "notes": [440, 550], "noteSeconds": 0.5 } },
             { "id": "test", "tone": { "notes": [880], "noteSeconds": 0.1 } } ] })");
-        engine::GetAudio().SetClips(world.GetEngine().Content().GetAsset<engine::AudioClipTable>("audioClips"));
+        engine::GetAudio().SetClips(
+            world.GetEngine().Content().GetAsset<engine::AudioClipTable>("audioClips"));
         world.AddAsset("audio", R"({ "type": "AudioDatabase", "data": [
             { "id": "BGM", "audioClip": "BGM", "isLooping": true, "mixerGroup": "Music", "volume": 0.6 },
             { "id": "test", "audioClip": "test", "mixerGroup": "SFX", "volume": 1 } ] })");
@@ -39,7 +41,8 @@ TEST_F(AudioManagerTest, OneVoicePerIdRestartedByEachPlay) {
     audio->PlayAudio("test");
     EXPECT_EQ(audio->audioObjects.size(), 2u);
     const auto playing = recorder->Playing();
-    EXPECT_NE(std::find(playing.begin(), playing.end(), "BGM"), playing.end()) << "the music keeps playing";
+    EXPECT_NE(std::find(playing.begin(), playing.end(), "BGM"), playing.end())
+        << "the music keeps playing";
     EXPECT_EQ(recorder->History().front().group, engine::MixerGroup::SFX);
     EXPECT_EQ(recorder->History().back().volume, 1.0f);
 }

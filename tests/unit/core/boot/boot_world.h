@@ -35,7 +35,8 @@ public:
     void SetDatabaseUrl(std::string) override {}
     std::optional<std::string> CurrentUserId() const override { return std::nullopt; }
     void SignInAnonymously(std::function<void(const platform::SignInResult&)>) override {}
-    void GetValue(const platform::DatabaseReference&, std::function<void(const platform::DatabaseResult&)>) override {}
+    void GetValue(const platform::DatabaseReference&,
+                  std::function<void(const platform::DatabaseResult&)>) override {}
     void SetRawJsonValue(const platform::DatabaseReference&, std::string,
                          std::function<void(const platform::DatabaseResult&)>) override {}
     void SetAnalyticsCollectionEnabled(bool) override {}
@@ -56,21 +57,25 @@ class BootWorld {
 public:
     /// `managers` is JSON for extra fields: { "GameManager": {...}, "AdManager": {...} }.
     explicit BootWorld(platform::HttpResponse timeAnswer = TimeAnswer("2026-12-23T13:45:07Z"),
-                       const std::string& gameManagerFields = "", const std::string& adManagerFields = "") {
+                       const std::string& gameManagerFields = "",
+                       const std::string& adManagerFields = "") {
         auto queue = std::make_shared<platform::CompletionQueue>();
         auto http = std::make_unique<FakeHttp>(queue, std::move(timeAnswer));
         httpClient = http.get();
         game::BackendSettings settings;
         settings.serverTimeUrl = "https://time.example.com/GetTime";
-        world.GetEngine().AddSystem(
-            std::make_unique<game::NetworkServices>(queue, std::move(http), std::make_unique<PendingBackend>(), settings));
+        world.GetEngine().AddSystem(std::make_unique<game::NetworkServices>(
+            queue, std::move(http), std::make_unique<PendingBackend>(), settings));
         world.GetEngine().AddSystem(game::AdServices::CreateSimulated());
-        world.AddAsset("icons", R"({ "type": "IconDatabase", "data": [ { "id": "checkIcon", "m_iconSprite": "checkIcon" } ] })");
+        world.AddAsset(
+            "icons",
+            R"({ "type": "IconDatabase", "data": [ { "id": "checkIcon", "m_iconSprite": "checkIcon" } ] })");
         world.AddAsset("version", R"({ "type": "AppVersionData", "bundleId": "12" })");
         world.AddAsset("levels", R"({ "type": "LevelDatabase", "data": [
             { "id": "0", "m_sceneName": "Level1" }, { "id": "1", "m_sceneName": "Level2" } ] })");
-        for (const char* name : {"LoadingScreen", "MainMenu", "Settings", "GameOver", "Continue", "Level1", "Level2",
-                                 "MessagePopup", "RatingPopup", "ExitPopup", "NoConnectionPopup", "LoadingSpinnerScene"}) {
+        for (const char* name : {"LoadingScreen", "MainMenu", "Settings", "GameOver", "Continue",
+                                 "Level1", "Level2", "MessagePopup", "RatingPopup", "ExitPopup",
+                                 "NoConnectionPopup", "LoadingSpinnerScene"}) {
             world.AddScene(name, R"({ "objects": [] })");
         }
         world.AddScene("Boot", R"({ "objects": [
@@ -81,7 +86,8 @@ public:
               { "type": "CheatManager" }, { "type": "SceneController" },
               { "type": "LevelManager", "levelList": "levels" },
               { "type": "AudioManager" }, { "type": "CloudManager" },
-              { "type": "AdManager", "googleId": "1234567" )" + adManagerFields + R"( } ] } ] })");
+              { "type": "AdManager", "googleId": "1234567" )" +
+                                   adManagerFields + R"( } ] } ] })");
         world.LoadScene("Boot");
     }
 

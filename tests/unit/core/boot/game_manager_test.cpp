@@ -1,5 +1,7 @@
 // The game manager: the start-up gate, the reference clock, the rating cooldown, the back key,
 // the end of a level, the player's settings and the icon lookup.
+#include "game/core/game_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +10,6 @@
 #include "engine/button.h"
 #include "engine/scene.h"
 #include "game/core/cheat_manager.h"
-#include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/gameplay/level_manager.h"
@@ -22,7 +23,9 @@ using testing_support::ShippedGame;
 
 namespace {
 
-GameManager& Gm() { return *GameManager::Instance(); }
+GameManager& Gm() {
+    return *GameManager::Instance();
+}
 
 TEST(GameManagerTest, TheTimeFetchSetsTheReferenceClock) {
     BootWorld boot;
@@ -65,7 +68,9 @@ struct GateCase {
     const char* opened;
 };
 
-void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class VersionGateTest : public ::testing::TestWithParam<GateCase> {};
 
@@ -83,7 +88,8 @@ TEST_P(VersionGateTest, EndsInTheLoadingScreenOrTheNoConnectionPopup) {
     const std::string name = c.name;
     if (name == "ReadFails") {
         game.emulator.SetFault({{"prefix", "/db/appVersion"}, {"status", 500}});
-        game.world.ExpectError("Backend failed to get data minVal in appVersion: HTTP status 500: injected fault");
+        game.world.ExpectError(
+            "Backend failed to get data minVal in appVersion: HTTP status 500: injected fault");
     }
     if (name == "TimeFunctionFails") {
         game.emulator.SetFault({{"prefix", "/GetTime"}, {"status", 503}, {"body", "down"}});
@@ -94,12 +100,18 @@ TEST_P(VersionGateTest, EndsInTheLoadingScreenOrTheNoConnectionPopup) {
 }
 
 const GateCase kGates[] = {
-    {"SameVersionPasses", R"({ "appVersion": { "minVal": 12 } })", "12", AppState::Valid, "LoadingScreen"},
-    {"OlderVersionIsOutdated", R"({ "appVersion": { "minVal": 12 } })", "11", AppState::Outdated, "NoConnectionPopup"},
-    {"FractionalMinimum", R"({ "appVersion": { "minVal": 1.5 } })", "1.5", AppState::Valid, "LoadingScreen"},
-    {"MissingVersionIsOutdated", R"({ "appVersion": { "minVal": 1 } })", nullptr, AppState::Outdated, "NoConnectionPopup"},
-    {"ReadFails", R"({ "appVersion": { "minVal": 1 } })", "12", AppState::NoNet, "NoConnectionPopup"},
-    {"TimeFunctionFails", R"({ "appVersion": { "minVal": 1 } })", "12", AppState::NoNet, "NoConnectionPopup"},
+    {"SameVersionPasses", R"({ "appVersion": { "minVal": 12 } })", "12", AppState::Valid,
+     "LoadingScreen"},
+    {"OlderVersionIsOutdated", R"({ "appVersion": { "minVal": 12 } })", "11", AppState::Outdated,
+     "NoConnectionPopup"},
+    {"FractionalMinimum", R"({ "appVersion": { "minVal": 1.5 } })", "1.5", AppState::Valid,
+     "LoadingScreen"},
+    {"MissingVersionIsOutdated", R"({ "appVersion": { "minVal": 1 } })", nullptr,
+     AppState::Outdated, "NoConnectionPopup"},
+    {"ReadFails", R"({ "appVersion": { "minVal": 1 } })", "12", AppState::NoNet,
+     "NoConnectionPopup"},
+    {"TimeFunctionFails", R"({ "appVersion": { "minVal": 1 } })", "12", AppState::NoNet,
+     "NoConnectionPopup"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VersionGateTest, ::testing::ValuesIn(kGates),
@@ -118,7 +130,8 @@ TEST(GameManagerTest, ABackendThatCannotStartEndsTheGate) {
 }
 
 TEST(GameManagerTest, RateStateDecidesHasRated) {
-    const std::pair<std::optional<int>, bool> cases[] = {{std::nullopt, false}, {0, true}, {1, false}, {2, true}};
+    const std::pair<std::optional<int>, bool> cases[] = {
+        {std::nullopt, false}, {0, true}, {1, false}, {2, true}};
     for (const auto& [state, rated] : cases) {
         BootWorld boot;  // the game manager starts with the next frame
         if (state) game::SaveManager::SaveData(*state, "rateState", false);

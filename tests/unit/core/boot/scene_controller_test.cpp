@@ -1,5 +1,7 @@
 // Opening, closing and switching scenes; the main-menu interstitial; the shared spinner; the
 // boot load behind the loading screen.
+#include "game/core/scene_controller.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/audio.h"
@@ -8,7 +10,6 @@
 #include "game/ads/ad_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/loading_screen.h"
-#include "game/core/scene_controller.h"
 #include "game/gameplay/level_manager.h"
 #include "tests/support/shipped_game.h"
 #include "tests/unit/core/boot/boot_world.h"
@@ -27,7 +28,8 @@ TEST(SceneControllerTest, OpeningAnOpenSceneIsRefused) {
     boot.world.Step(2);
     EXPECT_EQ(scenes->activeScenes, std::vector<std::string>{"Settings"});
     EXPECT_EQ(scenes->CurrScene(), "Settings");
-    EXPECT_EQ(boot.GetEngine().Scenes().LoadedSceneNames(), (std::vector<std::string>{"Boot", "Settings"}));
+    EXPECT_EQ(boot.GetEngine().Scenes().LoadedSceneNames(),
+              (std::vector<std::string>{"Boot", "Settings"}));
 }
 
 TEST(SceneControllerTest, SwitchSceneReplacesTheCurrentScene) {
@@ -80,7 +82,7 @@ TEST(SceneControllerTest, EveryNthReturnToTheMainMenuShowsAnInterstitial) {
                        R"(, "mainInterstatialTrigger": )" + std::to_string(c.trigger));
         SceneController* scenes = SceneController::Instance();
         auto* sdk = boot.GetEngine().GetSystem<game::AdServices>()->Simulated();
-        boot.world.RunFor(5);  // the ad services fill their placements
+        boot.world.RunFor(5);                       // the ad services fill their placements
         scenes->OpenSceneAsync("MainMenu", false);  // return 1
         boot.world.Step(2);
         scenes->OpenSceneAsync("Settings", true);
@@ -104,7 +106,8 @@ TEST(SceneControllerTest, EveryNthReturnToTheMainMenuShowsAnInterstitial) {
 }
 
 TEST(SceneControllerTest, LoadFromGameBootsIntoTheFirstLevel) {
-    BootWorld boot(testing_support::TimeAnswer("2026-12-23T13:45:07Z"), R"(, "loadFromGameScene": true)");
+    BootWorld boot(testing_support::TimeAnswer("2026-12-23T13:45:07Z"),
+                   R"(, "loadFromGameScene": true)");
     SceneController* scenes = SceneController::Instance();
     scenes->StartLoadingScreen();
     boot.world.RunFor(2);
@@ -116,25 +119,33 @@ TEST(SceneControllerTest, LoadFromGameBootsIntoTheFirstLevel) {
 
 TEST(LoadingSpinnerTest, ShowsItsCaptionAndTurns) {
     testing_support::TestWorld world;
-    world.AddScene("Spin", R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+    world.AddScene(
+        "Spin",
+        R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
         { "name": "Ring", "components": [ { "type": "Image" } ] }, { "name": "Caption", "components": [ { "type": "Text" } ] } ] },
       { "name": "Spinner", "components": [ { "type": "LoadingSpinner", "spinImage": "Canvas/Ring",
         "loadingText": "Canvas/Caption", "spinSpeed": 90 } ] } ] })");
     engine::Scene& scene = world.LoadScene("Spin");
     world.Step(60);
     EXPECT_EQ(scene.Find("Canvas/Caption")->GetComponent<engine::Text>()->text, "Loading...");
-    EXPECT_NEAR(scene.Find("Canvas/Ring")->GetTransform().EulerAngles().z, 90.0f, 2.0f) << "one second at 90 degrees a second";
+    EXPECT_NEAR(scene.Find("Canvas/Ring")->GetTransform().EulerAngles().z, 90.0f, 2.0f)
+        << "one second at 90 degrees a second";
 }
 
 TEST(RestartGameTest, ReloadsTheBootSceneAsTheOnlyScene) {
     BootWorld boot;
-    boot.world.AddScene("Restart", R"({ "objects": [ { "name": "Restart", "components": [ { "type": "RestartGame" } ] } ] })");
-    boot.world.AddScene("_PersistentScene", R"({ "objects": [ { "name": "Fresh", "components": [ { "type": "SceneController" } ] } ] })");
+    boot.world.AddScene(
+        "Restart",
+        R"({ "objects": [ { "name": "Restart", "components": [ { "type": "RestartGame" } ] } ] })");
+    boot.world.AddScene(
+        "_PersistentScene",
+        R"({ "objects": [ { "name": "Fresh", "components": [ { "type": "SceneController" } ] } ] })");
     SceneController* before = SceneController::Instance();
     before->OpenSceneAsync("Settings", true);
     before->SwitchScene("Restart");
     boot.world.Step(4);
-    EXPECT_EQ(boot.GetEngine().Scenes().LoadedSceneNames(), std::vector<std::string>{"_PersistentScene"});
+    EXPECT_EQ(boot.GetEngine().Scenes().LoadedSceneNames(),
+              std::vector<std::string>{"_PersistentScene"});
     SceneController* after = SceneController::Instance();
     ASSERT_NE(after, nullptr);
     EXPECT_TRUE(after->activeScenes.empty()) << "a new scene controller with empty state";
@@ -146,7 +157,8 @@ TEST(BootTest, TheLoadingScreenLoadsTheMainMenuBehindIt) {
     testing_support::ShippedGame game;
     std::vector<std::pair<double, float>> progress;
     SceneController* scenes = SceneController::Instance();
-    scenes->OnProgress.Subscribe([&](float p) { progress.emplace_back(game.world.GetEngine().GetTime().time, p); });
+    scenes->OnProgress.Subscribe(
+        [&](float p) { progress.emplace_back(game.world.GetEngine().GetTime().time, p); });
     std::string shownText;
     ASSERT_TRUE(game.StepUntil([&] {
         if (auto* loader = game.world.GetEngine().FindObjectOfType<game::LoadingScreenController>())
@@ -155,10 +167,13 @@ TEST(BootTest, TheLoadingScreenLoadsTheMainMenuBehindIt) {
     }));
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(shownText, "Loading: 100%");
-    for (size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i].second, progress[i - 1].second);
-    const auto full = std::find_if(progress.begin(), progress.end(), [](const auto& p) { return p.second == 1.0f; });
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_GE(progress[i].second, progress[i - 1].second);
+    const auto full = std::find_if(progress.begin(), progress.end(),
+                                   [](const auto& p) { return p.second == 1.0f; });
     ASSERT_NE(full, progress.end());
-    EXPECT_GE(game.world.GetEngine().GetTime().time - full->first, 1.0 - 1e-6) << "100% stays up a second";
+    EXPECT_GE(game.world.GetEngine().GetTime().time - full->first, 1.0 - 1e-6)
+        << "100% stays up a second";
     EXPECT_EQ(scenes->CurrScene(), "MainMenu");
     EXPECT_FALSE(scenes->IsSceneOpen("MainMenu")) << "the boot loads it around the scene list";
     EXPECT_TRUE(game::GameManager::Instance()->GameLoaded());

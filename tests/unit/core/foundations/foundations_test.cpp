@@ -123,19 +123,23 @@ TEST(SecureIntTest, MasksTheValueAndNotifiesOnlyOnChange) {
 TEST(UtilitiesTest, StringToInt) {
     auto capture = std::make_shared<engine::CaptureSink>();
     engine::ScopedLogSink scope(capture);
-    const std::pair<const char*, int> good[] = {{" 42 ", 42}, {"-7", -7}, {"+3", 3}, {"2147483647", 2147483647}};
-    for (const auto& [text, value] : good) EXPECT_EQ(game::Utilities::StringToInt(text), value) << text;
+    const std::pair<const char*, int> good[] = {
+        {" 42 ", 42}, {"-7", -7}, {"+3", 3}, {"2147483647", 2147483647}};
+    for (const auto& [text, value] : good)
+        EXPECT_EQ(game::Utilities::StringToInt(text), value) << text;
     EXPECT_EQ(capture->Count(engine::LogLevel::Error), 0u);
     for (const char* bad : {"4.2", "", "2147483648", "12a", "+-1", "--1"}) {
         capture->Clear();
         EXPECT_EQ(game::Utilities::StringToInt(bad), 0) << bad;
-        EXPECT_TRUE(capture->Contains(engine::LogLevel::Error, std::string("Cannot parse ") + bad + " to int! Returning 0"));
+        EXPECT_TRUE(capture->Contains(engine::LogLevel::Error,
+                                      std::string("Cannot parse ") + bad + " to int! Returning 0"));
     }
 }
 
 TEST(UtilitiesTest, RandomizeDataHonoursWeights) {
     engine::Random::Global().Seed(7);
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(game::Utilities::RandomizeData({"a", "b"}, {0, 3}), "b");
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(game::Utilities::RandomizeData({"a", "b"}, {0, 3}), "b");
     EXPECT_EQ(game::Utilities::RandomizeData({"a"}, {0}), "");
     int a = 0;
     for (int i = 0; i < 4000; ++i) a += game::Utilities::RandomizeData({"a", "b"}, {1, 3}) == "a";
@@ -144,8 +148,10 @@ TEST(UtilitiesTest, RandomizeDataHonoursWeights) {
 
 TEST(UtilitiesTest, ScreenTestsUseTheMainCamera) {
     TestWorld world;
-    // Orthographic size 5 on a 1080x1920 screen: the view spans x in [-2.8125, 2.8125], y in [-5, 5].
-    world.AddScene("S", R"({ "objects": [ { "name": "Cam", "tag": "MainCamera", "position": [0, 0, -10],
+    // Orthographic size 5 on a 1080x1920 screen: the view spans x in [-2.8125, 2.8125], y in [-5,
+    // 5].
+    world.AddScene("S",
+                   R"({ "objects": [ { "name": "Cam", "tag": "MainCamera", "position": [0, 0, -10],
         "components": [ { "type": "Camera", "orthographicSize": 5 } ] } ] })");
     world.LoadScene("S");
     EXPECT_TRUE(game::Utilities::InScreenBounds({0, 5, 0}, "y"));
@@ -165,7 +171,9 @@ TEST(UtilitiesTest, ScreenTestsUseTheMainCamera) {
 
 TEST(ContentTest, IconTablesLoadFromContent) {
     TestWorld world;
-    world.AddAsset("icons", R"({ "type": "IconDatabase", "data": [ { "id": "checkIcon", "m_iconSprite": "tick" } ] })");
+    world.AddAsset(
+        "icons",
+        R"({ "type": "IconDatabase", "data": [ { "id": "checkIcon", "m_iconSprite": "tick" } ] })");
     auto* icons = world.GetEngine().Content().GetAsset<game::IconDatabase>("icons");
     ASSERT_NE(icons, nullptr);
     EXPECT_EQ(icons->GetFile("checkIcon")->IconSprite().name, "tick");
