@@ -4,6 +4,7 @@
 #include "game/economy/currency_display.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
+#include "game/gameplay/item_object_data.h"
 #include "game/rewards/tvl_manager.h"
 
 namespace game {
@@ -60,6 +61,7 @@ void RegisterEconomyTypes(engine::Registry& r) {
         .Field("itemDB", &ItemManager::itemDB)
         .Field("playerAssetDB", &ItemManager::playerAssetDB)
         .Field("iconDB", &ItemManager::iconDB)
+        .Field("itemObjDB", &ItemManager::itemObjDB)
         .Field("defaultPlayerAsset", &ItemManager::defaultPlayerAsset)
         .Field("startingItems", &ItemManager::startingItems);
     engine::RegisterComponent<TVLManager>(r, "TVLManager");
