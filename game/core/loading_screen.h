@@ -13,11 +13,7 @@ public:
     engine::Ref<engine::Text> loadingProg;
 
     void OnEnable() override;
-    void OnDisable() override;
     void UpdateText(float progress);
-
-private:
-    engine::EventToken progressToken_ = 0;
 };
 
 class LoadingSpinner : public engine::Component {

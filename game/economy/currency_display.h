@@ -32,7 +32,6 @@ public:
     const View& Shown() const { return shown_; }
 
     void OnEnable() override;
-    void OnDisable() override;
     void Refresh();
 
 private:
@@ -42,7 +41,6 @@ private:
     bool showLevelAccumulated = false;
     bool showCurrMultiplier = false;
     engine::Ref<CurrencyManager> currencyManager;
-    engine::EventToken token_ = 0;
     View shown_;
 };
 
