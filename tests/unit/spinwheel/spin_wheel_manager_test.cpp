@@ -35,9 +35,7 @@ protected:
         spins_->OnSpinsUpdated.Subscribe([this] { ++notified_; });
     }
     PlayerSave& Record() { return spins_->PlayerSave(); }
-    PlayerSave Stored() {
-        return *game::SaveManager::LoadFile<PlayerSave>("playerData", false);
-    }
+    PlayerSave Stored() { return *game::SaveManager::LoadFile<PlayerSave>("playerData", false); }
 
     std::unique_ptr<TempDataFolder> folder_;  // a fresh player per boot
     std::unique_ptr<GameRun> run_;
