@@ -6,7 +6,7 @@
 #include "game/core/register_core.h"
 #include "game/economy/register_economy.h"
 #include "game/gameplay/register_gameplay.h"
-#include "game/spinwheel/spin_wheel_manager.h"
+#include "game/spinwheel/register_spinwheel.h"
 #include "game/ui/register_ui.h"
 
 namespace game {

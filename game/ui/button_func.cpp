@@ -8,6 +8,7 @@
 #include "game/core/open_external_app.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
+#include "game/spinwheel/spin_wheel_manager.h"
 #include "platform/android.h"
 
 namespace game {
@@ -87,7 +88,9 @@ void ButtonFunc::PlayAd(const std::string& adId) {
 }
 
 void ButtonFunc::PlaySpinAd() {
-    NotYet("PlaySpinAd", "the spin wheel's ad rule");
+    SpinWheelManager* wheel = SpinWheelManager::Instance();
+    if (!wheel || !wheel->WillPlaySpinAd()) return;
+    if (AdManager* ads = AdManager::Instance()) ads->ShowAd("interstatial", true);
 }
 
 void ButtonFunc::StartTrackLevelEarnings() {
@@ -99,7 +102,7 @@ void ButtonFunc::Reconnect() {
 }
 
 void ButtonFunc::CheckRatingAfterSpin() {
-    NotYet("CheckRatingAfterSpin", "the spin wheel's rating check");
+    if (SpinWheelManager* wheel = SpinWheelManager::Instance()) wheel->CheckShowRating();
 }
 
 void ButtonFunc::OpenTVLApp() {
