@@ -17,9 +17,10 @@ void DescribeUi(engine::Engine& engine, platform::Json& state) {
         }
     }
     state["backStack"] = stack;
-    state["highscore"] = game::SaveManager::HasFile("highscore")
-                             ? platform::Json(game::SaveManager::LoadFile<float>("highscore", false))
-                             : platform::Json();
+    state["highscore"] =
+        game::SaveManager::HasFile("highscore")
+            ? platform::Json(game::SaveManager::LoadFile<float>("highscore", false))
+            : platform::Json();
 }
 
 }  // namespace app

@@ -40,8 +40,9 @@ TEST(AppLauncherTest, ALinkReachesTheOpenerAsOneArgumentWithoutAShell) {
     testing_support::TempFolder folder;
     // An opener that writes the argument it got beside itself.
     const auto opener = folder.Path() / "opener";
-    std::ofstream(opener) << "#!/bin/sh\nd=$(dirname \"$0\")\n"
-                             "printf '%s' \"$1\" > \"$d/got.tmp\" && mv \"$d/got.tmp\" \"$d/got\"\n";
+    std::ofstream(opener)
+        << "#!/bin/sh\nd=$(dirname \"$0\")\n"
+           "printf '%s' \"$1\" > \"$d/got.tmp\" && mv \"$d/got.tmp\" \"$d/got\"\n";
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
     DesktopAppLauncher launcher;
     launcher.SetUrlOpener(opener.string());
@@ -61,9 +62,9 @@ TEST(AppLauncherTest, WithoutAnOpenerOrWithAMissingOneTheLinkIsStillRecorded) {
     launcher.OpenUrl("market://details?id=com.galerun.game");
     launcher.SetUrlOpener("no-such-opener-program");
     launcher.OpenUrl("https://example.com/terms");
-    EXPECT_EQ(launcher.OpenedUrls(), (std::vector<std::string>{
-                                         "market://details?id=com.galerun.game",
-                                         "https://example.com/terms"}));
+    EXPECT_EQ(launcher.OpenedUrls(),
+              (std::vector<std::string>{"market://details?id=com.galerun.game",
+                                        "https://example.com/terms"}));
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // Back buttons: each popup's close button is on the back-button stack while it is open, and
 // the back key taps the newest one; a popup closing under a newer one takes only its own entry.
-#include "game/ui/add_as_back_button.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/scene.h"
+#include "game/ui/add_as_back_button.h"
 #include "tests/unit/ui/ui_world.h"
 
 using testing_support::UiWorld;
@@ -46,13 +45,15 @@ TEST(BackButtonTest, WithoutAButtonNothingIsRegisteredAndAStrangerIsNotRemoved) 
     UiWorld ui;
     ui.Open("PopupA");
     ui.boot.world.ExpectError("No back button at Lonely");
-    engine::SceneObject* lonely = ui.GetEngine().Scenes().GetSceneByName("Boot")->CreateObject("Lonely");
+    engine::SceneObject* lonely =
+        ui.GetEngine().Scenes().GetSceneByName("Boot")->CreateObject("Lonely");
     lonely->AddComponent<game::AddAsBackButton>();
     EXPECT_EQ(ui.BackStack().size(), 1u);
     lonely->SetActive(false);
     EXPECT_EQ(ui.BackStack().size(), 1u) << "disabling it removes nothing";
 
-    engine::SceneObject* stranger = ui.GetEngine().Scenes().GetSceneByName("Boot")->CreateObject("Stranger");
+    engine::SceneObject* stranger =
+        ui.GetEngine().Scenes().GetSceneByName("Boot")->CreateObject("Stranger");
     auto* button = stranger->AddComponent<engine::Button>();
     ui.boot.world.ExpectWarning("Stranger is not on the back-button stack");
     ui.Gm().RemoveBackButton(button);

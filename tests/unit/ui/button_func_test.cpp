@@ -17,10 +17,10 @@ namespace {
 // A button on a "Buttons" scene calling one ButtonFunc action.
 engine::Button& AddActionButton(UiWorld& ui, const std::string& call, const std::string& arg = "") {
     const std::string scene = "Buttons" + call;
-    ui.boot.world.AddScene(scene, R"({ "objects": [ { "name": "B", "components": [ { "type": "ButtonFunc" },
+    ui.boot.world.AddScene(
+        scene, R"({ "objects": [ { "name": "B", "components": [ { "type": "ButtonFunc" },
         { "type": "Button", "onClick": [ { "target": "B", "call": "ButtonFunc.)" +
-                                              call + "\"" + (arg.empty() ? "" : ", \"arg\": " + arg) +
-                                              R"( } ] } ] } ] })");
+                   call + "\"" + (arg.empty() ? "" : ", \"arg\": " + arg) + R"( } ] } ] } ] })");
     engine::Scene& s = ui.boot.world.LoadScene(scene);
     return *s.Roots().front()->GetComponent<engine::Button>();
 }
@@ -35,7 +35,7 @@ TEST(ButtonFuncTest, ExitAppRunsTheQuitHooksAndEndsTheRun) {
 }
 
 TEST(ButtonFuncTest, TheDeathInterstitialComesAfterTheTriggerCountOfLosses) {
-    UiWorld ui;  // the ad manager's death trigger is 3 here
+    UiWorld ui;               // the ad manager's death trigger is 3 here
     ui.boot.world.RunFor(2);  // the ads load
     game::AdManager::Instance()->deathInterstatialTrigger = 3;
     engine::Button& check = AddActionButton(ui, "CheckDeathInterstatial");

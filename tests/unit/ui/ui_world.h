@@ -21,7 +21,8 @@ inline std::string ClosablePopup(const std::string& name) {
 
 struct UiWorld {
     UiWorld() {
-        for (const char* name : {"PopupA", "PopupB"}) boot.world.AddScene(name, ClosablePopup(name));
+        for (const char* name : {"PopupA", "PopupB"})
+            boot.world.AddScene(name, ClosablePopup(name));
         boot.world.Step(2);
         game::GameManager::Instance()->SetGameLoaded(true);
     }
