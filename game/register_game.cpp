@@ -6,7 +6,8 @@
 #include "game/core/register_core.h"
 #include "game/economy/register_economy.h"
 #include "game/gameplay/register_gameplay.h"
-#include "game/spinwheel/spin_wheel_manager.h"
+#include "game/rewards/register_rewards.h"
+#include "game/spinwheel/register_spinwheel.h"
 
 namespace game {
 
@@ -15,6 +16,7 @@ void RegisterGameTypes(engine::Registry& registry) {
     RegisterCoreTypes(registry);
     RegisterAdTypes(registry);
     RegisterEconomyTypes(registry);
+    RegisterRewardTypes(registry);
     RegisterSpinWheelTypes(registry);
     RegisterGameplayTypes(registry);
     RegisterCloudTypes(registry);

@@ -1,17 +1,20 @@
 #include "game/spinwheel/spin_wheel_manager.h"
 
-#include "game/core/game_manager_link.h"
+#include "engine/reflect.h"
+#include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
 
 namespace game {
 
-SaveManager* SpinWheelManager::Saves() {
-    if (!saveManager) saveManager = SaveManager::Instance();
-    return saveManager.Get();
+void SpinWheelManager::Register(engine::Registry& r) {
+    engine::RegisterComponent<SpinWheelManager>(r, "SpinWheelManager")
+        .Field("startingSpinCount", &SpinWheelManager::startingSpinCount)
+        .Field("spinSoftCap", &SpinWheelManager::spinSoftCap)
+        .Field("spinTimer", &SpinWheelManager::spinTimer);
 }
 
 game::PlayerSave& SpinWheelManager::PlayerSave() {
-    return Saves()->PlayerSave();
+    return PlayerRecordOf(saveManager);
 }
 
 bool SpinWheelManager::HasSpin() {
@@ -23,14 +26,17 @@ bool SpinWheelManager::UnderSpinSoftCap() {
 
 void SpinWheelManager::Start() {
     BaseManager::Start();
-    Saves();
+    saveManager.Get();
 }
 
 void SpinWheelManager::AddSpin(int delta, bool useSoftCap, bool saveSpins) {
     if (useSoftCap && !UnderSpinSoftCap()) return;
     PlayerSave().spins += delta;
-    if (UnderSpinSoftCap()) lastSpinTime = GameManagerLink::CurrTime().AddSeconds(spinTimer * 60.0);
-    if (saveSpins) Saves()->SavePlayerData(false);
+    if (UnderSpinSoftCap())
+        lastSpinTime = ReferenceClock::Get().CurrTime().AddSeconds(spinTimer * 60.0);
+    if (saveSpins) {
+        if (SaveManager* saves = saveManager.Get()) saves->SavePlayerData(false);
+    }
     OnSpinsUpdated.Raise();
 }
 
@@ -42,13 +48,13 @@ void SpinWheelManager::LoadSavedData(const game::PlayerSave& playerData) {
     }
     lastSpinTime = *parsed;
     if (lastSpinTime.Year() == 1 || !UnderSpinSoftCap()) return;  // never spun, or full
-    double elapsed = GameManagerLink::CurrTime().SecondsSince(lastSpinTime) / 60.0;
+    double elapsed = ReferenceClock::Get().CurrTime().SecondsSince(lastSpinTime) / 60.0;
     // One spin per whole interval after the first; the rest of the interval is dropped.
     while (elapsed > spinTimer) {
         if (!UnderSpinSoftCap()) return;
         AddSpin(1, false, false);
         if (UnderSpinSoftCap()) {
-            lastSpinTime = GameManagerLink::CurrTime();
+            lastSpinTime = ReferenceClock::Get().CurrTime();
             PlayerSave().lastSpin = lastSpinTime.ToText();
         }
         elapsed -= spinTimer;

@@ -13,7 +13,6 @@ class Registry;
 namespace game {
 
 class SaveManager;
-void RegisterSpinWheelTypes(engine::Registry& registry);
 
 class SpinWheelManager : public BaseManager<SpinWheelManager> {
 public:
@@ -35,15 +34,14 @@ public:
 
     void Start() override;
 
-private:
-    friend void RegisterSpinWheelTypes(engine::Registry& registry);
-    SaveManager* Saves();
+    static void Register(engine::Registry& r);
 
+private:
     int startingSpinCount = 5;
     int spinSoftCap = 5;
     int spinTimer = 1;  ///< minutes
     platform::DateTime lastSpinTime = platform::DateTime::MinValue();
-    engine::Ref<SaveManager> saveManager;
+    ManagerRef<SaveManager> saveManager;
 };
 
 }  // namespace game
