@@ -3,6 +3,6 @@ namespace engine {
 class Registry;
 }
 namespace game {
-/// Registers the spin wheel's components for content.
+/// The spin wheel's content types.
 void RegisterSpinWheelTypes(engine::Registry& registry);
 }  // namespace game
