@@ -8,6 +8,7 @@
 #include "game/gameplay/register_gameplay.h"
 #include "game/rewards/register_rewards.h"
 #include "game/spinwheel/register_spinwheel.h"
+#include "game/ui/register_ui.h"
 
 namespace game {
 
@@ -20,6 +21,7 @@ void RegisterGameTypes(engine::Registry& registry) {
     RegisterSpinWheelTypes(registry);
     RegisterGameplayTypes(registry);
     RegisterCloudTypes(registry);
+    RegisterUiTypes(registry);
 }
 
 }  // namespace game
