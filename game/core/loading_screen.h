@@ -5,6 +5,10 @@
 #include "engine/event.h"
 #include "engine/ui.h"
 
+namespace engine {
+class Registry;
+}
+
 namespace game {
 
 /// Opening the loading screen starts the boot load; the text follows its progress.
@@ -14,6 +18,8 @@ public:
 
     void OnEnable() override;
     void UpdateText(float progress);
+
+    static void Register(engine::Registry& r);
 };
 
 class LoadingSpinner : public engine::Component {
@@ -25,12 +31,16 @@ public:
 
     void Start() override;
     void Update() override;
+
+    static void Register(engine::Registry& r);
 };
 
 /// Reloads the boot scene as the only scene: the app starts over.
 class RestartGame : public engine::Component {
 public:
     void Start() override;
+
+    static void Register(engine::Registry& r);
 };
 
 }  // namespace game
