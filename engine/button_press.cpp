@@ -28,7 +28,8 @@ void ButtonPress::LateUpdate() {
 
 void ButtonPress::OnDisable() {
     // A button hidden mid-motion comes back at its size.
-    if (auto* tweens = Engine::Current().GetSystem<TweenSystem>(); tweens && tweens->IsRunning(tween_)) {
+    if (auto* tweens = Engine::Current().GetSystem<TweenSystem>();
+        tweens && tweens->IsRunning(tween_)) {
         tweens->Cancel(tween_);
         GetTransform().SetLocalScale(restScale_);
     }

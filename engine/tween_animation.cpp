@@ -96,8 +96,8 @@ void TweenAnimation::Play() {
             break;
     }
     const glm::vec4 start = from.count ? Expand(from, property, current) : current;
-    const glm::vec4 end = relative ? start + Expand(to, property, glm::vec4(0.0f))
-                                   : Expand(to, property, start);
+    const glm::vec4 end =
+        relative ? start + Expand(to, property, glm::vec4(0.0f)) : Expand(to, property, start);
     TweenOptions options{ease, delay, unscaledTime, loops, yoyo, {}};
     // The start value is set now, so a delayed tween does not show its end value first.
     switch (property) {
