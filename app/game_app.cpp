@@ -6,7 +6,9 @@
 #include <random>
 #include <thread>
 
+#include "app/launcher_config.h"
 #include "app/save_tools.h"
+#include "app/state_ui.h"
 #include "devservices/backend_emulator.h"
 #include "engine/audio.h"
 #include "engine/input.h"
@@ -68,6 +70,10 @@ bool GameApp::Init() {
             return false;
         }
         platform::Android::SetPackageName(package.get<std::string>());
+    }
+    if (!ConfigureAppLauncher(config_, options_.headless, &error)) {
+        engine::Log::Error("The configuration cannot be used: {}", error);
+        return false;
     }
     if (!ConfigureSaveCipher(config_, &error)) {
         engine::Log::Error("The configuration cannot be used: {}", error);
@@ -209,6 +215,7 @@ platform::Json GameApp::DescribeState() {
     state["unscaledSeconds"] = e.GetTime().unscaledTime;
     state["seed"] = e.Config().seed;
     DescribeSaves(state);
+    DescribeUi(e, state);
     const auto* cloud = e.FindObjectOfType<game::CloudManager>();
     state["backendReady"] = cloud && cloud->IsBackendReady();
     return state;

@@ -6,6 +6,7 @@
 #include "engine/camera.h"
 #include "engine/particles.h"
 #include "engine/physics.h"
+#include "engine/physics_joint.h"
 #include "engine/reflect.h"
 #include "engine/sprite.h"
 #include "engine/ui.h"
@@ -24,13 +25,20 @@ void ColliderFields(TypeBuilder<T> b) {
 }
 
 void RegisterPhysics(Registry& r) {
+    RegisterEnum<CollisionDetection>(r, "CollisionDetection",
+                                     {{"Discrete", CollisionDetection::Discrete},
+                                      {"Continuous", CollisionDetection::Continuous}});
     RegisterComponent<Rigidbody>(r, "Rigidbody")
         .Field("isKinematic", &Rigidbody::isKinematic)
         .Field("useGravity", &Rigidbody::useGravity)
         .Field("mass", &Rigidbody::mass)
         .Field("drag", &Rigidbody::drag)
         .Field("angularDrag", &Rigidbody::angularDrag)
-        .Field("freezeRotation", &Rigidbody::freezeRotation);
+        .Field("freezeRotation", &Rigidbody::freezeRotation)
+        .Field("inertia", &Rigidbody::inertia)
+        .Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity)
+        .Field("collisionDetection", &Rigidbody::collisionDetection);
+    HingeJoint::Register(r);
     ColliderFields(
         RegisterComponent<BoxCollider>(r, "BoxCollider").Field("size", &BoxCollider::size));
     ColliderFields(RegisterComponent<CircleCollider>(r, "CircleCollider")

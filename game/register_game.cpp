@@ -6,7 +6,8 @@
 #include "game/core/register_core.h"
 #include "game/economy/register_economy.h"
 #include "game/gameplay/register_gameplay.h"
-#include "game/spinwheel/spin_wheel_manager.h"
+#include "game/spinwheel/register_spinwheel.h"
+#include "game/ui/register_ui.h"
 
 namespace game {
 
@@ -18,6 +19,7 @@ void RegisterGameTypes(engine::Registry& registry) {
     RegisterSpinWheelTypes(registry);
     RegisterGameplayTypes(registry);
     RegisterCloudTypes(registry);
+    RegisterUiTypes(registry);
 }
 
 }  // namespace game

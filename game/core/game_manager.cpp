@@ -1,5 +1,6 @@
 #include "game/core/game_manager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -94,6 +95,7 @@ void GameManager::Update() {
 void GameManager::HandleBackKey() {
     if (!engine::GetInput().BackPressed() || !gameLoaded) return;
     SceneController* scenes = SceneController::Instance();
+    std::erase_if(backButtons, [](const engine::Ref<engine::Button>& b) { return !b; });
     if (backButtons.empty()) {
         if (scenes && !scenes->IsSceneOpen("ExitPopup")) scenes->OpenSceneAsync("ExitPopup", true);
         return;
@@ -200,8 +202,16 @@ void GameManager::AddBackButton(engine::Button* button) {
     backButtons.emplace_back(button);
 }
 
-void GameManager::RemoveBackButton() {
-    if (!backButtons.empty()) backButtons.pop_back();
+void GameManager::RemoveBackButton(engine::Button* button) {
+    // A destroyed button can never be tapped again: its entry goes whoever asks.
+    std::erase_if(backButtons, [](const engine::Ref<engine::Button>& b) { return !b; });
+    if (!button) return;
+    const auto own = std::find(backButtons.rbegin(), backButtons.rend(), button);
+    if (own == backButtons.rend()) {
+        engine::Log::Warning("{0} is not on the back-button stack", button->Name());
+        return;
+    }
+    backButtons.erase(std::next(own).base());
 }
 
 engine::Button* GameManager::GetLastBackBtn() const {

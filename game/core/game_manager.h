@@ -89,7 +89,9 @@ public:
     void SetMsgPopup(const std::string& header, const std::string& content,
                      const std::string& iconId);
     void AddBackButton(engine::Button* button);
-    void RemoveBackButton();
+    /// Removes that button's own entry (the newest one if it is there twice), wherever it is
+    /// on the stack: a popup may close under a newer one. Not on the stack: a warning.
+    void RemoveBackButton(engine::Button* button);
     engine::Button* GetLastBackBtn() const;
     void SetGameLoaded(bool isGameLoaded) { gameLoaded = isGameLoaded; }
     void ResolveGame(bool isWin);

@@ -211,7 +211,7 @@ TEST(GameManagerTest, TheBackKey) {
     button->interactable = true;
     pressBack();
     EXPECT_EQ(clicks, 1);
-    Gm().RemoveBackButton();
+    Gm().RemoveBackButton(button);
     EXPECT_EQ(Gm().GetLastBackBtn(), nullptr);
 }
 
