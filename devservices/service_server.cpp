@@ -135,9 +135,8 @@ ServiceServer::ServiceServer(ServiceServerOptions options) : impl_(std::make_uni
     });
     server.set_pre_routing_handler(
         [impl = impl_.get()](const auto& req, auto& res) { return impl->Screen(req, res); });
-    server.set_exception_handler([](const auto&, auto& res, std::exception_ptr) {
-        ReplyError(res, 500, "internal error");
-    });
+    server.set_exception_handler(
+        [](const auto&, auto& res, std::exception_ptr) { ReplyError(res, 500, "internal error"); });
     impl_->FaultRoutes();
 }
 
@@ -168,21 +167,21 @@ httplib::Server::HandlerResponse ServiceServer::Impl::Screen(const httplib::Requ
 }
 
 ServiceServer::Handler ServiceServer::Impl::Guarded(Handler handler) {
-    return [this, handler = std::move(handler)](const httplib::Request& req,
-                                                httplib::Response& res) {
-        if (!ApplyFault(req, res)) handler(req, res);
-    };
+    return
+        [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+            if (!ApplyFault(req, res)) handler(req, res);
+        };
 }
 
 ServiceServer::Handler ServiceServer::Impl::Admin(Handler handler) {
-    return [this, handler = std::move(handler)](const httplib::Request& req,
-                                                httplib::Response& res) {
-        if (!SameSecret(req.get_header_value(kAdminHeader), options.adminToken)) {
-            return ReplyError(res, 401,
-                              std::string("admin requests need the ") + kAdminHeader + " header");
-        }
-        handler(req, res);
-    };
+    return
+        [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+            if (!SameSecret(req.get_header_value(kAdminHeader), options.adminToken)) {
+                return ReplyError(
+                    res, 401, std::string("admin requests need the ") + kAdminHeader + " header");
+            }
+            handler(req, res);
+        };
 }
 
 bool ServiceServer::Impl::ApplyFault(const httplib::Request& req, httplib::Response& res) {
@@ -313,8 +312,7 @@ bool ServiceServer::Start(std::string* error) {
     Impl* impl = impl_.get();
     impl_->thread = std::thread([impl] { impl->server->listen_after_bind(); });
     // stop() only takes effect on a running server.
-    while (!impl_->server->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!impl_->server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

@@ -58,8 +58,8 @@ struct ServiceServerOptions {
     std::filesystem::path tlsKey;
     size_t maxBodyBytes = 1 << 20;
     platform::JsonLimits jsonLimits{1 << 20, 64, 10'000};
-    int workers = 64;   ///< one per open connection; long polls hold theirs
-    int backlog = 128;  ///< connections waiting to be accepted
+    int workers = 64;         ///< one per open connection; long polls hold theirs
+    int backlog = 128;        ///< connections waiting to be accepted
     std::string accessToken;  ///< required on every request when set
     std::string adminToken;   ///< required on admin routes; a random one when empty
 };

@@ -1,5 +1,7 @@
 // The server every stand-in is built on: what it refuses before a route runs, its tokens,
 // its port and how many clients it serves at once.
+#include "devservices/service_server.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "devservices/service_server.h"
 #include "tests/support/raw_http.h"
 
 namespace {
@@ -133,15 +134,15 @@ TEST_F(ServiceServerTest, ServesFiftyClientsHoldingTheirConnectionsOpen) {
 }
 
 TEST(AdminTokenFile, IsFreshAtEveryWriteAndReadableByItsOwnerOnly) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("galerun-token-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("galerun-token-" + std::to_string(::getpid()));
     std::string error;
     const auto first = devservices::WriteAdminTokenFile(folder, &error);
     ASSERT_TRUE(first) << error;
     EXPECT_EQ(devservices::ReadAdminTokenFile(folder), first);
     const auto perms = std::filesystem::status(devservices::AdminTokenFile(folder)).permissions();
-    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read |
-                                                       std::filesystem::perms::owner_write);
+    EXPECT_EQ(perms & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_NE(devservices::WriteAdminTokenFile(folder, &error), first);
     std::filesystem::remove_all(folder);
 }

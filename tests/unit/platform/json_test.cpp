@@ -1,10 +1,10 @@
 // Reading JSON from outside: limits are checked while reading, so a hostile text is refused
 // before a document exists; everything within the limits reads as Json::parse reads it.
+#include "platform/json.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/json.h"
 
 namespace {
 
@@ -77,9 +77,13 @@ TEST(ParseJson, KeepsOrderAndTheLastOfARepeatedKey) {
 
 TEST(ParseJson, Utf8Check) {
     const std::pair<const char*, bool> cases[] = {
-        {"plain", true},       {"\xc3\xa9t\xc3\xa9", true}, {"\xf0\x9f\x8e\xb2", true},
-        {"\xff", false},       {"\xc3", false},             {"\xc0\xaf", false},  // overlong '/'
-        {"\xed\xa0\x80", false},  // a surrogate
+        {"plain", true},
+        {"\xc3\xa9t\xc3\xa9", true},
+        {"\xf0\x9f\x8e\xb2", true},
+        {"\xff", false},
+        {"\xc3", false},
+        {"\xc0\xaf", false},          // overlong '/'
+        {"\xed\xa0\x80", false},      // a surrogate
         {"\xf4\x90\x80\x80", false},  // past U+10FFFF
         {"a\xe2\x82", false},
     };
