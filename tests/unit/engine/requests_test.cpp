@@ -121,9 +121,9 @@ TEST_F(RequestsTest, ARoutineAwaitsHttpAnswersInTurn) {
     ASSERT_EQ(http.urls.size(), 2u) << "the second request follows the first answer";
     http.Answer(1, 503, "busy");
     world.Step();
-    EXPECT_EQ(requester->log,
-              (std::vector<std::string>{"200 2026-12-24T09:00:00Z @" + std::to_string(answeredAt + 1),
-                                        "503 busy @" + std::to_string(answeredAt + 2)}));
+    EXPECT_EQ(requester->log, (std::vector<std::string>{
+                                  "200 2026-12-24T09:00:00Z @" + std::to_string(answeredAt + 1),
+                                  "503 busy @" + std::to_string(answeredAt + 2)}));
 }
 
 TEST_F(RequestsTest, AnAnswerAfterTheRoutineStoppedIsDropped) {
@@ -144,8 +144,8 @@ TEST_F(RequestsTest, BackendAnswersFromItsThreadResumeOnTheMainOne) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         world.Step();
     }
-    EXPECT_EQ(requester->log, (std::vector<std::string>{"read 3", "failed: no such path", "wrote",
-                                                        "Available"}));
+    EXPECT_EQ(requester->log,
+              (std::vector<std::string>{"read 3", "failed: no such path", "wrote", "Available"}));
     EXPECT_EQ(backend.written, "appVersion/minVal=4");
 }
 
