@@ -1,11 +1,12 @@
 #pragma once
 // Base of every manager: one component per manager type, reached from anywhere through
-// Instance(). IsShuttingDown() tells listeners that a manager type is going away, so that
-// components torn down at quit skip their unsubscription:
+// Instance(). IsShuttingDown() tells that a manager type is going away. Listeners of a
+// manager's events need no such guard: they connect with Component::Listen, which lets go
+// by itself when the listener is disabled, whether or not the manager is still there:
 //
-//   void OnDisable() override {
-//       if (CurrencyManager::IsShuttingDown()) return;
-//       CurrencyManager::Instance()->UpdatedCurrency.Unsubscribe(token_);
+//   void OnEnable() override {
+//       if (auto* currency = CurrencyManager::Instance())
+//           Listen(currency->UpdatedCurrency, [this] { Refresh(); });
 //   }
 //
 // Both class-level values exist once per concrete manager type.
