@@ -129,8 +129,7 @@ void GridLayoutGroup::Apply() {
     for (int i = 0; i < count; ++i) {
         const glm::vec2 cell{static_cast<float>(i % perRow), static_cast<float>(i / perRow)};
         const glm::vec2 topLeft = start + cell * (cellSize + spacing) + (cellSize - size) * 0.5f;
-        PlaceAt(*children[static_cast<size_t>(i)], topLeft + glm::vec2(padding.x, padding.z),
-                size);
+        PlaceAt(*children[static_cast<size_t>(i)], topLeft + glm::vec2(padding.x, padding.z), size);
     }
 }
 

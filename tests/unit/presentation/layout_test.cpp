@@ -1,10 +1,9 @@
 // Layout groups and scroll views: children made at run time fall into place, a drag scrolls
 // and disarms the button it began on, and nothing masked away is drawn or takes a tap.
-#include "engine/layout_group.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/draw_list.h"
+#include "engine/layout_group.h"
 #include "engine/reflect.h"
 #include "engine/scroll_rect.h"
 #include "engine/ui_system.h"
@@ -28,14 +27,18 @@ protected:
     }
     // A group object of 600 x 400 in the canvas centre (canvas x 240..840, y 760..1160).
     engine::SceneObject& Group(const std::string& component) {
-        world.AddScene("Layout", fmt::format(R"({{ "objects": [ {{ "name": "Canvas", "components": [ {{ "type": "Canvas" }} ], "children": [
+        world.AddScene(
+            "Layout",
+            fmt::format(
+                R"({{ "objects": [ {{ "name": "Canvas", "components": [ {{ "type": "Canvas" }} ], "children": [
             {{ "name": "Group", "rect": {{ "size": [600, 400] }}, "components": [ {} ] }} ] }} ] }})",
-                                             component));
+                component));
         return *world.LoadScene("Layout").Find("Canvas/Group");
     }
     static engine::SceneObject& AddChild(engine::SceneObject& parent, const std::string& name,
                                          glm::vec2 size) {
-        auto* child = parent.AddChild(std::make_unique<engine::SceneObject>(name, parent.GetScene()));
+        auto* child =
+            parent.AddChild(std::make_unique<engine::SceneObject>(name, parent.GetScene()));
         engine::RectLayout r;
         r.size = size;
         child->SetRect(r);
@@ -50,7 +53,8 @@ struct LayoutCase {
     std::vector<engine::ScreenRect> expected;  ///< children's screen rectangles
 };
 
-class LayoutGroupCases : public LayoutGroupTest, public ::testing::WithParamInterface<LayoutCase> {};
+class LayoutGroupCases : public LayoutGroupTest,
+                         public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(LayoutGroupCases, PlacesChildrenMadeAtRunTime) {
     auto& group = Group(GetParam().component);
@@ -73,32 +77,39 @@ INSTANTIATE_TEST_SUITE_P(
     Groups, LayoutGroupCases,
     ::testing::Values(
         // Top left, 10 px padding all round, 5 px apart: rows go down from y 1150.
-        LayoutCase{"VerticalPaddedFromTheTop",
-                   R"({ "type": "VerticalLayoutGroup", "padding": [10, 10, 10, 10], "spacing": 5 })",
-                   {{{250, 1100}, {100, 50}}, {{250, 1015}, {200, 80}}, {{250, 960}, {100, 50}}}},
+        LayoutCase{
+            "VerticalPaddedFromTheTop",
+            R"({ "type": "VerticalLayoutGroup", "padding": [10, 10, 10, 10], "spacing": 5 })",
+            {{{250, 1100}, {100, 50}}, {{250, 1015}, {200, 80}}, {{250, 960}, {100, 50}}}},
         // Centred both ways: the 190 px column sits in the middle (its top at 1055); each row
         // centred across.
-        LayoutCase{"VerticalCentredWithFixedHeight",
-                   R"({ "type": "VerticalLayoutGroup", "childAlignment": "MiddleCenter", "childSize": [0, 60], "spacing": 5 })",
-                   {{{490, 995}, {100, 60}}, {{440, 930}, {200, 60}}, {{490, 865}, {100, 60}}}},
-        LayoutCase{"VerticalExpandedAcross",
-                   R"({ "type": "VerticalLayoutGroup", "padding": [20, 30, 0, 0], "expandChildren": true })",
-                   {{{260, 1110}, {550, 50}}, {{260, 1030}, {550, 80}}}},
+        LayoutCase{
+            "VerticalCentredWithFixedHeight",
+            R"({ "type": "VerticalLayoutGroup", "childAlignment": "MiddleCenter", "childSize": [0, 60], "spacing": 5 })",
+            {{{490, 995}, {100, 60}}, {{440, 930}, {200, 60}}, {{490, 865}, {100, 60}}}},
+        LayoutCase{
+            "VerticalExpandedAcross",
+            R"({ "type": "VerticalLayoutGroup", "padding": [20, 30, 0, 0], "expandChildren": true })",
+            {{{260, 1110}, {550, 50}}, {{260, 1030}, {550, 80}}}},
         // A row from the right, aligned to the bottom.
-        LayoutCase{"HorizontalFromTheLowerRight",
-                   R"({ "type": "HorizontalLayoutGroup", "childAlignment": "LowerRight", "spacing": 10 })",
-                   {{{420, 760}, {100, 50}}, {{530, 760}, {200, 80}}, {{740, 760}, {100, 50}}}},
+        LayoutCase{
+            "HorizontalFromTheLowerRight",
+            R"({ "type": "HorizontalLayoutGroup", "childAlignment": "LowerRight", "spacing": 10 })",
+            {{{420, 760}, {100, 50}}, {{530, 760}, {200, 80}}, {{740, 760}, {100, 50}}}},
         // Cells of 250 x 100: two fit the 600 px width, so the third starts the next row.
-        LayoutCase{"GridWrapsToTheWidth",
-                   R"({ "type": "GridLayoutGroup", "cellSize": [250, 100], "spacing": [20, 10] })",
-                   {{{240, 1060}, {250, 100}}, {{510, 1060}, {250, 100}}, {{240, 950}, {250, 100}}}},
-        LayoutCase{"GridWithColumnsAndSmallerChildren",
-                   R"({ "type": "GridLayoutGroup", "cellSize": [100, 100], "columns": 3, "childSize": [50, 50], "childAlignment": "UpperCenter" })",
-                   {{{415, 1085}, {50, 50}}, {{515, 1085}, {50, 50}}, {{615, 1085}, {50, 50}}}}),
+        LayoutCase{
+            "GridWrapsToTheWidth",
+            R"({ "type": "GridLayoutGroup", "cellSize": [250, 100], "spacing": [20, 10] })",
+            {{{240, 1060}, {250, 100}}, {{510, 1060}, {250, 100}}, {{240, 950}, {250, 100}}}},
+        LayoutCase{
+            "GridWithColumnsAndSmallerChildren",
+            R"({ "type": "GridLayoutGroup", "cellSize": [100, 100], "columns": 3, "childSize": [50, 50], "childAlignment": "UpperCenter" })",
+            {{{415, 1085}, {50, 50}}, {{515, 1085}, {50, 50}}, {{615, 1085}, {50, 50}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutGroupTest, FittedGroupGrowsWithItsChildrenAndSkipsInactiveOnes) {
-    auto& group = Group(R"({ "type": "VerticalLayoutGroup", "spacing": 10, "padding": [0, 0, 20, 20], "fitContent": true })");
+    auto& group = Group(
+        R"({ "type": "VerticalLayoutGroup", "spacing": 10, "padding": [0, 0, 20, 20], "fitContent": true })");
     for (int i = 0; i < 4; ++i) AddChild(group, "Row" + std::to_string(i), {100, 100});
     group.Children()[1]->SetActive(false);
     world.Step();
@@ -110,7 +121,8 @@ TEST_F(LayoutGroupTest, FittedGroupGrowsWithItsChildrenAndSkipsInactiveOnes) {
 
 // A 400 x 400 viewport in the canvas centre (y 760..1160) over a list of 10 rows of 100 px,
 // each a button; row 0 is at the top.
-constexpr const char* kListScene = R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+constexpr const char* kListScene =
+    R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
     { "name": "View", "rect": { "size": [400, 400] }, "components": [
         { "type": "Image" }, { "type": "RectMask" }, { "type": "ScrollRect", "content": "Canvas/View/List" } ],
       "children": [ { "name": "List", "rect": { "anchor": [0.5, 1], "pivot": [0.5, 1], "size": [400, 0] }, "components": [
@@ -178,12 +190,14 @@ TEST_F(ScrollTest, MaskedRowsAreNeitherDrawnNorTapped) {
     EXPECT_TRUE(row3->clipped);
     EXPECT_EQ(row3->clip.min, glm::vec2(340, 760));
     // Row 4 lies just below the viewport, over nothing else: a tap there reaches no button.
-    Play(fmt::format(R"([ {{ "at": {}, "do": "press", "x": 540, "y": 710 }}, {{ "at": {}, "do": "release" }} ])",
-                     At(0.01), At(0.03)));
+    Play(fmt::format(
+        R"([ {{ "at": {}, "do": "press", "x": 540, "y": 710 }}, {{ "at": {}, "do": "release" }} ])",
+        At(0.01), At(0.03)));
     world.Step(4);
     EXPECT_TRUE(g_taps.empty());
-    EXPECT_EQ(world.GetEngine().GetSystem<engine::UiSystem>()->ButtonAt(world.GetEngine(), {540, 710}),
-              nullptr);
+    EXPECT_EQ(
+        world.GetEngine().GetSystem<engine::UiSystem>()->ButtonAt(world.GetEngine(), {540, 710}),
+        nullptr);
 }
 
 TEST_F(ScrollTest, AFlickGlidesOnSlowsAndStopsAtTheEnd) {
