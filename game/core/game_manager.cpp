@@ -1,6 +1,7 @@
 #include "game/core/game_manager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <memory>
 #include <optional>
@@ -33,6 +34,14 @@ std::optional<double> ParseNumber(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
 }
 
 }  // namespace
@@ -137,7 +146,7 @@ engine::Routine GameManager::GetTimeCR(OnTimeRetrieved onTimeRetrieved) {
         co_return;
     }
     if (auto time = platform::DateTime::Parse(r.body)) {
-        engine::Log::Info("Time received (UTC): {0}", r.body);
+        engine::Log::Info("Time received (UTC): {0}", Trimmed(r.body));
         onTimeRetrieved("", *time);
     } else {
         engine::Log::Error("Unable to parse {0}", r.body);
