@@ -10,14 +10,14 @@ namespace app {
 namespace {
 
 constexpr uint64_t kStream = 0xB07B07B07ULL;
-constexpr float kReachX = 4.1f;       // the widest a target may lie from the centre
-constexpr float kStepX = 0.2f;        // candidate targets are this far apart
-constexpr float kGoodWidth = 0.9f;    // how far off a good thing still counts as caught
-constexpr float kBadWidth = 1.05f;    // how wide a berth the bad ones get
-constexpr float kBadWeight = 3.5f;    // a hit costs more than a catch gains
-constexpr float kEffort = 0.04f;      // prefer staying put when nothing is at stake
-constexpr float kHorizon = 3.5f;      // seconds ahead that matter
-constexpr float kPressAbove = 1.5f;   // the finger rests a little above the player
+constexpr float kReachX = 4.1f;      // the widest a target may lie from the centre
+constexpr float kStepX = 0.2f;       // candidate targets are this far apart
+constexpr float kGoodWidth = 0.9f;   // how far off a good thing still counts as caught
+constexpr float kBadWidth = 1.05f;   // how wide a berth the bad ones get
+constexpr float kBadWeight = 3.5f;   // a hit costs more than a catch gains
+constexpr float kEffort = 0.04f;     // prefer staying put when nothing is at stake
+constexpr float kHorizon = 3.5f;     // seconds ahead that matter
+constexpr float kPressAbove = 1.5f;  // the finger rests a little above the player
 
 }  // namespace
 

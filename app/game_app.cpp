@@ -7,9 +7,11 @@
 #include <thread>
 
 #include "app/autoplay_bot.h"
+#include "app/launcher_config.h"
 #include "app/level_launcher.h"
 #include "app/save_tools.h"
 #include "app/state_gameplay.h"
+#include "app/state_ui.h"
 #include "devservices/backend_emulator.h"
 #include "engine/audio.h"
 #include "engine/input.h"
@@ -71,6 +73,10 @@ bool GameApp::Init() {
             return false;
         }
         platform::Android::SetPackageName(package.get<std::string>());
+    }
+    if (!ConfigureAppLauncher(config_, options_.headless, &error)) {
+        engine::Log::Error("The configuration cannot be used: {}", error);
+        return false;
     }
     if (!ConfigureSaveCipher(config_, &error)) {
         engine::Log::Error("The configuration cannot be used: {}", error);
@@ -224,6 +230,7 @@ platform::Json GameApp::DescribeState() {
     state["unscaledSeconds"] = e.GetTime().unscaledTime;
     state["seed"] = e.Config().seed;
     DescribeSaves(state);
+    DescribeUi(e, state);
     const auto* cloud = e.FindObjectOfType<game::CloudManager>();
     state["backendReady"] = cloud && cloud->IsBackendReady();
     DescribeGameplay(e, state);

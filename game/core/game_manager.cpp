@@ -1,15 +1,18 @@
 #include "game/core/game_manager.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <memory>
 #include <optional>
 
 #include "engine/engine.h"
+#include "engine/reflect.h"
+#include "engine/requests.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/cloud/network_services.h"
 #include "game/core/audio_manager.h"
 #include "game/core/cheat_manager.h"
-#include "game/core/game_manager_link.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/gameplay/level_manager.h"
@@ -32,6 +35,14 @@ std::optional<double> ParseNumber(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
 }
 
 }  // namespace
@@ -58,15 +69,11 @@ platform::DateTime GameManager::CurrTime() const {
 }
 
 void GameManager::Awake() {
-    // The save store and the economy reach the clock and the icons through the link.
-    GameManagerLink& link = GameManagerLink::Get();
-    link.serverTimeStart = [this] { return ServerTimeStart(); };
-    link.currTime = [this] { return CurrTime(); };
-    link.getIcon = [this](const std::string& iconId) { return GetIcon(iconId); };
+    ReferenceClock::Install(this);
 }
 
 void GameManager::OnManagerDestroy() {
-    GameManagerLink::Get() = {};
+    ReferenceClock::Uninstall(this);
 }
 
 void GameManager::Start() {
@@ -94,6 +101,7 @@ void GameManager::Update() {
 void GameManager::HandleBackKey() {
     if (!engine::GetInput().BackPressed() || !gameLoaded) return;
     SceneController* scenes = SceneController::Instance();
+    std::erase_if(backButtons, [](const engine::Ref<engine::Button>& b) { return !b; });
     if (backButtons.empty()) {
         if (scenes && !scenes->IsSceneOpen("ExitPopup")) scenes->OpenSceneAsync("ExitPopup", true);
         return;
@@ -108,6 +116,7 @@ void GameManager::CheckNetworkTime() {
     StartRoutine(GetTimeCR([this](const std::string& error, platform::DateTime serverTime) {
         if (error.empty()) {
             serverTimeStart = serverTime;
+            hasServerTime = true;
             StartRoutine(CheckVersionCR());
             return;
         }
@@ -117,7 +126,6 @@ void GameManager::CheckNetworkTime() {
 }
 
 engine::Routine GameManager::GetTimeCR(OnTimeRetrieved onTimeRetrieved) {
-    auto response = std::make_shared<std::optional<platform::HttpResponse>>();
     NetworkServices* services = NetworkServices::Find();
     if (!services) {
         constexpr const char* kNoServices = "No network services are set up";
@@ -127,18 +135,14 @@ engine::Routine GameManager::GetTimeCR(OnTimeRetrieved onTimeRetrieved) {
     }
     platform::HttpRequest request;
     request.url = timeServer;
-    // The callback owns the answer: it may come after this routine has been stopped.
-    services->Http().Send(std::move(request),
-                          [response](const platform::HttpResponse& r) { *response = r; });
-    co_await engine::WaitUntil([answer = response.get()] { return answer->has_value(); });
-    const platform::HttpResponse& r = **response;
+    const platform::HttpResponse r = co_await engine::Fetch(services->Http(), request);
     if (!r.Ok()) {
         engine::Log::Error("{0}", r.error);
         onTimeRetrieved(r.error, platform::DateTime::MinValue());
         co_return;
     }
     if (auto time = platform::DateTime::Parse(r.body)) {
-        engine::Log::Info("Time received (UTC): {0}", r.body);
+        engine::Log::Info("Time received (UTC): {0}", Trimmed(r.body));
         onTimeRetrieved("", *time);
     } else {
         engine::Log::Error("Unable to parse {0}", r.body);
@@ -149,18 +153,20 @@ engine::Routine GameManager::GetTimeCR(OnTimeRetrieved onTimeRetrieved) {
 engine::Routine GameManager::CheckVersionCR() {
     // A backend whose start failed never becomes ready: that ends the gate as no connection,
     // rather than leaving the boot screen up for good.
-    co_await engine::WaitUntil([] {
-        CloudManager* cloud = CloudManager::Instance();
+    ManagerRef<CloudManager> cloudRef;
+    co_await engine::WaitUntil([&cloudRef] {
+        CloudManager* cloud = cloudRef.Get();
         return cloud && (cloud->IsBackendReady() || cloud->BackendStartFailed());
     });
-    if (!CloudManager::Instance()->IsBackendReady()) {
+    CloudManager* cloud = cloudRef.Get();
+    if (!cloud || !cloud->IsBackendReady()) {
         FailGate(AppState::NoNet);
         co_return;
     }
     bool received = false, success = false;
     std::string minimum;
-    engine::Routine read = CloudManager::Instance()->GetDataCR(
-        "appVersion", "minVal", [&](const std::string& value, bool ok) {
+    engine::Routine read =
+        cloud->GetDataCR("appVersion", "minVal", [&](const std::string& value, bool ok) {
             received = true;
             success = ok;
             minimum = value;
@@ -200,8 +206,16 @@ void GameManager::AddBackButton(engine::Button* button) {
     backButtons.emplace_back(button);
 }
 
-void GameManager::RemoveBackButton() {
-    if (!backButtons.empty()) backButtons.pop_back();
+void GameManager::RemoveBackButton(engine::Button* button) {
+    // A destroyed button can never be tapped again: its entry goes whoever asks.
+    std::erase_if(backButtons, [](const engine::Ref<engine::Button>& b) { return !b; });
+    if (!button) return;
+    const auto own = std::find(backButtons.rbegin(), backButtons.rend(), button);
+    if (own == backButtons.rend()) {
+        engine::Log::Warning("{0} is not on the back-button stack", button->Name());
+        return;
+    }
+    backButtons.erase(std::next(own).base());
 }
 
 engine::Button* GameManager::GetLastBackBtn() const {
@@ -268,6 +282,24 @@ engine::SpriteRef GameManager::GetIcon(const std::string& iconId) const {
     if (row && row->IconSprite().Valid()) return row->IconSprite();
     engine::Log::Error("{0} not found in IconDB!", iconId);
     return {};
+}
+
+void GameManager::Register(engine::Registry& r) {
+    engine::RegisterEnum<AppState>(
+        r, "AppState",
+        {{"Valid", AppState::Valid}, {"NoNet", AppState::NoNet}, {"Outdated", AppState::Outdated}});
+    engine::RegisterComponent<GameManager>(r, "GameManager")
+        .Field("loadFromGameScene", &GameManager::loadFromGameScene)
+        .Field("use2D", &GameManager::use2D)
+        .Field("ratingCooldownVal", &GameManager::ratingCooldownVal)
+        .Field("mainCam", &GameManager::mainCam)
+        .Field("iconDB", &GameManager::iconDB)
+        .Field("appVersion", &GameManager::appVersion)
+        .Field("backButtons", &GameManager::backButtons)
+        .Field("timeServer", &GameManager::timeServer)
+        .Method("ToggleLoadType", &GameManager::ToggleLoadType)
+        .Method("ToggleMainCam", &GameManager::ToggleMainCam)
+        .Method("SetGameLoaded", &GameManager::SetGameLoaded);
 }
 
 }  // namespace game

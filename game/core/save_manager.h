@@ -16,6 +16,10 @@
 #include "game/core/player_save.h"
 #include "game/core/save_codec.h"
 
+namespace engine {
+class Registry;
+}
+
 namespace game {
 
 class SaveManager : public BaseManager<SaveManager> {
@@ -55,13 +59,16 @@ public:
     /// The JSON text of the active record (the cloud copy's payload).
     std::string MakePlayerSaveData() const;
     void SavePlayerData(bool localOnly);
-    /// Makes `loadedData` the active record and hands it to the managers that keep state in it.
+    /// Makes `loadedData` the active record and hands it to the managers that keep state in it;
+    /// their clock steps follow once the reference clock has the server time.
     void LoadPlayer(game::PlayerSave loadedData);
     /// Replaces the active record with a new player's and stores it.
     void CreateNewPlayer();
 
     void Awake() override;
     void Start() override;
+
+    static void Register(engine::Registry& r);
 
 protected:
     void OnManagerQuit() override { FlushWrites(); }
@@ -70,9 +77,16 @@ protected:
 private:
     static void WriteBytes(std::string_view fileName, std::string bytes);
     static std::optional<std::string> ReadBytes(std::string_view fileName);
+    void ApplyTimedData();
+    engine::Routine WaitForServerTimeCR();
 
     game::PlayerSave playerSave;
+    bool timedDataPending = false;
 };
+
+/// The record `saves` holds, or a blank one while there is no save manager: reads see a new
+/// player's values and writes are dropped (the missing manager has been logged once).
+game::PlayerSave& PlayerRecordOf(ManagerRef<SaveManager>& saves);
 
 template <class T>
 void SaveManager::SaveData(const T& saveData, std::string_view fileName, bool /*isJson*/) {

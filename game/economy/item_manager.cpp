@@ -3,17 +3,17 @@
 #include <algorithm>
 
 #include "engine/log.h"
+#include "engine/reflect.h"
 #include "game/cloud/cloud_manager.h"
-#include "game/core/game_manager_link.h"
 #include "game/core/json_record.h"
+#include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
 #include "game/economy/currency_manager.h"
+#include "game/gameplay/item_object_data.h"
 #include "platform/date_time.h"
 
 namespace game {
 namespace {
-
-constexpr const char* kLoginDetails = "loginDetails";
 
 template <class List>
 auto FindById(const List& list, std::string_view id) {
@@ -23,19 +23,25 @@ auto FindById(const List& list, std::string_view id) {
 
 }  // namespace
 
-SaveManager* ItemManager::Saves() {
-    if (!saveManager) saveManager = SaveManager::Instance();
-    return saveManager.Get();
+void ItemManager::Register(engine::Registry& r) {
+    engine::RegisterComponent<ItemManager>(r, "ItemManager")
+        .Field("itemDB", &ItemManager::itemDB)
+        .Field("playerAssetDB", &ItemManager::playerAssetDB)
+        .Field("iconDB", &ItemManager::iconDB)
+        .Field("itemObjDB", &ItemManager::itemObjDB)
+        .Field("defaultPlayerAsset", &ItemManager::defaultPlayerAsset)
+        .Field("startingItems", &ItemManager::startingItems);
 }
 
 void ItemManager::Start() {
     BaseManager::Start();
-    Saves();
+    saveManager.Get();
     if (itemDB) {
         for (ItemData& item : itemDB->data) itemDBCopy.push_back(&item);
     }
-    // A player with a Tavlo account gets the inventory from the cloud after the automatic login.
-    if (!SaveManager::HasFile(kLoginDetails)) LoadInventory();
+    // A player with a Tavlo account gets the cloud copy after the automatic login; the local
+    // inventory is theirs until it arrives, and stays if it never does.
+    LoadInventory();
 }
 
 ItemData* ItemManager::GetItem(std::string_view id) {
@@ -59,7 +65,12 @@ bool ItemManager::OwnedItem(std::string_view id) const {
 bool ItemManager::EquippedItem(std::string_view id) {
     if (!currPlayerAsset) {
         engine::Log::Error("No player asset equipped! Giving starting equipment");
-        GiveStartingItems();
+        // Only a new player gets the starting items: a saved inventory keeps its items.
+        if (!saveInventory.savedInventory.empty()) {
+            EquipSaved(defaultPlayerAsset);
+        } else {
+            GiveStartingItems();
+        }
     }
     return currPlayerAsset && currPlayerAsset->ID() == id;
 }
@@ -79,8 +90,9 @@ void ItemManager::DeductItem(std::string_view id, int deductAmount) {
     const auto owned = FindById(currInventory, id);
     if (owned == currInventory.end()) return;
     ItemData* item = *owned;
-    item->AddQuantity(-deductAmount);
-    if (item->Quantity() <= 0) {
+    // The record is the catalogue's too: a negative count would be granted by the next purchase.
+    item->SetQuantity(std::max(0, item->Quantity() - deductAmount));
+    if (item->Quantity() == 0) {
         currInventory.erase(owned);
         // Its saved entry goes too, or the next load would hand the spent item back.
         std::erase_if(saveInventory.savedInventory,
@@ -239,7 +251,7 @@ void ItemManager::CloudSaveInventory() {
     if (CloudManager* cloud = CloudManager::InstanceIfLoggedIn()) cloud->SaveUserInventory();
 }
 
-void ItemManager::LoadSavedData(const game::PlayerSave& playerData) {
+void ItemManager::LoadTimedData(const game::PlayerSave& playerData) {
     CheckLastBreak(playerData.lastBreak);
 }
 
@@ -250,12 +262,12 @@ void ItemManager::CheckLastBreak(const std::string& lastBreak) {
         // The whole calendar date counts, not the day of the month alone; the minimum date
         // means never broken.
         claimedBank = breakDate != platform::DateTime::MinValue() &&
-                      breakDate.SameCalendarDay(GameManagerLink::ServerTimeStart());
+                      breakDate.SameCalendarDay(ReferenceClock::Get().ServerTimeStart());
     } else {
         engine::Log::Error("Unable to parse last break date");
         claimedBank = false;
     }
-    if (SaveManager* save = Saves()) {
+    if (SaveManager* save = saveManager.Get()) {
         save->PlayerSave().lastBreak = breakDate.ToText();
         save->SavePlayerData(true);
     }

@@ -27,7 +27,6 @@ namespace game {
 
 class ItemObjectDatabase;
 class SaveManager;
-void RegisterEconomyTypes(engine::Registry& registry);
 
 class ItemManager : public BaseManager<ItemManager> {
 public:
@@ -69,16 +68,17 @@ public:
     void MakeInvJson();
     void CloudSaveInventory();
 
-    void LoadSavedData(const game::PlayerSave& playerData) override;
+    /// The piggy bank's day check against the server time at start.
+    void LoadTimedData(const game::PlayerSave& playerData) override;
     /// The bank counts as broken when it was broken on the calendar day of the server start.
     void CheckLastBreak(const std::string& lastBreak);
     void ClaimTVLBank();
 
     void Start() override;
 
+    static void Register(engine::Registry& r);
+
 private:
-    friend void RegisterEconomyTypes(engine::Registry& registry);
-    SaveManager* Saves();
     void LoadEntries(const game::SaveInventory& inv);
     void EquipSaved(const std::string& assetId);
     void WriteInventoryFile(const game::SaveInventory& inv);
@@ -95,7 +95,7 @@ private:
     bool claimedBank = false;
     std::string savedInventoryJson;
     game::SaveInventory saveInventory;
-    engine::Ref<SaveManager> saveManager;
+    ManagerRef<SaveManager> saveManager;
     std::optional<PlayerAssetData> currPlayerAsset;
 };
 

@@ -16,7 +16,8 @@ void GrowObjectiveController::Register(engine::Registry& r) {
 
 void GrowObjectiveController::ObjectiveStart() {
     ObjectiveController::ObjectiveStart();
-    if (engine::SceneObject* model = CurrActiveModel().Get()) model->GetTransform().SetLocalScale(scale);
+    if (engine::SceneObject* model = CurrActiveModel().Get())
+        model->GetTransform().SetLocalScale(scale);
 }
 
 float GrowObjectiveController::PlayerSize(const engine::SceneObject& player) {

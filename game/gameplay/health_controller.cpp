@@ -29,7 +29,8 @@ void HealthController::OnEnable() {
 
 void HealthController::OnDisable() {
     if (LevelManager::IsShuttingDown()) return;
-    if (LevelManager* levels = LevelManager::Instance()) levels->OnContinue.Unsubscribe(continueToken_);
+    if (LevelManager* levels = LevelManager::Instance())
+        levels->OnContinue.Unsubscribe(continueToken_);
 }
 
 void HealthController::ResourceStart() {

@@ -13,7 +13,8 @@ constexpr float kShowSeconds = 2.0f;
 }  // namespace
 
 void InstructionsController::Register(engine::Registry& r) {
-    engine::RegisterEnum<HideType>(r, "HideType", {{"Time", HideType::Time}, {"Tap", HideType::Tap}});
+    engine::RegisterEnum<HideType>(r, "HideType",
+                                   {{"Time", HideType::Time}, {"Tap", HideType::Tap}});
     engine::RegisterComponent<InstructionsController>(r, "InstructionsController")
         .Field("instructionText", &InstructionsController::instructionText)
         .Field("display", &InstructionsController::display)

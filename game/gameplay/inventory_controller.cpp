@@ -26,7 +26,8 @@ void InventoryController::Start() {
             engine::Log::Error("{0} not found in ItemObj DB!", item->ID());
             return;
         }
-        engine::SceneObject* button = engine::Engine::Current().Instantiate(entry->ItemPrefab(), area);
+        engine::SceneObject* button =
+            engine::Engine::Current().Instantiate(entry->ItemPrefab(), area);
         if (!button) continue;
         if (auto* controller = button->GetComponent<ItemController>()) controller->Initialize(item);
     }

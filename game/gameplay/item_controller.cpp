@@ -48,7 +48,8 @@ void ItemController::UpdateDisplay() {
         if (const ItemManager* items = ItemManager::Instance())
             image->sprite = items->GetIcon(itemData->ItemIcon());
     }
-    if (engine::Text* text = quantityText.Get()) text->SetText(std::to_string(itemData->Quantity()));
+    if (engine::Text* text = quantityText.Get())
+        text->SetText(std::to_string(itemData->Quantity()));
 }
 
 }  // namespace game

@@ -13,7 +13,8 @@ void ItemEffect::Register(engine::Registry& r) {
 }
 
 void ScoreMultiplierItem::Use() {
-    if (ScoreManager* score = ScoreManager::Instance()) score->SetScoreMultiplier(multiplier, duration);
+    if (ScoreManager* score = ScoreManager::Instance())
+        score->SetScoreMultiplier(multiplier, duration);
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/gameplay/level_manager.h"
 
+#include "engine/reflect.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
 
@@ -35,6 +36,18 @@ std::string LevelManager::NextLevelName() {
 
 bool LevelManager::ReachedMaxLevel() const {
     return !levelList || levelList->LimitReached(currLevel + 1);
+}
+
+void LevelManager::Register(engine::Registry& r) {
+    engine::RegisterComponent<LevelManager>(r, "LevelManager")
+        .Field("levelList", &LevelManager::levelList)
+        .Field("ratingReq", &LevelManager::ratingReq)
+        .Field("isEndless", &LevelManager::isEndless)
+        .Field("useAreaSystem", &LevelManager::useAreaSystem)
+        .Field("targetEndlessScene", &LevelManager::targetEndlessScene)
+        .Method("ToggleEndless", &LevelManager::ToggleEndless)
+        .Method("RetryLevel", &LevelManager::RetryLevel)
+        .Method("LoadNextLevel", &LevelManager::LoadNextLevel);
 }
 
 }  // namespace game

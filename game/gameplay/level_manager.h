@@ -7,6 +7,10 @@
 #include "game/core/base_manager.h"
 #include "game/gameplay/level_data.h"
 
+namespace engine {
+class Registry;
+}
+
 namespace game {
 
 class LevelManager : public BaseManager<LevelManager> {
@@ -46,6 +50,8 @@ public:
     /// Counts the starts of play (a level's start and every continue): a run is what lies
     /// between two of them, and resolves once.
     int PlayStarts() const { return playStarts_; }
+
+    static void Register(engine::Registry& r);
 
 private:
     const LevelData* CurrentLevel() const;

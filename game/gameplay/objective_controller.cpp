@@ -1,12 +1,12 @@
 #include "game/gameplay/objective_controller.h"
 
 #include "engine/engine.h"
-#include "game/gameplay/objective_fields.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/utilities.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/player_asset_data.h"
+#include "game/gameplay/objective_fields.h"
 #include "game/gameplay/particle_handler.h"
 #include "game/gameplay/player_controller.h"
 #include "game/gameplay/player_model_controller.h"
@@ -87,7 +87,8 @@ void ObjectiveController::Step(float dt) {
     const glm::vec3 p = t.Position();
     if (moveType == ObjectiveMoveType::Slalom) {
         const float turnPoint = slalomRange > 0 ? startPos.x + slalomRange * direction.x : 0.0f;
-        if (!Utilities::InScreenBounds(p, "x") || ShouldChangeDir(turnPoint)) direction.x = -direction.x;
+        if (!Utilities::InScreenBounds(p, "x") || ShouldChangeDir(turnPoint))
+            direction.x = -direction.x;
     }
     t.SetPosition(p + dt * glm::vec3(GetSpeed("x"), GetSpeed("y"), GetSpeed("z")));
     t.SetLocalRotation(t.LocalRotation() * glm::quat(glm::radians(rotationSpeed * dt)));

@@ -39,7 +39,8 @@ engine::Ref<engine::Component> PlayerController::RetrieveInterface(
     engine::SceneObject* target) const {
     engine::SceneObject& holder = target ? *target : GetObject();
     for (const auto& c : holder.Components()) {
-        if (c->IsAlive() && dynamic_cast<T*>(c.get())) return engine::Ref<engine::Component>(c.get());
+        if (c->IsAlive() && dynamic_cast<T*>(c.get()))
+            return engine::Ref<engine::Component>(c.get());
     }
     engine::Log::Error("No interface {0} found!", ShortTypeName(typeid(T)));
     return {};

@@ -1,6 +1,5 @@
 #include "game/gameplay/register_gameplay.h"
 
-#include "engine/reflect.h"
 #include "game/gameplay/clock_controller.h"
 #include "game/gameplay/collect_objective_controller.h"
 #include "game/gameplay/game_scene_changer.h"
@@ -13,6 +12,7 @@
 #include "game/gameplay/item_controller.h"
 #include "game/gameplay/item_effect.h"
 #include "game/gameplay/item_object_data.h"
+#include "game/gameplay/level_data.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/objective_controller.h"
 #include "game/gameplay/particle_handler.h"
@@ -32,24 +32,9 @@
 namespace game {
 
 void RegisterGameplayTypes(engine::Registry& r) {
-    engine::RegisterRecord<LevelRating>(r, "LevelRating")
-        .Field("m_scoreReqs", &LevelRating::m_scoreReqs);
-    engine::RegisterRecord<LevelData>(r, "LevelData")
-        .Field("id", &BaseData::id)
-        .Field("m_sceneName", &LevelData::m_sceneName)
-        .Field("m_levelName", &LevelData::m_levelName)
-        .Field("m_area", &LevelData::m_area)
-        .Field("m_rating", &LevelData::m_rating);
-    engine::RegisterAsset<LevelDatabase>(r, "LevelDatabase").Field("data", &LevelDatabase::data);
-    engine::RegisterComponent<LevelManager>(r, "LevelManager")
-        .Field("levelList", &LevelManager::levelList)
-        .Field("ratingReq", &LevelManager::ratingReq)
-        .Field("isEndless", &LevelManager::isEndless)
-        .Field("useAreaSystem", &LevelManager::useAreaSystem)
-        .Field("targetEndlessScene", &LevelManager::targetEndlessScene)
-        .Method("ToggleEndless", &LevelManager::ToggleEndless)
-        .Method("RetryLevel", &LevelManager::RetryLevel)
-        .Method("LoadNextLevel", &LevelManager::LoadNextLevel);
+    LevelRating::Register(r);
+    LevelData::Register(r);
+    LevelManager::Register(r);
     PlayerController::Register(r);
     HoldMove::Register(r);
     TapMove::Register(r);

@@ -1,7 +1,8 @@
 #include "game/gameplay/resource_display.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "engine/engine.h"
 #include "engine/reflect.h"
@@ -52,7 +53,8 @@ void ResourceDisplay::SpawnIcon(bool empty) {
     engine::SceneObject* holder = iconParent.Get() ? iconParent.Get() : &GetObject();
     engine::SceneObject* icon = engine::Engine::Current().Instantiate(iconPrefab, holder);
     if (!icon) return;
-    if (auto* controller = icon->GetComponent<ResourceIconController>()) controller->Initialize(empty);
+    if (auto* controller = icon->GetComponent<ResourceIconController>())
+        controller->Initialize(empty);
     icons.emplace_back(icon);
 }
 

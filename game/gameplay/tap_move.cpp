@@ -62,7 +62,8 @@ void TapMove::MoveObject(float step) {
     const glm::vec3 current = GetTransform().Position();
     const glm::vec3 toTarget = finalPos - current;
     const float length = glm::length(toTarget);
-    const glm::vec3 next = length <= step || length == 0 ? finalPos : current + toTarget / length * step;
+    const glm::vec3 next =
+        length <= step || length == 0 ? finalPos : current + toTarget / length * step;
     // A zero travel time over a zero distance gives no number: stay put.
     if (std::isnan(next.x)) return;
     const GameManager* gm = GameManager::Instance();

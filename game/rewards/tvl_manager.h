@@ -15,7 +15,6 @@ class Registry;
 namespace game {
 
 class SaveManager;
-void RegisterEconomyTypes(engine::Registry& registry);
 
 /// The login response: the Tavlo account id, also the key of the cloud save.
 struct TVLAccountData {
@@ -38,6 +37,8 @@ public:
 
     /// Takes over the saved TVL and its expiry from the record, and drops expired TVL.
     void LoadSavedData(const game::PlayerSave& playerData) override;
+    /// The wheel's daily reset and, with it, the saved TVL's expiry check.
+    void LoadTimedData(const game::PlayerSave& playerData) override;
     /// Drops saved TVL whose expiry has passed.
     void CheckSavedTVL();
     /// The current server time is after the expiry of the saved TVL.
@@ -45,17 +46,17 @@ public:
     /// The save manager's current player record.
     game::PlayerSave& PlayerSave();
 
+    static void Register(engine::Registry& r);
+
 private:
-    friend void RegisterEconomyTypes(engine::Registry& registry);
     friend struct TVLManagerTestAccess;  // tests link an account without the Tavlo app
-    SaveManager* Saves();
     bool DailyWheelResetDue(const game::PlayerSave& playerData) const;
 
     SecureInt savedTVL = 0;
     bool skipCheck = false;
     std::optional<TVLAccountData> accountId;
     platform::DateTime expirationDate = platform::DateTime::MinValue();
-    engine::Ref<SaveManager> saveManager;
+    ManagerRef<SaveManager> saveManager;
 };
 
 }  // namespace game

@@ -28,8 +28,9 @@ struct LevelRunTest : ::testing::Test {
     /// Runs the game headless with `args` and returns its state dump.
     platform::Json Run(const std::string& args, int expectedExit = 0) {
         const fs::path state = dir / "state.json";
-        const auto r = RunGameExecutable(GALERUN_EXE, "--headless --data-dir " + (dir / "data").string() +
-                                                          " --dump-state " + state.string() + " " + args);
+        const auto r =
+            RunGameExecutable(GALERUN_EXE, "--headless --data-dir " + (dir / "data").string() +
+                                               " --dump-state " + state.string() + " " + args);
         EXPECT_EQ(r.exitCode, expectedExit) << r.output;
         auto text = platform::ReadFile(state);
         return text ? platform::Json::parse(*text, nullptr, false) : platform::Json();
@@ -70,8 +71,8 @@ TEST_F(LevelRunTest, APlayingLevelShowsItsStateAndEndlessModeRunsTheEndlessScene
 }
 
 TEST_F(LevelRunTest, AnUnknownLevelIsAUsageError) {
-    const auto r = RunGameExecutable(GALERUN_EXE, "--headless --seconds 1 --level 99 --data-dir " +
-                                                      (dir / "data").string());
+    const auto r = RunGameExecutable(
+        GALERUN_EXE, "--headless --seconds 1 --level 99 --data-dir " + (dir / "data").string());
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_NE(r.output.find("--level 99: there is no such level"), std::string::npos) << r.output;
 }

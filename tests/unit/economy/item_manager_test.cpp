@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "game/economy/currency_manager.h"
 #include "game/rewards/tvl_manager.h"
 #include "tests/support/shipped_game.h"
@@ -67,8 +69,9 @@ TEST_F(ItemTest, AddingAndDeductingChangeCountsSaveAndNotify) {
     EXPECT_EQ(items_->GetInventoryItem("shield")->Quantity(), 5);
     items_->AddItem("magnet", 4);  // not owned: the catalogue record joins the inventory
     EXPECT_EQ(Owned(*items_), (Inventory{{"default", 1}, {"shield", 5}, {"magnet", 4}}));
-    items_->DeductItem("shield", 5);
+    items_->DeductItem("shield", 8);  // more than owned: none left, never a negative count
     EXPECT_FALSE(items_->OwnedItem("shield"));
+    EXPECT_EQ(items_->GetItem("shield")->Quantity(), 0);
     EXPECT_EQ(updates_, 3);
 
     items_->DeductItem("ember", 1);  // not owned: nothing at all
@@ -118,7 +121,8 @@ TEST_F(ItemTest, ABuyableItemIsAnUnownedNonGameItemWithinTheCoinBalance) {
 
 TEST_F(ItemTest, ThePiggyBankCountsAsBrokenOnlyOnTheSameCalendarDay) {
     const auto serverStart = platform::DateTime::FromCivil(2026, 12, 5, 9, 30);
-    game::GameManagerLink::Get().serverTimeStart = [=] { return serverStart; };
+    auto clock = std::make_unique<game::FixedClock>(serverStart);
+    auto installed = std::make_unique<game::ScopedClock>(*clock);
     struct Case {
         std::string lastBreak;
         bool claimed;
@@ -142,7 +146,7 @@ TEST_F(ItemTest, ThePiggyBankCountsAsBrokenOnlyOnTheSameCalendarDay) {
                   c.writtenBack);
     }
     // Never broken, even before the server time has arrived (both at the minimum date-time).
-    game::GameManagerLink::Get().serverTimeStart = nullptr;
+    installed.reset();
     items_->CheckLastBreak("0001-01-01T00:00:00");
     EXPECT_FALSE(items_->ClaimedBank());
     items_->ClaimTVLBank();
@@ -199,23 +203,35 @@ TEST(ItemLoadTest, ADamagedInventoryIsKeptAsideAndTheStartingItemsAreGiven) {
     EXPECT_EQ(PlainText(folder, "playerInventory"), kStartingInventory);
 }
 
-TEST(ItemLoadTest, WithATavloAccountTheInventoryWaitsForTheCloudAndMakeInvJsonReadsTheFile) {
+// With a Tavlo account the cloud copy replaces the inventory once it arrives; until then, or if
+// it never does, the local one is the player's, and nothing hands out the starting items over it.
+TEST(ItemLoadTest, WithATavloAccountTheLocalInventoryStandsUntilACloudCopyArrives) {
     TempDataFolder folder;
     {
         GameRun first(folder);
         first.Boot();
         ItemManager::Instance()->AddItem("magnet", 1);
+        ItemManager::Instance()->SetNewPlayerAsset("ember");
     }
+    const std::string saved = PlainText(folder, "playerInventory");
     GameRun second(folder);
     game::SaveManager::SaveData(game::TVLAccountData{"acct-1"}, "loginDetails", false);
     second.Boot();
     ItemManager* items = ItemManager::Instance();
-    EXPECT_TRUE(items->CurrInventory().empty());
-    EXPECT_EQ(items->SavedInventoryJson(), "");
-    items->MakeInvJson();
-    EXPECT_EQ(items->SavedInventoryJson(), PlainText(folder, "playerInventory"));
-    items->LoadInventory();  // the cloud had none
     EXPECT_EQ(Owned(*items), (Inventory{{"default", 1}, {"shield", 2}, {"magnet", 1}}));
+    EXPECT_TRUE(items->EquippedItem("ember"));
+    second.World().Step(3);
+    EXPECT_EQ(PlainText(folder, "playerInventory"), saved);
+    items->MakeInvJson();
+    EXPECT_EQ(items->SavedInventoryJson(), saved);
+
+    game::SaveInventory cloud;
+    ASSERT_TRUE(game::json_record::ParseRecord(
+        R"({"savedInventory":[{"id":"frost","quantity":1,"level":0}],"savedEquipped":"frost"})",
+        cloud, nullptr));
+    items->LoadInventory(cloud);
+    EXPECT_EQ(Owned(*items), (Inventory{{"frost", 1}}));
+    EXPECT_TRUE(items->EquippedItem("frost"));
 }
 
 TEST(ItemLoadTest, MissingStartingContentIsReportedAndTheRestOfTheResetRuns) {

@@ -41,9 +41,13 @@ struct GameSceneTest : ::testing::Test {
         game.Levels().OnGameStart.Subscribe([this] { ++starts; });
         game.Load("Level1", GameScene(hideType));
     }
-    game::PlayerController& Player() { return *game.Engine().FindObjectOfType<game::PlayerController>(); }
+    game::PlayerController& Player() {
+        return *game.Engine().FindObjectOfType<game::PlayerController>();
+    }
     game::Spawner& Spawner() { return *game.Engine().FindObjectOfType<game::Spawner>(); }
-    std::vector<std::string> Texts() { return engine::VisibleTexts(engine::BuildDrawList(game.Engine())); }
+    std::vector<std::string> Texts() {
+        return engine::VisibleTexts(engine::BuildDrawList(game.Engine()));
+    }
 };
 
 TEST_F(GameSceneTest, TheInstructionsShowAndPlayStartsTwoSecondsLater) {
@@ -97,7 +101,8 @@ TEST(ItemTest, TheBarListsUsableItemsAndEachUseIsSavedAtOnce) {
     game.World().Step();
     auto controllers = game.Engine().FindObjectsOfType<game::ItemController>();
     ASSERT_EQ(controllers.size(), 2u) << "boost and charm, not the skin";
-    game::ItemController* boost = controllers[0]->itemData->ID() == "boost" ? controllers[0] : controllers[1];
+    game::ItemController* boost =
+        controllers[0]->itemData->ID() == "boost" ? controllers[0] : controllers[1];
     game::ItemController* charm = boost == controllers[0] ? controllers[1] : controllers[0];
     auto* score = game::ScoreManager::Instance();
     auto countShown = [](game::ItemController* c) { return c->quantityText->text; };
@@ -147,7 +152,8 @@ TEST(DisplayTest, HealthIconsAndTheScoreLabel) {
     score->AddScore(3);
     score->SetScoreMultiplier(0.5f);
     score->AddScore(1);
-    EXPECT_EQ(engine::VisibleTexts(engine::BuildDrawList(game.Engine())), std::vector<std::string>{"3"})
+    EXPECT_EQ(engine::VisibleTexts(engine::BuildDrawList(game.Engine())),
+              std::vector<std::string>{"3"})
         << "the whole part of 3.5";
     game.Engine().Scenes().GetSceneByName("Level1")->Find("Canvas/Score")->SetActive(false);
     EXPECT_FLOAT_EQ(score->Score(), 0) << "leaving the level resets the score";

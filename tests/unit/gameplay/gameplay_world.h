@@ -4,7 +4,6 @@
 #include <string>
 
 #include "game/core/game_manager.h"
-#include "game/core/game_manager_link.h"
 #include "game/gameplay/level_manager.h"
 #include "tests/unit/core/boot/boot_world.h"
 #include "tests/unit/core/save_test_support.h"
@@ -22,17 +21,26 @@ inline constexpr const char* kItems = R"({ "type": "ItemDatabase", "data": [
 /// The hub (game manager, scenes, levels, audio, ads) and the economy, started; 2D look.
 class GameplayWorld {
 public:
-    explicit GameplayWorld(const std::string& startingItems = R"([ { "id": "default", "quantity": 1 } ])")
+    explicit GameplayWorld(
+        const std::string& startingItems = R"([ { "id": "default", "quantity": 1 } ])")
         : boot_(testing_support::TimeAnswer("2026-12-23T13:45:07Z"), R"(, "use2D": true)") {
         auto& w = boot_.world;
-        w.AddPrefab("Look", R"({ "name": "Look", "components": [ { "type": "SpriteRenderer", "sprite": "player" } ] })");
-        w.AddPrefab("EmberLook", R"({ "name": "EmberLook", "components": [ { "type": "SpriteRenderer", "sprite": "player" } ] })");
-        w.AddPrefab("Poof", R"({ "name": "Poof", "components": [ { "type": "ParticleSystem", "duration": 1.5 } ] })");
+        w.AddPrefab(
+            "Look",
+            R"({ "name": "Look", "components": [ { "type": "SpriteRenderer", "sprite": "player" } ] })");
+        w.AddPrefab(
+            "EmberLook",
+            R"({ "name": "EmberLook", "components": [ { "type": "SpriteRenderer", "sprite": "player" } ] })");
+        w.AddPrefab(
+            "Poof",
+            R"({ "name": "Poof", "components": [ { "type": "ParticleSystem", "duration": 1.5 } ] })");
         w.AddAsset("items", kItems);
         w.AddAsset("playerAssets", R"({ "type": "PlayerAssetDatabase", "data": [
             { "id": "default", "m_prefabReference": "Look", "m_deathPrefab": "Poof", "m_is2d": true },
             { "id": "ember", "m_prefabReference": "EmberLook", "m_deathPrefab": "Poof", "m_is2d": true } ] })");
-        w.AddAsset("gameIcons", R"({ "type": "IconDatabase", "data": [ { "id": "boostIcon", "m_iconSprite": "coinIcon" } ] })");
+        w.AddAsset(
+            "gameIcons",
+            R"({ "type": "IconDatabase", "data": [ { "id": "boostIcon", "m_iconSprite": "coinIcon" } ] })");
         w.AddPrefab("BoostButton", R"({ "name": "BoostButton", "components": [
             { "type": "Image" }, { "type": "ScoreMultiplierItem" },
             { "type": "ItemController", "itemImage": ".", "quantityText": "Count", "itemEffect": "." } ],
@@ -50,11 +58,10 @@ public:
             { "name": "ItemManager", "components": [ { "type": "ItemManager", "itemDB": "items",
                 "playerAssetDB": "playerAssets", "iconDB": "gameIcons", "itemObjDB": "itemObjects",
                 "defaultPlayerAsset": "default", "startingItems": )" +
-                           startingItems + R"( } ] } ] })");
+                                  startingItems + R"( } ] } ] })");
         w.LoadScene("Economy");
         w.Step();
     }
-    ~GameplayWorld() { game::GameManagerLink::Get() = {}; }
 
     testing_support::TestWorld& World() { return boot_.world; }
     engine::Engine& Engine() { return boot_.world.GetEngine(); }

@@ -13,7 +13,8 @@ using gameplay_test::PlayerObject;
 
 namespace {
 
-constexpr const char* kScore = R"({ "name": "Level", "components": [ { "type": "ScoreManager", "scoreReq": 5 } ] })";
+constexpr const char* kScore =
+    R"({ "name": "Level", "components": [ { "type": "ScoreManager", "scoreReq": 5 } ] })";
 
 TEST(ScoreTest, TheMultiplierAppliesAndTheRequirementWins) {
     GameplayWorld game;
@@ -68,10 +69,17 @@ class ClockTest : public ::testing::TestWithParam<ClockCase> {};
 TEST_P(ClockTest, ReportsALossOneSecondAfterItsLimit) {
     const ClockCase& c = GetParam();
     GameplayWorld game;
-    game.Load("Level1", std::string(R"({ "name": "Clock", "children": [ { "name": "Text", "components": [ { "type": "Text" } ] } ],
+    game.Load(
+        "Level1",
+        std::string(
+            R"({ "name": "Clock", "children": [ { "name": "Text", "components": [ { "type": "Text" } ] } ],
         "components": [ { "type": "ClockController", "usingAnalogue": false, "clockText": "Clock/Text", )") +
-                            c.fields + " } ] }");
-    auto* text = game.Engine().Scenes().GetSceneByName("Level1")->Find("Clock/Text")->GetComponent<engine::Text>();
+            c.fields + " } ] }");
+    auto* text = game.Engine()
+                     .Scenes()
+                     .GetSceneByName("Level1")
+                     ->Find("Clock/Text")
+                     ->GetComponent<engine::Text>();
     game.Results();
     game.Gm().ToggleTimerStart(true);
     const double start = game.Engine().GetTime().time;
@@ -86,14 +94,17 @@ TEST_P(ClockTest, ReportsALossOneSecondAfterItsLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clocks, ClockTest,
-    ::testing::Values(ClockCase{"Countdown", R"("willCountdown": true, "secsLimit": 5)", "00:04", 6.0},
+    ::testing::Values(ClockCase{"Countdown", R"("willCountdown": true, "secsLimit": 5)", "00:04",
+                                6.0},
                       ClockCase{"CountUp", R"("secsLimit": 30, "minsLimit": 1)", "00:01", 91.0},
                       ClockCase{"FromZero", R"("willCountdown": true)", "00:00", 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClockTest, CountsUpThroughTheMinute) {
     GameplayWorld game;
-    game.Load("Level1", R"({ "name": "Clock", "components": [ { "type": "ClockController", "secsLimit": 30, "minsLimit": 1 } ] })");
+    game.Load(
+        "Level1",
+        R"({ "name": "Clock", "components": [ { "type": "ClockController", "secsLimit": 30, "minsLimit": 1 } ] })");
     auto* clock = game.Engine().FindObjectOfType<game::ClockController>();
     clock->SetTimerStart(true);
     for (int i = 0; i < 4000 && clock->ClockString() != "00:59"; ++i) game.World().Step();
@@ -105,7 +116,9 @@ TEST(ClockTest, CountsUpThroughTheMinute) {
 TEST(ClockTest, AContinueAfterTheTimeRanOutStartsTheClockAfresh) {
     GameplayWorld game;
     game.Levels().ToggleEndless();
-    game.Load("GameScene", R"({ "name": "Clock", "components": [ { "type": "ClockController", "willCountdown": true, "secsLimit": 3 } ] })");
+    game.Load(
+        "GameScene",
+        R"({ "name": "Clock", "components": [ { "type": "ClockController", "willCountdown": true, "secsLimit": 3 } ] })");
     auto* clock = game.Engine().FindObjectOfType<game::ClockController>();
     game.Results();
     game.Gm().ToggleTimerStart(true);
@@ -148,7 +161,8 @@ TEST(DeathTest, OneDeathRunsTheSequenceOnceAndReportsOneLoss) {
     EXPECT_FLOAT_EQ(health->CurrVal(), 1);
     health->TakeDamage(1);
     game.World().RunFor(1.1);
-    EXPECT_EQ(game.Results(), (std::vector<bool>{false, false})) << "a death after the continue counts";
+    EXPECT_EQ(game.Results(), (std::vector<bool>{false, false}))
+        << "a death after the continue counts";
 }
 
 TEST(ResolveTest, TheFirstResultOfARunStands) {
@@ -168,7 +182,9 @@ TEST(ResolveTest, TheFirstResultOfARunStands) {
 
 TEST(HealthTest, ValuesAreHeldBetweenZeroAndTheMaximum) {
     GameplayWorld game;
-    game.Load("Level1", R"({ "name": "R", "components": [ { "type": "ResourceController", "maxVal": 10 } ] })");
+    game.Load(
+        "Level1",
+        R"({ "name": "R", "components": [ { "type": "ResourceController", "maxVal": 10 } ] })");
     auto* r = game.Engine().FindObjectOfType<game::ResourceController>();
     const std::pair<float, float> cases[] = {{12, 10}, {-3, 0}, {4, 4}};
     for (auto [in, stored] : cases) {

@@ -20,9 +20,9 @@ namespace {
 
 std::string Objective(const std::string& name, const std::string& type, const std::string& fields,
                       float x, float y) {
-    return R"({ "name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
-           R"(, 0], "components": [ { "type": ")" + type +
-           R"(", "sprite": ")" + name + R"(/Sprite", "lifeSpan": 0, "scoreVal": 2, "currencyVal": 5, )" + fields +
+    return R"({ "name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " +
+           std::to_string(y) + R"(, 0], "components": [ { "type": ")" + type + R"(", "sprite": ")" +
+           name + R"(/Sprite", "lifeSpan": 0, "scoreVal": 2, "currencyVal": 5, )" + fields +
            R"( }, { "type": "CircleCollider", "isTrigger": true, "radius": 0.3 } ],
          "children": [ { "name": "Sprite", "components": [ { "type": "SpriteRenderer", "sprite": "player" } ] } ] })";
 }
@@ -30,14 +30,20 @@ std::string Objective(const std::string& name, const std::string& type, const st
 struct ObjectiveTest : ::testing::Test {
     GameplayWorld game;
     void Load(const std::string& objectives) {
-        game.Load("Level1", R"({ "name": "Level", "components": [ { "type": "ScoreManager", "scoreReq": 100 } ] }, )" +
-                                PlayerObject() + ", " + objectives);
+        game.Load(
+            "Level1",
+            R"({ "name": "Level", "components": [ { "type": "ScoreManager", "scoreReq": 100 } ] }, )" +
+                PlayerObject() + ", " + objectives);
         game.World().Step();
     }
-    int Coins() { return game::CurrencyManager::Instance()->GetCurrency(game::CurrencyType::coins); }
+    int Coins() {
+        return game::CurrencyManager::Instance()->GetCurrency(game::CurrencyType::coins);
+    }
     float Health() { return game.Engine().FindObjectOfType<game::HealthController>()->CurrVal(); }
     float Score() { return game::ScoreManager::Instance()->Score(); }
-    bool Exists(const char* name) { return game.Engine().Scenes().GetSceneByName("Level1")->Find(name); }
+    bool Exists(const char* name) {
+        return game.Engine().Scenes().GetSceneByName("Level1")->Find(name);
+    }
 };
 
 TEST_F(ObjectiveTest, GoodOnesPayScoreAndCoinsAndBadOnesHurtOnContact) {
@@ -53,7 +59,8 @@ TEST_F(ObjectiveTest, GoodOnesPayScoreAndCoinsAndBadOnesHurtOnContact) {
 
 TEST_F(ObjectiveTest, FallsAtItsSpeedScaledByTheSpawnLevel) {
     Load(Objective("Falling", "CollectObjectiveController",
-                   R"("direction": [0, -1, 0], "speed": [0, 4, 0], "speedScale": [0, 1, 0])", 3, 3));
+                   R"("direction": [0, -1, 0], "speed": [0, 4, 0], "speedScale": [0, 1, 0])", 3,
+                   3));
     auto* o = game.Engine().FindObjectOfType<game::CollectObjectiveController>();
     o->LevelUp(3);
     EXPECT_FLOAT_EQ(o->GetSpeed("y"), -7.0f);
@@ -65,9 +72,11 @@ TEST_F(ObjectiveTest, FallsAtItsSpeedScaledByTheSpawnLevel) {
 }
 
 TEST_F(ObjectiveTest, AVisualObjectivePaysOnTheMatchingVariantAndHurtsOtherwise) {
-    Load(Objective("Switch", "VisualObjectiveController", R"("isSwitcher": true, "variantType": "ember")", -2, 2) +
-         ", " + Objective("Match", "VisualObjectiveController", R"("variantType": "ember")", -2, 3) + ", " +
-         Objective("Miss", "VisualObjectiveController", R"("variantType": "frost")", -2, 4));
+    Load(Objective("Switch", "VisualObjectiveController",
+                   R"("isSwitcher": true, "variantType": "ember")", -2, 2) +
+         ", " +
+         Objective("Match", "VisualObjectiveController", R"("variantType": "ember")", -2, 3) +
+         ", " + Objective("Miss", "VisualObjectiveController", R"("variantType": "frost")", -2, 4));
     auto* model = game.Engine().FindObjectOfType<game::PlayerModelController>();
     auto* player = game.Engine().Scenes().GetSceneByName("Level1")->Find("Player");
     // Moved onto each in turn, as a steering player would.
@@ -81,10 +90,14 @@ TEST_F(ObjectiveTest, AVisualObjectivePaysOnTheMatchingVariantAndHurtsOtherwise)
 }
 
 TEST_F(ObjectiveTest, ASlalomTurnsAtItsRangeAndAtTheScreenEdge) {
-    Load(Objective("Slalom", "CollectObjectiveController",
-                   R"("moveType": "Slalom", "slalomRange": 1, "direction": [1, 0, 0], "speed": [2, 0, 0])", 0, 3) +
-         ", " + Objective("Outside", "CollectObjectiveController",
-                          R"("moveType": "Slalom", "direction": [1, 0, 0], "speed": [1, 0, 0])", 50, 3));
+    Load(
+        Objective(
+            "Slalom", "CollectObjectiveController",
+            R"("moveType": "Slalom", "slalomRange": 1, "direction": [1, 0, 0], "speed": [2, 0, 0])",
+            0, 3) +
+        ", " +
+        Objective("Outside", "CollectObjectiveController",
+                  R"("moveType": "Slalom", "direction": [1, 0, 0], "speed": [1, 0, 0])", 50, 3));
     auto* scene = game.Engine().Scenes().GetSceneByName("Level1");
     auto* slalom = scene->Find("Slalom")->GetComponent<game::ObjectiveController>();
     auto* outside = scene->Find("Outside")->GetComponent<game::ObjectiveController>();
@@ -109,9 +122,12 @@ struct SpawnerTest : ::testing::Test {
     GameplayWorld game;
     game::Spawner* spawner = nullptr;
     void Load(const std::string& list, const std::string& fields = "") {
-        game.World().AddPrefab("Thing", R"({ "name": "Thing", "components": [ { "type": "CollectObjectiveController", "lifeSpan": 0 } ] })");
-        game.Load("Level1", R"({ "name": "Spawner", "components": [ { "type": "Spawner", "spawnList": )" + list + fields +
-                                R"( } ] }, { "name": "Banner", "active": false })");
+        game.World().AddPrefab(
+            "Thing",
+            R"({ "name": "Thing", "components": [ { "type": "CollectObjectiveController", "lifeSpan": 0 } ] })");
+        game.Load("Level1",
+                  R"({ "name": "Spawner", "components": [ { "type": "Spawner", "spawnList": )" +
+                      list + fields + R"( } ] }, { "name": "Banner", "active": false })");
         game.World().Step();
         spawner = game.Engine().FindObjectOfType<game::Spawner>();
         ASSERT_NE(spawner, nullptr);
@@ -119,11 +135,19 @@ struct SpawnerTest : ::testing::Test {
 };
 
 TEST_F(SpawnerTest, WeightsOneAndThreeAreDrawnAQuarterAndThreeQuartersOfTheTime) {
-    for (const char* list : {R"([ { "weight": 1, "isPositive": true, "prefab": "Thing" }, { "weight": 3, "prefab": "Thing" } ])",
-                             R"([ { "weight": 3, "prefab": "Thing" }, { "weight": 1, "isPositive": true, "prefab": "Thing" } ])"}) {
+    for (
+        const char* list :
+        {R"([ { "weight": 1, "isPositive": true, "prefab": "Thing" }, { "weight": 3, "prefab": "Thing" } ])",
+         R"([ { "weight": 3, "prefab": "Thing" }, { "weight": 1, "isPositive": true, "prefab": "Thing" } ])"}) {
         GameplayWorld fresh;
-        fresh.World().AddPrefab("Thing", R"({ "name": "Thing", "components": [ { "type": "CollectObjectiveController" } ] })");
-        fresh.Load("Level1", std::string(R"({ "name": "Spawner", "components": [ { "type": "Spawner", "spawnList": )") + list + " } ] }");
+        fresh.World().AddPrefab(
+            "Thing",
+            R"({ "name": "Thing", "components": [ { "type": "CollectObjectiveController" } ] })");
+        fresh.Load(
+            "Level1",
+            std::string(
+                R"({ "name": "Spawner", "components": [ { "type": "Spawner", "spawnList": )") +
+                list + " } ] }");
         auto* s = fresh.Engine().FindObjectOfType<game::Spawner>();
         s->StartSpawn();  // sorts by weight
         engine::Random::Global().Seed(7);
@@ -135,13 +159,15 @@ TEST_F(SpawnerTest, WeightsOneAndThreeAreDrawnAQuarterAndThreeQuartersOfTheTime)
 }
 
 TEST_F(SpawnerTest, BatchesGrowWithTheSpawnLevelThenTheBonusPhaseAndBackToOne) {
-    Load(R"([ { "weight": 1, "prefab": "Thing" }, { "batch": 3, "weight": 1, "prefab": "Thing" }, { "batch": -1, "weight": 1, "prefab": "Thing" } ])",
-         R"(, "bonusDisplay": "Banner", "minSpawnCount": 2, "maxSpawnCount": 3, "maxSpawnLevel": 4)");
+    Load(
+        R"([ { "weight": 1, "prefab": "Thing" }, { "batch": 3, "weight": 1, "prefab": "Thing" }, { "batch": -1, "weight": 1, "prefab": "Thing" } ])",
+        R"(, "bonusDisplay": "Banner", "minSpawnCount": 2, "maxSpawnCount": 3, "maxSpawnLevel": 4)");
     auto* banner = game.Engine().Scenes().GetSceneByName("Level1")->Find("Banner");
     const struct {
         int level, count;
         bool bonus;
-    } steps[] = {{1, 3, false}, {2, 3, false}, {3, 3, false}, {-1, 3, true}, {0, 1, true}, {1, 2, true}};
+    } steps[] = {{1, 3, false}, {2, 3, false}, {3, 3, false},
+                 {-1, 3, true}, {0, 1, true},  {1, 2, true}};
     for (const auto& step : steps) {
         spawner->UpscaleProgression(1);
         EXPECT_EQ(spawner->currLevel, step.level);
@@ -149,7 +175,8 @@ TEST_F(SpawnerTest, BatchesGrowWithTheSpawnLevelThenTheBonusPhaseAndBackToOne) {
         EXPECT_EQ(banner->ActiveSelf(), step.bonus) << "at level " << step.level;
         if (step.level == -1) {
             engine::Random::Global().Seed(3);
-            for (int i = 0; i < 50; ++i) EXPECT_EQ(spawner->RandomizeSpawn()->batch, -1) << "only bonus entries";
+            for (int i = 0; i < 50; ++i)
+                EXPECT_EQ(spawner->RandomizeSpawn()->batch, -1) << "only bonus entries";
         }
     }
 }

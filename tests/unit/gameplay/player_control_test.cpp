@@ -140,7 +140,9 @@ TEST(PlayerControllerTest, AMissingCommandOrHealthIsLoggedAndThePlayerIgnoresInp
     GameplayWorld game;
     game.World().ExpectError("No interface IInputCommand found!");
     game.World().ExpectError("No interface IDamageable found!");
-    game.Load("Level", R"({ "name": "Player", "components": [ { "type": "PlayerController", "inputMode": "Tap" } ] })");
+    game.Load(
+        "Level",
+        R"({ "name": "Player", "components": [ { "type": "PlayerController", "inputMode": "Tap" } ] })");
     game.World().Step();
     auto* player = game.Engine().FindObjectOfType<game::PlayerController>();
     game.Engine().GetInput().PointerPress({10, 10});
