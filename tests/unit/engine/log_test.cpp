@@ -1,5 +1,7 @@
 // The log takes text from outside: no text can forge a line, fill the disk, or be read by
 // another user of the machine.
+#include "engine/log.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/log.h"
 #include "platform/files.h"
 #include "tests/support/temp_folder.h"
 
@@ -26,9 +27,11 @@ TEST(LogTest, LinesAreEscapedAndCut) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].text, "Backend answer: ok\\n[info] Player Loaded!\\r\\x1b[2J");
     EXPECT_LE(lines[1].text.size(), engine::kMaxLogLineBytes + 40);
-    EXPECT_TRUE(lines[1].text.ends_with("aaa... (4997971 more bytes)")) << lines[1].text.substr(2000);
+    EXPECT_TRUE(lines[1].text.ends_with("aaa... (4997971 more bytes)"))
+        << lines[1].text.substr(2000);
     // Cut between characters, never inside one.
-    EXPECT_TRUE(lines[2].text.ends_with("b\xc3\xa9... (2 more bytes)")) << lines[2].text.substr(2000);
+    EXPECT_TRUE(lines[2].text.ends_with("b\xc3\xa9... (2 more bytes)"))
+        << lines[2].text.substr(2000);
 }
 
 TEST(LogTest, TheFileIsOwnerOnlyAndRotatesBySize) {
