@@ -18,11 +18,15 @@ bool IsRaycastTarget(const SceneObject& o) {
     return false;
 }
 
-// Depth first in drawing order; the last hit is the topmost.
-void HitWalk(const SceneObject& o, glm::vec2 p, SceneObject*& hit) {
+// Depth first in drawing order; the last hit is the topmost. A mask that the point misses
+// hides its whole subtree from the point, as it hides it from the eye.
+void HitWalk(const SceneObject& o, const UiPlacement& place, glm::vec2 p, SceneObject*& hit) {
     if (!o.ActiveSelf() || !o.IsAlive()) return;
-    if (IsRaycastTarget(o) && RectOnScreen(o).Contains(p)) hit = const_cast<SceneObject*>(&o);
-    for (const auto& child : o.Children()) HitWalk(*child, p, hit);
+    if (IsRaycastTarget(o) && place.Contains(p)) hit = const_cast<SceneObject*>(&o);
+    if (const auto* mask = o.GetComponent<RectMask>();
+        mask && mask->IsActiveAndEnabled() && !place.Bounds().Contains(p))
+        return;
+    for (const auto& child : o.Children()) HitWalk(*child, PlaceChild(place, *child), p, hit);
 }
 
 }  // namespace
@@ -50,7 +54,7 @@ SceneObject* UiSystem::HitTest(Engine& engine, glm::vec2 screenPoint) const {
     const auto canvases = CanvasesInOrder(engine);
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         SceneObject* hit = nullptr;
-        HitWalk((*it)->GetObject(), screenPoint, hit);
+        HitWalk((*it)->GetObject(), PlaceCanvas(**it), screenPoint, hit);
         if (hit) return hit;
     }
     return nullptr;

@@ -6,6 +6,7 @@
 #include "game/core/register_core.h"
 #include "game/economy/register_economy.h"
 #include "game/gameplay/register_gameplay.h"
+#include "game/rewards/register_rewards.h"
 #include "game/spinwheel/register_spinwheel.h"
 #include "game/ui/register_ui.h"
 
@@ -16,6 +17,7 @@ void RegisterGameTypes(engine::Registry& registry) {
     RegisterCoreTypes(registry);
     RegisterAdTypes(registry);
     RegisterEconomyTypes(registry);
+    RegisterRewardTypes(registry);
     RegisterSpinWheelTypes(registry);
     RegisterGameplayTypes(registry);
     RegisterCloudTypes(registry);

@@ -1,6 +1,7 @@
 #include "game/cloud/cloud_manager.h"
 
 #include "engine/log.h"
+#include "engine/reflect.h"
 #include "game/cloud/network_services.h"
 #include "game/cloud/push_notif_handler.h"
 #include "game/core/save_manager.h"
@@ -263,6 +264,10 @@ void CloudManager::OnMessageReceived(const std::string&, const platform::PushMes
     engine::Log::Info("Received a new message from: {0}", message.from);
     if (message.data.empty() || appFocused) return;
     for (const auto& [key, val] : message.data) PushNotifHandler::ProcessNotifData({key, val});
+}
+
+void CloudManager::Register(engine::Registry& r) {
+    engine::RegisterComponent<CloudManager>(r, "CloudManager");
 }
 
 }  // namespace game

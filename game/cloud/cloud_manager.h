@@ -17,6 +17,10 @@
 #include "game/core/base_manager.h"
 #include "platform/backend.h"
 
+namespace engine {
+class Registry;
+}
+
 namespace game {
 
 class CloudManager : public BaseManager<CloudManager> {
@@ -64,6 +68,8 @@ public:
 
     void OnTokenReceived(const std::string& sender, const std::string& token);
     void OnMessageReceived(const std::string& sender, const platform::PushMessage& message);
+
+    static void Register(engine::Registry& r);
 
 protected:
     void OnManagerDestroy() override;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/engine.h"
+#include "engine/reflect.h"
 #include "game/core/scene_controller.h"
 
 namespace game {
@@ -37,6 +38,23 @@ void LoadingSpinner::Update() {
 
 void RestartGame::Start() {
     engine::GetScenes().LoadScene("_PersistentScene");
+}
+
+void LoadingScreenController::Register(engine::Registry& r) {
+    engine::RegisterComponent<LoadingScreenController>(r, "LoadingScreenController")
+        .Field("loadingProg", &LoadingScreenController::loadingProg);
+}
+
+void LoadingSpinner::Register(engine::Registry& r) {
+    engine::RegisterComponent<LoadingSpinner>(r, "LoadingSpinner")
+        .Field("spinImage", &LoadingSpinner::spinImage)
+        .Field("loadingText", &LoadingSpinner::loadingText)
+        .Field("spinSpeed", &LoadingSpinner::spinSpeed)
+        .Field("loadText", &LoadingSpinner::loadText);
+}
+
+void RestartGame::Register(engine::Registry& r) {
+    engine::RegisterComponent<RestartGame>(r, "RestartGame");
 }
 
 }  // namespace game

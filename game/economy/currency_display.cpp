@@ -2,9 +2,18 @@
 
 #include <fmt/format.h>
 
+#include "engine/reflect.h"
 #include "game/economy/currency_manager.h"
 
 namespace game {
+
+void CurrencyDisplay::Register(engine::Registry& r) {
+    engine::RegisterComponent<CurrencyDisplay>(r, "CurrencyDisplay")
+        .Field("multiplierText", &CurrencyDisplay::multiplierText)
+        .Field("currencyType", &CurrencyDisplay::currencyType)
+        .Field("showLevelAccumulated", &CurrencyDisplay::showLevelAccumulated)
+        .Field("showCurrMultiplier", &CurrencyDisplay::showCurrMultiplier);
+}
 
 void CurrencyDisplay::OnEnable() {
     currencyManager = CurrencyManager::Instance();

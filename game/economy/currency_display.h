@@ -19,7 +19,6 @@ class Registry;
 namespace game {
 
 class CurrencyManager;
-void RegisterEconomyTypes(engine::Registry& registry);
 
 class CurrencyDisplay : public engine::Component {
 public:
@@ -35,8 +34,9 @@ public:
     void OnDisable() override;
     void Refresh();
 
+    static void Register(engine::Registry& r);
+
 private:
-    friend void RegisterEconomyTypes(engine::Registry& registry);
     engine::Ref<engine::SceneObject> multiplierText;
     CurrencyType currencyType = CurrencyType::coins;
     bool showLevelAccumulated = false;

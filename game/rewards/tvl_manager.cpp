@@ -1,28 +1,28 @@
 #include "game/rewards/tvl_manager.h"
 
-#include "game/core/game_manager_link.h"
+#include "engine/reflect.h"
+#include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
 
 namespace game {
 
-SaveManager* TVLManager::Saves() {
-    if (!saveManager) saveManager = SaveManager::Instance();
-    return saveManager.Get();
+void TVLManager::Register(engine::Registry& r) {
+    engine::RegisterComponent<TVLManager>(r, "TVLManager");
 }
 
 game::PlayerSave& TVLManager::PlayerSave() {
-    return Saves()->PlayerSave();
+    return PlayerRecordOf(saveManager);
 }
 
 bool TVLManager::IsTvlExpired() const {
-    return GameManagerLink::CurrTime() > expirationDate;
+    return ReferenceClock::Get().CurrTime() > expirationDate;
 }
 
 void TVLManager::CheckSavedTVL() {
     if (savedTVL == 0 || !IsTvlExpired()) return;
     savedTVL.Set(0);
     PlayerSave().savedTVL = 0;
-    Saves()->SavePlayerData(false);
+    if (SaveManager* saves = saveManager.Get()) saves->SavePlayerData(false);
     engine::Log::Info("Expired TVL");
 }
 
@@ -30,7 +30,7 @@ void TVLManager::CheckSavedTVL() {
 // reached.
 bool TVLManager::DailyWheelResetDue(const game::PlayerSave& playerData) const {
     const auto capDay = platform::DateTime::Parse(playerData.hitWheelCapDate);
-    return capDay && capDay->Date().AddDays(1) == GameManagerLink::CurrTime().Date();
+    return capDay && capDay->Date().AddDays(1) == ReferenceClock::Get().CurrTime().Date();
 }
 
 void TVLManager::LoadSavedData(const game::PlayerSave& playerData) {
@@ -47,7 +47,7 @@ void TVLManager::LoadSavedData(const game::PlayerSave& playerData) {
         PlayerSave().dailyWheelClaimed = 0;
         CheckSavedTVL();
     }
-    Saves()->SavePlayerData(true);
+    if (SaveManager* saves = saveManager.Get()) saves->SavePlayerData(true);
     skipCheck = false;
 }
 

@@ -15,7 +15,6 @@ class Registry;
 namespace game {
 
 class SaveManager;
-void RegisterEconomyTypes(engine::Registry& registry);
 
 /// The login response: the Tavlo account id, also the key of the cloud save.
 struct TVLAccountData {
@@ -45,17 +44,17 @@ public:
     /// The save manager's current player record.
     game::PlayerSave& PlayerSave();
 
+    static void Register(engine::Registry& r);
+
 private:
-    friend void RegisterEconomyTypes(engine::Registry& registry);
     friend struct TVLManagerTestAccess;  // tests link an account without the Tavlo app
-    SaveManager* Saves();
     bool DailyWheelResetDue(const game::PlayerSave& playerData) const;
 
     SecureInt savedTVL = 0;
     bool skipCheck = false;
     std::optional<TVLAccountData> accountId;
     platform::DateTime expirationDate = platform::DateTime::MinValue();
-    engine::Ref<SaveManager> saveManager;
+    ManagerRef<SaveManager> saveManager;
 };
 
 }  // namespace game

@@ -3,8 +3,8 @@
 #include "engine/reflect.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_manager_link.h"
 #include "game/core/json_record.h"
+#include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
 #include "game/core/utilities.h"
 
@@ -27,13 +27,12 @@ void SpinWheelManager::Register(engine::Registry& r) {
         .Field("cheatReward", &SpinWheelManager::cheatReward);
 }
 
-SaveManager* SpinWheelManager::Saves() {
-    if (!saveManager) saveManager = SaveManager::Instance();
-    return saveManager.Get();
+game::PlayerSave& SpinWheelManager::PlayerSave() {
+    return PlayerRecordOf(saveManager);
 }
 
-game::PlayerSave& SpinWheelManager::PlayerSave() {
-    return Saves()->PlayerSave();
+void SpinWheelManager::SavePlayer() {
+    if (SaveManager* saves = saveManager.Get()) saves->SavePlayerData(false);
 }
 
 bool SpinWheelManager::HasSpin() {
@@ -45,7 +44,7 @@ bool SpinWheelManager::UnderSpinSoftCap() {
 
 void SpinWheelManager::Start() {
     BaseManager::Start();
-    Saves();
+    saveManager.Get();
     // A rhythm of 0 spins would divide by zero: it means no spin ads.
     if (spinsTilAd == 0 || spinsTilAd < -1)
         engine::Log::Warning("spinsTilAd {0} is not -1 or positive: no ads after spins",
@@ -56,18 +55,19 @@ void SpinWheelManager::UseSpin() {
     game::PlayerSave& record = PlayerSave();
     --record.spins;
     ++spinsThisSession;
-    lastSpinTime = GameManagerLink::CurrTime();
+    lastSpinTime = ReferenceClock::Get().CurrTime();
     record.lastSpin = lastSpinTime.ToText();
     if (record.spins < 0) record.spins = 0;
     OnSpinsUpdated.Raise();
-    Saves()->SavePlayerData(false);
+    SavePlayer();
 }
 
 void SpinWheelManager::AddSpin(int delta, bool useSoftCap, bool saveSpins) {
     if (useSoftCap && !UnderSpinSoftCap()) return;
     PlayerSave().spins += delta;
-    if (UnderSpinSoftCap()) lastSpinTime = GameManagerLink::CurrTime().AddSeconds(spinTimer * 60.0);
-    if (saveSpins) Saves()->SavePlayerData(false);
+    if (UnderSpinSoftCap())
+        lastSpinTime = ReferenceClock::Get().CurrTime().AddSeconds(spinTimer * 60.0);
+    if (saveSpins) SavePlayer();
     OnSpinsUpdated.Raise();
 }
 
@@ -138,13 +138,13 @@ void SpinWheelManager::LoadSavedData(const game::PlayerSave& playerData) {
     }
     lastSpinTime = *parsed;
     if (lastSpinTime.Year() == 1 || !UnderSpinSoftCap()) return;  // never spun, or full
-    double elapsed = GameManagerLink::CurrTime().SecondsSince(lastSpinTime) / 60.0;
+    double elapsed = ReferenceClock::Get().CurrTime().SecondsSince(lastSpinTime) / 60.0;
     // One spin per whole interval after the first; the rest of the interval is dropped.
     while (elapsed > spinTimer) {
         if (!UnderSpinSoftCap()) return;
         AddSpin(1, false, false);
         if (UnderSpinSoftCap()) {
-            lastSpinTime = GameManagerLink::CurrTime();
+            lastSpinTime = ReferenceClock::Get().CurrTime();
             PlayerSave().lastSpin = lastSpinTime.ToText();
         }
         elapsed -= spinTimer;

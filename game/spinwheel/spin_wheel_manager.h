@@ -75,7 +75,7 @@ public:
     static void Register(engine::Registry& r);
 
 private:
-    SaveManager* Saves();
+    void SavePlayer();
 
     // Scene settings.
     int startingSpinCount = 5;
@@ -92,7 +92,7 @@ private:
     int spinsThisSession = 0;
     int currTvlWins = 0;
     platform::DateTime lastSpinTime = platform::DateTime::MinValue();
-    engine::Ref<SaveManager> saveManager;
+    ManagerRef<SaveManager> saveManager;
     std::vector<WheelServerData> wheelJackpot;
 };
 

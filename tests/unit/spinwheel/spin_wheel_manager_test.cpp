@@ -29,7 +29,6 @@ protected:
         run_.reset();
         folder_ = std::make_unique<TempDataFolder>();
         run_ = std::make_unique<GameRun>(*folder_, BootWith(fields));
-        game::GameManagerLink::Get().currTime = [this] { return now_; };
         run_->Boot();
         spins_ = SpinWheelManager::Instance();
         spins_->OnSpinsUpdated.Subscribe([this] { ++notified_; });
@@ -40,7 +39,8 @@ protected:
     std::unique_ptr<TempDataFolder> folder_;  // a fresh player per boot
     std::unique_ptr<GameRun> run_;
     SpinWheelManager* spins_ = nullptr;
-    platform::DateTime now_ = kNow;
+    game::FixedClock clock_{kNow};
+    game::ScopedClock installedClock_{clock_};
     int notified_ = 0;
 };
 
@@ -97,12 +97,12 @@ TEST_F(SpinWheelManagerTest, TheSoftCapHoldsOnlyOnTheTimerPath) {
 TEST_F(SpinWheelManagerTest, UsingASpinAtZeroStaysAtZeroButStillCountsRestartsTheTimerAndSaves) {
     Boot();
     Record().spins = 0;
-    now_ = kNow.AddSeconds(90);
+    clock_.SetCurrTime(kNow.AddSeconds(90));
     spins_->UseSpin();
     EXPECT_EQ(Record().spins, 0);
     EXPECT_EQ(spins_->SpinsThisSession(), 1);
-    EXPECT_EQ(spins_->LastSpinTime(), now_);
-    EXPECT_EQ(Stored().lastSpin, now_.ToText());
+    EXPECT_EQ(spins_->LastSpinTime(), clock_.CurrTime());
+    EXPECT_EQ(Stored().lastSpin, clock_.CurrTime().ToText());
     EXPECT_EQ(Stored().spins, 0);
     EXPECT_EQ(notified_, 1);
 
@@ -110,7 +110,7 @@ TEST_F(SpinWheelManagerTest, UsingASpinAtZeroStaysAtZeroButStillCountsRestartsTh
     spins_->UseSpin();
     EXPECT_EQ(Stored().spins, 1);
     EXPECT_EQ(spins_->SpinsThisSession(), 2);
-    EXPECT_EQ(spins_->NextSpinTime(), now_.AddSeconds(3600));
+    EXPECT_EQ(spins_->NextSpinTime(), clock_.CurrTime().AddSeconds(3600));
 }
 
 TEST_F(SpinWheelManagerTest, TheSpinAdIsDueOnEveryMultipleOfItsRhythm) {
