@@ -1,5 +1,6 @@
 #include "game/spinwheel/register_spinwheel.h"
 
+#include "game/spinwheel/buy_spin_controller.h"
 #include "game/spinwheel/spin_controller.h"
 #include "game/spinwheel/spin_wheel.h"
 #include "game/spinwheel/spin_wheel_manager.h"
@@ -16,6 +17,7 @@ void RegisterSpinWheelTypes(engine::Registry& r) {
     SpinWheel::Register(r);
     WheelLock::Register(r);
     SpinController::Register(r);
+    BuySpinController::Register(r);
 }
 
 }  // namespace game

@@ -9,7 +9,7 @@
 #include "game/ads/ad_manager.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_manager_link.h"
+#include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
@@ -38,7 +38,8 @@ void SpinController::Register(engine::Registry& r) {
         .Field("spinWheel", &SpinController::spinWheel)
         .Field("lockButtonsOnSpin", &SpinController::lockButtonsOnSpin)
         .Method("SpinByAd", &SpinController::SpinByAd)
-        .Method("DoubleRewardByAd", &SpinController::DoubleRewardByAd);
+        .Method("DoubleRewardByAd", &SpinController::DoubleRewardByAd)
+        .Method("HideRewardDisplay", &SpinController::HideRewardDisplay);
 }
 
 namespace {
@@ -97,7 +98,7 @@ void SpinController::Update() {
 void SpinController::UpdateCountdown() {
     SpinWheelManager* spins = SpinWheelManager::Instance();
     if (!spins || spins->HasSpin() || !timerText || !showTimer) return;
-    timeToNextSpin = spins->NextSpinTime().SecondsSince(GameManagerLink::CurrTime());
+    timeToNextSpin = spins->NextSpinTime().SecondsSince(ReferenceClock::Get().CurrTime());
     const long total = std::lround(std::floor(timeToNextSpin));
     const long shown = std::max(total, 0L);
     SetText(timerText, fmt::format("Next free spin in: {:02}:{:02}:{:02}", shown / 3600 % 24,
@@ -111,7 +112,7 @@ void SpinController::UpdateCountdown() {
 void SpinController::AddSpin() {
     SpinWheelManager* spins = SpinWheelManager::Instance();
     if (!spins || !spins->UnderSpinSoftCap()) return;
-    if (spins->NextSpinTime() < GameManagerLink::CurrTime()) spins->AddSpin(1, true, true);
+    if (spins->NextSpinTime() < ReferenceClock::Get().CurrTime()) spins->AddSpin(1, true, true);
 }
 
 void SpinController::UpdateSpinDisplay() {
@@ -165,6 +166,10 @@ void SpinController::SpinByAd() {
 void SpinController::DoubleRewardByAd() {
     if (AdManager* ads = AdManager::Instance()) ads->ShowAd(ads->rewardedId, true);
     adSpin = false;
+}
+
+void SpinController::HideRewardDisplay() {
+    SetShown(claimDisplay, false);
 }
 
 void SpinController::OnAdFinished(ShowResult result) {
@@ -264,6 +269,8 @@ void SpinController::GiveReward() {
         if (SpinWheelManager* spins = SpinWheelManager::Instance())
             spins->AddSpin(currReward->Val(), false, true);
     }
+    if (SpinWheelManager* spins = SpinWheelManager::Instance())
+        spins->SetLastWheelReward(*currReward);
     OnRewardShown.Raise(*currReward);
 }
 

@@ -52,6 +52,8 @@ public:
     // Button handlers.
     void SpinByAd();
     void DoubleRewardByAd();
+    /// Closes the reward dialog.
+    void HideRewardDisplay();
 
     /// The wheel has been kicked: lock the buttons until the result.
     void ShowSpinning();

@@ -2,9 +2,8 @@
 // The prize wheel: a body on a hinge, kicked by a random torque and braked by a random factor
 // each time one of its pegs passes the pointer. It comes to rest wherever the physics leaves
 // it; the pointer (WheelLock) names the slice. The result is never drawn by a number.
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/event.h"

@@ -34,7 +34,7 @@ void WheelLock::SetReward() {
     // spin: as a miss, so the screen never waits on "Spinning..." for ever.
     const SpinWheelSlice* slice = currSlice.Get();
     controller->SetReward(slice && slice->HasReward() ? slice->WheelReward()
-                                                       : WheelRewardData("none", "", 0));
+                                                      : WheelRewardData("none", "", 0));
 }
 
 }  // namespace game
