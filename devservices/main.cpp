@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "devservices/backend_emulator.h"
+#include "devservices/service_server.h"
 #include "platform/files.h"
 
 #ifndef GALERUN_DEFAULT_SERVER_TABLES
@@ -43,6 +44,14 @@ int main(int argc, char** argv) {
     options.reseed = !tables.empty();
     options.serverTables = tables.empty() ? std::string(GALERUN_DEFAULT_SERVER_TABLES) : tables;
     std::string error;
+    // A fresh admin token at every start, in a file only this user can read.
+    const auto adminToken = devservices::WriteAdminTokenFile(options.dataFolder, &error);
+    if (!adminToken) {
+        std::fprintf(stderr, "galerun-services: the admin token cannot be written: %s\n",
+                     error.c_str());
+        return 1;
+    }
+    options.adminToken = *adminToken;
     auto backend = devservices::BackendEmulator::Start(options, &error);
     if (!backend) {
         std::fprintf(stderr, "galerun-services: %s\n", error.c_str());
@@ -53,6 +62,8 @@ int main(int argc, char** argv) {
     std::printf("  database      %s/<path>.json\n", backend->DatabaseUrl().c_str());
     std::printf("  server time   %s\n", backend->TimeUrl().c_str());
     std::printf("  admin         %s/admin/{analytics,push,faults}\n", backend->BaseUrl().c_str());
+    std::printf("  admin token   %s (send it as the X-Admin-Token header)\n",
+                devservices::AdminTokenFile(options.dataFolder).c_str());
     std::fflush(stdout);
 
     while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -7,11 +7,13 @@
 #include "engine/camera.h"
 #include "engine/camera_shake.h"
 #include "engine/floating_text.h"
+#include "engine/layout_group.h"
 #include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/physics_joint.h"
 #include "engine/popup_appear.h"
 #include "engine/reflect.h"
+#include "engine/scroll_rect.h"
 #include "engine/sprite.h"
 #include "engine/tween_animation.h"
 #include "engine/ui.h"
@@ -182,11 +184,16 @@ void RegisterEngineTypes(Registry& r) {
     RegisterSprites(r);
     RegisterAudio(r);
     RectMask::Register(r);
+    WorldText::Register(r);
     TweenAnimation::Register(r);
     PopupAppear::Register(r);
     ButtonPress::Register(r);
     FloatingText::Register(r);
     CameraShake::Register(r);
+    VerticalLayoutGroup::Register(r);
+    HorizontalLayoutGroup::Register(r);
+    GridLayoutGroup::Register(r);
+    ScrollRect::Register(r);
 }
 
 }  // namespace engine

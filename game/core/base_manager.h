@@ -1,11 +1,12 @@
 #pragma once
 // Base of every manager: one component per manager type, reached from anywhere through
-// Instance(). IsShuttingDown() tells listeners that a manager type is going away, so that
-// components torn down at quit skip their unsubscription:
+// Instance(). IsShuttingDown() tells that a manager type is going away. Listeners of a
+// manager's events need no such guard: they connect with Component::Listen, which lets go
+// by itself when the listener is disabled, whether or not the manager is still there:
 //
-//   void OnDisable() override {
-//       if (CurrencyManager::IsShuttingDown()) return;
-//       CurrencyManager::Instance()->UpdatedCurrency.Unsubscribe(token_);
+//   void OnEnable() override {
+//       if (auto* currency = CurrencyManager::Instance())
+//           Listen(currency->UpdatedCurrency, [this] { Refresh(); });
 //   }
 //
 // Both class-level values exist once per concrete manager type.
@@ -56,6 +57,10 @@ public:
 
     /// Takes state from the player record; the managers that own such state override it.
     virtual void LoadSavedData(const PlayerSave& /*playerData*/) {}
+    /// The steps of taking the record that compare it with the reference clock. The save store
+    /// runs them after LoadSavedData once the clock has the server time: at start when the
+    /// time fetch has answered, for a record applied later at once.
+    virtual void LoadTimedData(const PlayerSave& /*playerData*/) {}
 
     // The enabled, destroyed and quit hooks always keep the flag right: managers extend
     // them through OnManagerEnable/OnManagerDestroy/OnManagerQuit.

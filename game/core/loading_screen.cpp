@@ -11,14 +11,8 @@ namespace game {
 void LoadingScreenController::OnEnable() {
     SceneController* scenes = SceneController::Instance();
     if (!scenes) return;
-    progressToken_ = scenes->OnProgress.Subscribe([this](float p) { UpdateText(p); }, LifeToken());
+    Listen(scenes->OnProgress, [this](float p) { UpdateText(p); });
     scenes->StartLoadingScreen();
-}
-
-void LoadingScreenController::OnDisable() {
-    if (SceneController::IsShuttingDown()) return;
-    if (SceneController* scenes = SceneController::Instance())
-        scenes->OnProgress.Unsubscribe(progressToken_);
 }
 
 void LoadingScreenController::UpdateText(float progress) {

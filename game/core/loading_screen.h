@@ -17,13 +17,9 @@ public:
     engine::Ref<engine::Text> loadingProg;
 
     void OnEnable() override;
-    void OnDisable() override;
     void UpdateText(float progress);
 
     static void Register(engine::Registry& r);
-
-private:
-    engine::EventToken progressToken_ = 0;
 };
 
 class LoadingSpinner : public engine::Component {

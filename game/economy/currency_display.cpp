@@ -18,15 +18,8 @@ void CurrencyDisplay::Register(engine::Registry& r) {
 void CurrencyDisplay::OnEnable() {
     currencyManager = CurrencyManager::Instance();
     if (!currencyManager) return;
-    token_ = currencyManager->UpdatedCurrency.Subscribe([this] { Refresh(); }, LifeToken());
+    Listen(currencyManager->UpdatedCurrency, [this] { Refresh(); });
     Refresh();
-}
-
-void CurrencyDisplay::OnDisable() {
-    if (CurrencyManager::IsShuttingDown()) return;
-    if (CurrencyManager* manager = CurrencyManager::Instance())
-        manager->UpdatedCurrency.Unsubscribe(token_);
-    token_ = 0;
 }
 
 void CurrencyDisplay::Refresh() {

@@ -31,7 +31,6 @@ public:
     const View& Shown() const { return shown_; }
 
     void OnEnable() override;
-    void OnDisable() override;
     void Refresh();
 
     static void Register(engine::Registry& r);
@@ -42,7 +41,6 @@ private:
     bool showLevelAccumulated = false;
     bool showCurrMultiplier = false;
     engine::Ref<CurrencyManager> currencyManager;
-    engine::EventToken token_ = 0;
     View shown_;
 };
 

@@ -37,6 +37,8 @@ public:
 
     /// Takes over the saved TVL and its expiry from the record, and drops expired TVL.
     void LoadSavedData(const game::PlayerSave& playerData) override;
+    /// The wheel's daily reset and, with it, the saved TVL's expiry check.
+    void LoadTimedData(const game::PlayerSave& playerData) override;
     /// Drops saved TVL whose expiry has passed.
     void CheckSavedTVL();
     /// The current server time is after the expiry of the saved TVL.
