@@ -9,6 +9,7 @@
 #include "app/launcher_config.h"
 #include "app/save_tools.h"
 #include "app/state_ui.h"
+#include "app/state_wheel.h"
 #include "devservices/backend_emulator.h"
 #include "devservices/service_server.h"
 #include "engine/audio.h"
@@ -217,6 +218,7 @@ platform::Json GameApp::DescribeState() {
     state["seed"] = e.Config().seed;
     DescribeSaves(state);
     DescribeUi(e, state);
+    DescribeWheel(e, state);
     const auto* cloud = e.FindObjectOfType<game::CloudManager>();
     state["backendReady"] = cloud && cloud->IsBackendReady();
     return state;
