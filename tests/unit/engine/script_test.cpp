@@ -84,7 +84,8 @@ TEST(ScriptTapTest, ATapOnSomethingNotOnScreenFailsTheRunWithTheReason) {
         {"Menu/Canvas/Hidden", "tap \"Menu/Canvas/Hidden\": it is not active"},
         {"Menu/Canvas/Gone",
          "tap \"Menu/Canvas/Gone\": it is not on screen (its centre is at 2540, 960)"},
-        {"Menu/Canvas/Strip/Row", "tap \"Menu/Canvas/Strip/Row\": it is clipped away by Canvas/Strip"},
+        {"Menu/Canvas/Strip/Row",
+         "tap \"Menu/Canvas/Strip/Row\": it is clipped away by Canvas/Strip"},
         {"Menu/Canvas/Corner", "tap \"Menu/Canvas/Corner\": it is covered by Canvas/Popup"},
     };
     for (const auto& [target, error] : cases) {
@@ -163,8 +164,10 @@ TEST_F(ScriptTest, FocusEventsReachTheComponents) {
         lostFocus |= !E().HasFocus();
     }
     EXPECT_TRUE(lostFocus);
-    EXPECT_EQ(testing_support::Journal(), (std::vector<std::string>{"Canvas.Unfocus", "Canvas.Focus", "Canvas.OnApplicationQuit",
-                                        "Canvas.OnDisable", "Canvas.OnDestroy"}));
+    EXPECT_EQ(
+        testing_support::Journal(),
+        (std::vector<std::string>{"Canvas.Unfocus", "Canvas.Focus", "Canvas.OnApplicationQuit",
+                                  "Canvas.OnDisable", "Canvas.OnDestroy"}));
 }
 
 }  // namespace
