@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/reflect.h"
+#include "engine/requests.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/cloud/network_services.h"
 #include "game/core/audio_manager.h"
@@ -125,7 +126,6 @@ void GameManager::CheckNetworkTime() {
 }
 
 engine::Routine GameManager::GetTimeCR(OnTimeRetrieved onTimeRetrieved) {
-    auto response = std::make_shared<std::optional<platform::HttpResponse>>();
     NetworkServices* services = NetworkServices::Find();
     if (!services) {
         constexpr const char* kNoServices = "No network services are set up";
@@ -135,11 +135,7 @@ engine::Routine GameManager::GetTimeCR(OnTimeRetrieved onTimeRetrieved) {
     }
     platform::HttpRequest request;
     request.url = timeServer;
-    // The callback owns the answer: it may come after this routine has been stopped.
-    services->Http().Send(std::move(request),
-                          [response](const platform::HttpResponse& r) { *response = r; });
-    co_await engine::WaitUntil([answer = response.get()] { return answer->has_value(); });
-    const platform::HttpResponse& r = **response;
+    const platform::HttpResponse r = co_await engine::Fetch(services->Http(), request);
     if (!r.Ok()) {
         engine::Log::Error("{0}", r.error);
         onTimeRetrieved(r.error, platform::DateTime::MinValue());
