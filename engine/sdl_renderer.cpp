@@ -29,9 +29,9 @@ constexpr const char* kParticleSvg =
 SDL_Surface* LoadArt(const std::filesystem::path& file, glm::vec2 pixels) {
     SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
     if (!rw) return nullptr;
-    if (file.extension() != ".svg") return IMG_Load_RW(rw, 1);
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, std::max(1, static_cast<int>(pixels.x)),
-                                         std::max(1, static_cast<int>(pixels.y)));
+    if (file.extension() != ".svg" || pixels.x <= 0 || pixels.y <= 0) return IMG_Load_RW(rw, 1);
+    SDL_Surface* s =
+        IMG_LoadSizedSVG_RW(rw, static_cast<int>(pixels.x), static_cast<int>(pixels.y));
     SDL_RWclose(rw);
     return s;
 }
