@@ -31,9 +31,9 @@ struct RgbaImage {
 
 struct SpriteData {
     std::string id;
-    std::string file;            ///< an art file under assets/ (.svg, .png, .jpg)
+    std::string file;        ///< an art file under assets/ (.svg, .png, .jpg)
     glm::vec2 pixels{0, 0};  ///< the size an SVG is drawn at; 0 by 0: the file's own size
-    std::string label;           ///< a glyph the window writes over the picture
+    std::string label;       ///< a glyph the window writes over the picture
     Color labelColor{0, 0, 0, 1};
     bool tiled = false;  ///< wraps when its texture offset moves (a scrolling sky)
     /// Set at run time by SpriteTable::SetImage; replaces the file.
