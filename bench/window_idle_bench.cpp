@@ -43,9 +43,8 @@ Measure IdleMenu(double seconds, const std::filesystem::path& data) {
     app::GameApp game(options, app::Config{});
     Measure m;
     if (!game.Init()) return m;
-    game.GetEngine().onBeforeQuit.Subscribe([&] {
-        m.items = static_cast<int>(engine::BuildDrawList(game.GetEngine()).size());
-    });
+    game.GetEngine().onBeforeQuit.Subscribe(
+        [&] { m.items = static_cast<int>(engine::BuildDrawList(game.GetEngine()).size()); });
     double cpuStart = 0, cpuEnd = 0;
     std::thread watch([&] {
         std::this_thread::sleep_for(std::chrono::duration<double>(kWarmSeconds));
@@ -68,9 +67,11 @@ double BareWindow(double seconds, int items) {
         SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     SDL_RenderSetLogicalSize(r, 1080, 1920);
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
     auto next = Clock::now();
-    const auto end = next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto end =
+        next + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     const double cpuStart = ProcessCpuSeconds();
     while (Clock::now() < end) {
         SDL_Event e;
