@@ -61,7 +61,8 @@ public:
     }
     /// Writes the grey picture as a PNG.
     bool SaveGrey(const fs::path& file) const {
-        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* out =
+            SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
         for (int y = 0; y < height_; ++y) {
             for (int x = 0; x < width_; ++x) {
                 auto* p = static_cast<Uint8*>(out->pixels) + y * out->pitch + x * 4;
@@ -89,7 +90,7 @@ TEST(LevelArtTest, GoodAndHarmfulThingsDifferInGreyByShapeAndPattern) {
         const char* name;
         bool good;
     };
-    const Piece pieces[] = {{"goodOrb", true},   {"goodStar", true},   {"badSpike", false},
+    const Piece pieces[] = {{"goodOrb", true},   {"goodStar", true},     {"badSpike", false},
                             {"badShard", false}, {"variantEmber", true}, {"growSeed", true}};
     float brightestBad = 0, dimmestGood = 1;
     for (const Piece& p : pieces) {
@@ -116,11 +117,13 @@ TEST(LevelScreenshotTest, ALevelInColourAndInGrey) {
     const fs::path dir = fs::path(GALERUN_SHOTS_DIR);
     fs::create_directories(dir);
     const fs::path png = dir / "level0.png";
-    const fs::path data = fs::temp_directory_path() / ("galerun_e2e_level_" + std::to_string(::getpid()));
+    const fs::path data =
+        fs::temp_directory_path() / ("galerun_e2e_level_" + std::to_string(::getpid()));
     const std::string command =
         std::string("xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy ") +
-        "ASAN_OPTIONS=detect_leaks=0 " + GALERUN_EXE + " --level 0 --autoplay --seed 7 --seconds 9.5 --screenshot " +
-        png.string() + " --screenshot-at 9 --data-dir " + data.string() + " > " + (dir / "level0.log").string() +
+        "ASAN_OPTIONS=detect_leaks=0 " + GALERUN_EXE +
+        " --level 0 --autoplay --seed 7 --seconds 9.5 --screenshot " + png.string() +
+        " --screenshot-at 9 --data-dir " + data.string() + " > " + (dir / "level0.log").string() +
         " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "level0.log");
     GreyImage shot(png);
