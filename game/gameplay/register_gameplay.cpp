@@ -2,6 +2,7 @@
 
 #include "game/gameplay/clock_controller.h"
 #include "game/gameplay/collect_objective_controller.h"
+#include "game/gameplay/damage_feedback.h"
 #include "game/gameplay/game_scene_changer.h"
 #include "game/gameplay/game_scene_controller.h"
 #include "game/gameplay/grow_objective_controller.h"
@@ -61,6 +62,7 @@ void RegisterGameplayTypes(engine::Registry& r) {
     ResourceDisplay::Register(r);
     ResourceIconController::Register(r);
     PlayerButtonBlocker::Register(r);
+    DamageFeedback::Register(r);
 }
 
 }  // namespace game
