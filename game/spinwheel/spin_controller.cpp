@@ -68,6 +68,11 @@ void SpinController::SetText(const engine::Ref<engine::Text>& label, const std::
 // Lifecycle
 
 void SpinController::Start() {
+    // The jackpot rows come with the menu's server data; a screen opened without them reads
+    // them itself, so a jackpot slice has something to pay.
+    if (SpinWheelManager* spins = SpinWheelManager::Instance();
+        spins && spins->WheelJackpot().empty())
+        spins->GetJackpotServer();
     AddSpin();
     UpdateSpinDisplay();
     if (SpinWheelManager* spins = SpinWheelManager::Instance(); spins && !spins->HasSpin())
