@@ -11,6 +11,7 @@
 #include "app/state_ui.h"
 #include "app/state_wheel.h"
 #include "devservices/backend_emulator.h"
+#include "devservices/service_server.h"
 #include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/sdl_audio.h"
@@ -246,14 +247,21 @@ bool GameApp::StartNetworkServices(const std::filesystem::path& dataFolder) {
                                    ? engine_->Config().assetsFolder / "server" / "tables.json"
                                    : std::filesystem::path(options_.serverTablesFile);
         options.reseed = !options_.serverTablesFile.empty();
+        // A token per run, known only to this process: nobody else on the machine can
+        // change this game's backend.
+        options.accessToken = devservices::MakeAccessToken();
         std::string error;
         backendStandIn_ = devservices::BackendEmulator::Start(options, &error);
-        if (!backendStandIn_) {
+        if (backendStandIn_) {
+            settings.serviceUrl = backendStandIn_->BaseUrl();
+            settings.serviceHeaders = {
+                {devservices::ServiceServer::kAccessHeader, options.accessToken}};
+            engine::Log::Info("Backend stand-in serving at {}", settings.serviceUrl);
+        } else {
+            // Like any backend that cannot be reached: the boot ends in the no-connection
+            // popup instead of the game failing to start.
             engine::Log::Error("The backend stand-in cannot start: {}", error);
-            return false;
         }
-        settings.serviceUrl = backendStandIn_->BaseUrl();
-        engine::Log::Info("Backend stand-in serving at {}", settings.serviceUrl);
     } else if (!options_.serverTablesFile.empty()) {
         engine::Log::Warning(
             "--server-tables only seeds the built-in stand-in; \"backendUrl\" names another "
