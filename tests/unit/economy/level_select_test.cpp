@@ -1,10 +1,9 @@
 // The level select as it ships: areas in order of first appearance, one area per page, the
 // page buttons, locked rows and starting an open level.
-#include "game/economy/level_select_controller.h"
-
 #include <gtest/gtest.h>
 
 #include "game/economy/level_item_controller.h"
+#include "game/economy/level_select_controller.h"
 #include "tests/unit/gameplay/end_screen_world.h"
 
 using testing_support::EndScreenWorld;
@@ -67,12 +66,12 @@ TEST_F(LevelSelectTest, LevelsUpToOnePastTheCurrentOneAreOpen) {
     Open(false, 3);
     EXPECT_EQ(w.Text(kScreen, "Canvas/Header"), "Select Level");
     EXPECT_EQ(Rows(), (RowList{{"Breeze", false},
-                            {"Gust", false},
-                            {"Squall", false},
-                            {"Gale", false},
-                            {"Storm", false},
-                            {"Tempest", true},
-                            {"Hurricane", true}}));
+                               {"Gust", false},
+                               {"Squall", false},
+                               {"Gale", false},
+                               {"Storm", false},
+                               {"Tempest", true},
+                               {"Hurricane", true}}));
 }
 
 TEST_F(LevelSelectTest, BeforeAnyLevelWasPlayedOnlyTheFirstIsOpen) {

@@ -53,7 +53,8 @@ TEST(ContinueStarsTest, StarsShowTheThresholdsTheScoreReached) {
         fresh.Scores().AddScore(c.score);
         fresh.EndLevel(false);
         for (int i = 0; i < 3; ++i) {
-            const std::string star = "Canvas/GameOverPanel/Stars/Slot" + std::to_string(i + 1) + "/Star";
+            const std::string star =
+                "Canvas/GameOverPanel/Stars/Slot" + std::to_string(i + 1) + "/Star";
             EXPECT_EQ(fresh.Object(kScreen, star).ActiveSelf(), c.stars[i])
                 << "score " << c.score << ", star " << i + 1;
         }
@@ -85,8 +86,9 @@ TEST_F(ContinueTest, TheRunFreezesAndTheCountdownShowsTheTimeLeft) {
     EXPECT_EQ(w.Text(kScreen, "Canvas/ContinuePanel/CostButton/Label"), "Continue (100 coins)");
     w.world.RunFor(1.0);
     EXPECT_EQ(w.Text(kScreen, "Canvas/ContinuePanel/Timer/Digits"), "04");
-    const float fill =
-        w.Object(kScreen, "Canvas/ContinuePanel/Timer/Fill").GetComponent<engine::Image>()->fillAmount;
+    const float fill = w.Object(kScreen, "Canvas/ContinuePanel/Timer/Fill")
+                           .GetComponent<engine::Image>()
+                           ->fillAmount;
     EXPECT_NEAR(fill, (kCountdown - 1.0f) / kCountdown, 0.01f);
 }
 
@@ -114,7 +116,8 @@ TEST_F(ContinueTest, ContinuingWithoutEnoughCoinsSaysSo) {
 }
 
 TEST(ContinueAdTest, AFinishedAdContinuesAndASkippedOrFailedOneResumesTheCountdown) {
-    for (const ShowResult result : {ShowResult::Finished, ShowResult::Skipped, ShowResult::Failed}) {
+    for (const ShowResult result :
+         {ShowResult::Finished, ShowResult::Skipped, ShowResult::Failed}) {
         EndScreenWorld fresh;
         fresh.StartLevel(-1);
         fresh.EndLevel(false);
@@ -148,7 +151,8 @@ TEST_F(ContinueTest, TheCountdownRunsOutIntoTheGameOverPanel) {
     EXPECT_EQ(w.Text(kScreen, "Canvas/GameOverPanel/Multiplier"), "x2");
     EXPECT_EQ(w.Scores().Score(), 0.0f);
     EXPECT_EQ(w.Currency().CurrencyMultiplier(), 1);
-    EXPECT_EQ(w.Text(kScreen, "Canvas/GameOverPanel/Score"), "7") << "the panel keeps the run's score";
+    EXPECT_EQ(w.Text(kScreen, "Canvas/GameOverPanel/Score"), "7")
+        << "the panel keeps the run's score";
 
     // A rewarded video finishing now never continues the run.
     game::AdManager::Instance()->ShowAd("rewardedVideo", true);

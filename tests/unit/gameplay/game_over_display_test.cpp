@@ -65,7 +65,8 @@ TEST(GameOverDisplayTest, ARetryWithoutEnoughCoinsSaysSoAndChargesNothing) {
 }
 
 TEST(GameOverDisplayTest, ARetryByAdHappensOnlyWhenItsOwnAdFinishes) {
-    for (const ShowResult result : {ShowResult::Finished, ShowResult::Skipped, ShowResult::Failed}) {
+    for (const ShowResult result :
+         {ShowResult::Finished, ShowResult::Skipped, ShowResult::Failed}) {
         EndScreenWorld w;
         w.StartLevel(0);
         w.EndLevel(false);
