@@ -1,11 +1,10 @@
-// The one translation unit that includes cpp-httplib.
+// The backend emulator's routes, over cpp-httplib.
 #include "devservices/backend_emulator.h"
 
 #include <httplib.h>
 
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -13,6 +12,7 @@
 
 #include "devservices/backend_store.h"
 #include "devservices/db_path.h"
+#include "devservices/fault_switches.h"
 #include "devservices/push_hub.h"
 #include "platform/date_time.h"
 #include "platform/files.h"
@@ -25,23 +25,6 @@ using platform::Json;
 constexpr const char* kJson = "application/json";
 constexpr int kMaxPollMs = 10'000;
 constexpr size_t kWorkers = 32;
-
-// A fault switched on for every request whose path starts with `prefix`.
-struct Fault {
-    std::string prefix;
-    int latencyMs = 0;
-    int status = 0;  ///< answer with this status instead of handling the request
-    std::string body;
-    bool drop = false;  ///< close the connection before the answer is complete
-
-    Json ToJson() const {
-        return {{"prefix", prefix},
-                {"latencyMs", latencyMs},
-                {"status", status},
-                {"body", body},
-                {"drop", drop}};
-    }
-};
 
 void Reply(httplib::Response& res, int status, const Json& body) {
     res.status = status;
@@ -77,15 +60,11 @@ struct BackendEmulator::Impl {
     std::thread thread;
     int port = 0;
 
-    std::mutex faultMutex;
-    std::condition_variable stopWait;
-    std::map<std::string, Fault> faults;
-    bool stopping = false;
+    FaultSwitches faults;
 
     bool Seed(std::string* error);
     void Routes();
     httplib::Server::Handler Guarded(httplib::Server::Handler handler);
-    bool ApplyFault(const httplib::Request& req, httplib::Response& res);
 
     void GetTime(const httplib::Request&, httplib::Response& res);
     void DbGet(const httplib::Request& req, httplib::Response& res);
@@ -96,7 +75,6 @@ struct BackendEmulator::Impl {
     void PushSubscribe(const httplib::Request& req, httplib::Response& res);
     void PushPoll(const httplib::Request& req, httplib::Response& res);
     void AdminPush(const httplib::Request& req, httplib::Response& res);
-    void AdminSetFault(const httplib::Request& req, httplib::Response& res);
 };
 
 bool BackendEmulator::Impl::Seed(std::string* error) {
@@ -122,36 +100,8 @@ bool BackendEmulator::Impl::Seed(std::string* error) {
 httplib::Server::Handler BackendEmulator::Impl::Guarded(httplib::Server::Handler handler) {
     return
         [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
-            if (!ApplyFault(req, res)) handler(req, res);
+            if (!faults.Apply(req, res)) handler(req, res);
         };
-}
-
-bool BackendEmulator::Impl::ApplyFault(const httplib::Request& req, httplib::Response& res) {
-    std::unique_lock lock(faultMutex);
-    const Fault* match = nullptr;
-    for (const auto& [prefix, fault] : faults) {
-        if (req.path.starts_with(prefix) && (!match || prefix.size() > match->prefix.size()))
-            match = &fault;
-    }
-    if (!match) return false;
-    const Fault fault = *match;
-    if (fault.latencyMs > 0) {
-        stopWait.wait_for(lock, std::chrono::milliseconds(fault.latencyMs),
-                          [this] { return stopping; });
-    }
-    if (fault.drop) {
-        // The headers go out, then the connection closes with the body missing.
-        res.set_content_provider(64, kJson,
-                                 [](size_t, size_t, httplib::DataSink&) { return false; });
-        return true;
-    }
-    if (fault.status != 0) {
-        res.status = fault.status;
-        res.set_content(fault.body.empty() ? Json{{"error", "injected fault"}}.dump() : fault.body,
-                        kJson);
-        return true;
-    }
-    return false;
 }
 
 void BackendEmulator::Impl::Routes() {
@@ -172,18 +122,7 @@ void BackendEmulator::Impl::Routes() {
     server->Get("/admin/analytics",
                 [this](const auto&, auto& res) { Reply(res, 200, store->ListEvents()); });
     server->Post("/admin/push", [this](const auto& req, auto& res) { AdminPush(req, res); });
-    server->Post("/admin/faults", [this](const auto& req, auto& res) { AdminSetFault(req, res); });
-    server->Get("/admin/faults", [this](const auto&, auto& res) {
-        std::lock_guard lock(faultMutex);
-        Json list = Json::array();
-        for (const auto& [prefix, fault] : faults) list.push_back(fault.ToJson());
-        Reply(res, 200, list);
-    });
-    server->Delete("/admin/faults", [this](const auto&, auto& res) {
-        std::lock_guard lock(faultMutex);
-        faults.clear();
-        Reply(res, 200, Json::object());
-    });
+    faults.Register(*server, "/admin/faults");
     server->set_exception_handler(
         [](const auto&, auto& res, std::exception_ptr) { ReplyError(res, 500, "internal error"); });
 }
@@ -291,34 +230,6 @@ void BackendEmulator::Impl::AdminPush(const httplib::Request& req, httplib::Resp
     Reply(res, 200, {{"delivered", delivered}});
 }
 
-void BackendEmulator::Impl::AdminSetFault(const httplib::Request& req, httplib::Response& res) {
-    auto body = ObjectBody(req, res);
-    if (!body) return;
-    Fault f;
-    try {
-        f.prefix = body->at("prefix").get<std::string>();
-        f.latencyMs = body->value("latencyMs", 0);
-        f.status = body->value("status", 0);
-        f.body = body->value("body", std::string());
-        f.drop = body->value("drop", false);
-    } catch (const Json::exception&) {
-        return ReplyError(
-            res, 400, "a fault is { \"prefix\", \"latencyMs\", \"status\", \"body\", \"drop\" }");
-    }
-    if (!f.prefix.starts_with('/') || f.latencyMs < 0 ||
-        (f.status != 0 && (f.status < 100 || f.status > 599)))
-        return ReplyError(
-            res, 400,
-            "the prefix starts with '/', the latency is not negative, the status is 100-599");
-    std::lock_guard lock(faultMutex);
-    if (f.latencyMs == 0 && f.status == 0 && !f.drop) {
-        faults.erase(f.prefix);
-    } else {
-        faults[f.prefix] = f;
-    }
-    Reply(res, 200, f.ToJson());
-}
-
 // ---- BackendEmulator ----
 
 BackendEmulator::BackendEmulator(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -383,11 +294,7 @@ std::string BackendEmulator::BaseUrl() const {
 
 void BackendEmulator::Stop() {
     if (!impl_ || !impl_->thread.joinable()) return;
-    {
-        std::lock_guard lock(impl_->faultMutex);
-        impl_->stopping = true;
-    }
-    impl_->stopWait.notify_all();
+    impl_->faults.Shutdown();
     impl_->push.Shutdown();
     impl_->server->stop();
     impl_->thread.join();

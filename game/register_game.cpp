@@ -6,6 +6,7 @@
 #include "game/core/register_core.h"
 #include "game/economy/register_economy.h"
 #include "game/gameplay/register_gameplay.h"
+#include "game/rewards/register_rewards.h"
 #include "game/spinwheel/spin_wheel_manager.h"
 
 namespace game {
@@ -18,6 +19,7 @@ void RegisterGameTypes(engine::Registry& registry) {
     RegisterSpinWheelTypes(registry);
     RegisterGameplayTypes(registry);
     RegisterCloudTypes(registry);
+    RegisterRewardTypes(registry);
 }
 
 }  // namespace game

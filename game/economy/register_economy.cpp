@@ -4,7 +4,6 @@
 #include "game/economy/currency_display.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
-#include "game/rewards/tvl_manager.h"
 
 namespace game {
 
@@ -62,7 +61,6 @@ void RegisterEconomyTypes(engine::Registry& r) {
         .Field("iconDB", &ItemManager::iconDB)
         .Field("defaultPlayerAsset", &ItemManager::defaultPlayerAsset)
         .Field("startingItems", &ItemManager::startingItems);
-    engine::RegisterComponent<TVLManager>(r, "TVLManager");
 }
 
 }  // namespace game

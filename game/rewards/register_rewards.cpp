@@ -1,0 +1,11 @@
+#include "game/rewards/register_rewards.h"
+
+#include "game/rewards/tvl_manager.h"
+
+namespace game {
+
+void RegisterRewardTypes(engine::Registry& r) {
+    TVLManager::Register(r);
+}
+
+}  // namespace game
