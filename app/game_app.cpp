@@ -6,9 +6,11 @@
 #include <random>
 #include <thread>
 
+#include "app/launcher_config.h"
 #include "app/partner_settings.h"
 #include "app/save_tools.h"
 #include "app/state_partner.h"
+#include "app/state_ui.h"
 #include "devservices/backend_emulator.h"
 #include "devservices/partner_credentials.h"
 #include "devservices/partner_service.h"
@@ -74,6 +76,10 @@ bool GameApp::Init() {
             return false;
         }
         platform::Android::SetPackageName(package.get<std::string>());
+    }
+    if (!ConfigureAppLauncher(config_, options_.headless, &error)) {
+        engine::Log::Error("The configuration cannot be used: {}", error);
+        return false;
     }
     if (!ConfigurePhone(config_, dataFolder, &error)) {
         engine::Log::Error("The configuration cannot be used: {}", error);
@@ -220,6 +226,7 @@ platform::Json GameApp::DescribeState() {
     state["unscaledSeconds"] = e.GetTime().unscaledTime;
     state["seed"] = e.Config().seed;
     DescribeSaves(state);
+    DescribeUi(e, state);
     const auto* cloud = e.FindObjectOfType<game::CloudManager>();
     state["backendReady"] = cloud && cloud->IsBackendReady();
     DescribePartner(e, state);

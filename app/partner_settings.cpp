@@ -10,6 +10,8 @@
 namespace app {
 namespace {
 
+constexpr const char* kStoragePermission = "android.permission.READ_EXTERNAL_STORAGE";
+
 struct Source {
     const char* configKey;
     const char* environment;
@@ -42,8 +44,9 @@ std::optional<PartnerConfig> ReadPartnerConfig(const Config& config,
     if (config.values.contains("partner")) {
         partner = &config.values["partner"];
         if (!partner->is_object())
-            return fail("\"partner\" is an object of \"baseUrl\", \"key\", \"secret\", \"appId\", "
-                        "\"packageName\"");
+            return fail(
+                "\"partner\" is an object of \"baseUrl\", \"key\", \"secret\", \"appId\", "
+                "\"packageName\"");
     }
     PartnerConfig result;
     bool secretInFile = false;
@@ -94,20 +97,23 @@ bool ConfigurePhone(const Config& config, const std::filesystem::path& dataFolde
         root = v.get<std::string>();
     }
     platform::Android::SetExternalStorageRoot(std::filesystem::absolute(root));
-    auto permission = platform::Android::PermissionSetting::Granted;
+    // Held from the start, never, or not until the game asks and then granted or refused.
+    std::string permission = "granted";
     if (values.contains("storagePermission")) {
         const auto& v = values["storagePermission"];
-        auto parsed = v.is_string() ? platform::Android::ParsePermissionSetting(v.get<std::string>())
-                                    : std::nullopt;
-        if (!parsed) {
-            if (error)
-                *error = "\"storagePermission\" is \"granted\", \"denied\", \"ask-grant\" or "
-                         "\"ask-deny\"";
-            return false;
-        }
-        permission = *parsed;
+        permission = v.is_string() ? v.get<std::string>() : "";
     }
-    platform::Android::SetPermissionSetting(permission);
+    const bool held = permission == "granted";
+    const bool answer = permission == "granted" || permission == "ask-grant";
+    if (!held && !answer && permission != "denied" && permission != "ask-deny") {
+        if (error)
+            *error =
+                "\"storagePermission\" is \"granted\", \"denied\", \"ask-grant\" or "
+                "\"ask-deny\"";
+        return false;
+    }
+    platform::Android::SetPermission(kStoragePermission, held);
+    platform::Android::SetPermissionAnswer(answer);
     return true;
 }
 

@@ -84,6 +84,21 @@ void BM_FindObjectOfTypeCold(benchmark::State& state) {
 }
 BENCHMARK(BM_FindObjectOfTypeCold);
 
+// N listeners subscribed, then unsubscribed one by one, oldest first: the cost per listener
+// should not grow with N.
+void BM_EventUnsubscribeAll(benchmark::State& state) {
+    const auto count = static_cast<size_t>(state.range(0));
+    std::vector<engine::EventToken> tokens(count);
+    for (auto _ : state) {
+        engine::Event<int> event;
+        for (auto& t : tokens) t = event.Subscribe([](int) {});
+        for (auto t : tokens) event.Unsubscribe(t);
+        benchmark::DoNotOptimize(event.ListenerCount());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+}
+BENCHMARK(BM_EventUnsubscribeAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,19 +1,13 @@
-// The backend emulator's routes, over cpp-httplib.
 #include "devservices/backend_emulator.h"
 
-#include <httplib.h>
-
-#include <atomic>
+#include <algorithm>
 #include <cmath>
-#include <map>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "devservices/backend_store.h"
 #include "devservices/db_path.h"
-#include "devservices/fault_switches.h"
 #include "devservices/push_hub.h"
+#include "devservices/service_server.h"
 #include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/json.h"
@@ -22,28 +16,7 @@ namespace devservices {
 namespace {
 
 using platform::Json;
-constexpr const char* kJson = "application/json";
 constexpr int kMaxPollMs = 10'000;
-constexpr size_t kWorkers = 32;
-
-void Reply(httplib::Response& res, int status, const Json& body) {
-    res.status = status;
-    res.set_content(body.dump(), kJson);
-}
-
-void ReplyError(httplib::Response& res, int status, const std::string& message) {
-    Reply(res, status, {{"error", message}});
-}
-
-// A JSON object body, or nothing after answering 400.
-std::optional<Json> ObjectBody(const httplib::Request& req, httplib::Response& res) {
-    Json body = Json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) {
-        ReplyError(res, 400, "the body is not a JSON object");
-        return std::nullopt;
-    }
-    return body;
-}
 
 std::string StringField(const Json& j, const char* key) {
     auto it = j.find(key);
@@ -56,15 +29,10 @@ struct BackendEmulator::Impl {
     BackendEmulatorOptions options;
     std::unique_ptr<BackendStore> store;
     PushHub push;
-    std::unique_ptr<httplib::Server> server;
-    std::thread thread;
-    int port = 0;
-
-    FaultSwitches faults;
+    std::unique_ptr<ServiceServer> server;
 
     bool Seed(std::string* error);
     void Routes();
-    httplib::Server::Handler Guarded(httplib::Server::Handler handler);
 
     void GetTime(const httplib::Request&, httplib::Response& res);
     void DbGet(const httplib::Request& req, httplib::Response& res);
@@ -80,13 +48,17 @@ struct BackendEmulator::Impl {
 bool BackendEmulator::Impl::Seed(std::string* error) {
     if (options.serverTables.empty() || (store->IsSeeded() && !options.reseed)) return true;
     const auto text = platform::ReadFile(options.serverTables);
-    const Json tables = text ? Json::parse(*text, nullptr, false) : Json();
-    if (!text || tables.is_discarded() || !tables.is_object()) {
-        *error =
-            options.serverTables.string() + (text ? ": not a JSON object" : ": cannot be read");
+    if (!text) {
+        *error = options.serverTables.string() + ": cannot be read";
         return false;
     }
-    for (const auto& [name, value] : tables.items()) {
+    std::string why;
+    const auto tables = platform::ParseJson(*text, platform::JsonLimits{}, &why);
+    if (!tables || !tables->is_object()) {
+        *error = options.serverTables.string() + ": not a JSON object" + (tables ? "" : ": " + why);
+        return false;
+    }
+    for (const auto& [name, value] : tables->items()) {
         std::string why = CheckDbKey(name);
         if (!why.empty() || !store->Put({name}, value, &why)) {
             *error = options.serverTables.string() + ": table \"" + name + "\": " + why;
@@ -97,34 +69,19 @@ bool BackendEmulator::Impl::Seed(std::string* error) {
     return true;
 }
 
-httplib::Server::Handler BackendEmulator::Impl::Guarded(httplib::Server::Handler handler) {
-    return
-        [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
-            if (!faults.Apply(req, res)) handler(req, res);
-        };
-}
-
 void BackendEmulator::Impl::Routes() {
-    server->Get("/GetTime", Guarded([this](const auto& req, auto& res) { GetTime(req, res); }));
-    server->Get(R"(/db/(.*)\.json)",
-                Guarded([this](const auto& req, auto& res) { DbGet(req, res); }));
-    server->Put(R"(/db/(.*)\.json)",
-                Guarded([this](const auto& req, auto& res) { DbPut(req, res); }));
-    server->Post("/v1/accounts:signUp",
-                 Guarded([this](const auto& req, auto& res) { SignUp(req, res); }));
-    server->Post("/mp/collect", Guarded([this](const auto& req, auto& res) { Collect(req, res); }));
-    server->Post("/push/register",
-                 Guarded([this](const auto& req, auto& res) { PushRegister(req, res); }));
-    server->Post("/push/subscribe",
-                 Guarded([this](const auto& req, auto& res) { PushSubscribe(req, res); }));
-    server->Get("/push/poll", Guarded([this](const auto& req, auto& res) { PushPoll(req, res); }));
-
-    server->Get("/admin/analytics",
-                [this](const auto&, auto& res) { Reply(res, 200, store->ListEvents()); });
-    server->Post("/admin/push", [this](const auto& req, auto& res) { AdminPush(req, res); });
-    faults.Register(*server, "/admin/faults");
-    server->set_exception_handler(
-        [](const auto&, auto& res, std::exception_ptr) { ReplyError(res, 500, "internal error"); });
+    auto& s = *server;
+    s.Get("/GetTime", [this](const auto& req, auto& res) { GetTime(req, res); });
+    s.Get(R"(/db/(.*)\.json)", [this](const auto& req, auto& res) { DbGet(req, res); });
+    s.Put(R"(/db/(.*)\.json)", [this](const auto& req, auto& res) { DbPut(req, res); });
+    s.Post("/v1/accounts:signUp", [this](const auto& req, auto& res) { SignUp(req, res); });
+    s.Post("/mp/collect", [this](const auto& req, auto& res) { Collect(req, res); });
+    s.Post("/push/register", [this](const auto& req, auto& res) { PushRegister(req, res); });
+    s.Post("/push/subscribe", [this](const auto& req, auto& res) { PushSubscribe(req, res); });
+    s.Get("/push/poll", [this](const auto& req, auto& res) { PushPoll(req, res); });
+    s.AdminGet("/admin/analytics",
+               [this](const auto&, auto& res) { Reply(res, 200, store->ListEvents()); });
+    s.AdminPost("/admin/push", [this](const auto& req, auto& res) { AdminPush(req, res); });
 }
 
 void BackendEmulator::Impl::GetTime(const httplib::Request&, httplib::Response& res) {
@@ -143,10 +100,10 @@ void BackendEmulator::Impl::DbPut(const httplib::Request& req, httplib::Response
     std::string why;
     auto path = ParseDbPath(req.matches[1].str(), &why);
     if (!path) return ReplyError(res, 400, "invalid path: " + why);
-    Json value = Json::parse(req.body, nullptr, false);
-    if (value.is_discarded()) return ReplyError(res, 400, "the body is not JSON");
-    if (!store->Put(*path, value, &why)) return ReplyError(res, 400, "invalid data: " + why);
-    Reply(res, 200, value);
+    auto value = server->JsonBody(req, res);
+    if (!value) return;
+    if (!store->Put(*path, *value, &why)) return ReplyError(res, 400, "invalid data: " + why);
+    Reply(res, 200, *value);
 }
 
 void BackendEmulator::Impl::SignUp(const httplib::Request&, httplib::Response& res) {
@@ -161,7 +118,7 @@ void BackendEmulator::Impl::SignUp(const httplib::Request&, httplib::Response& r
 }
 
 void BackendEmulator::Impl::Collect(const httplib::Request& req, httplib::Response& res) {
-    auto body = ObjectBody(req, res);
+    auto body = server->ObjectBody(req, res);
     if (!body) return;
     auto events = body->find("events");
     if (events == body->end() || !events->is_array())
@@ -183,7 +140,7 @@ void BackendEmulator::Impl::PushRegister(const httplib::Request&, httplib::Respo
 }
 
 void BackendEmulator::Impl::PushSubscribe(const httplib::Request& req, httplib::Response& res) {
-    auto body = ObjectBody(req, res);
+    auto body = server->ObjectBody(req, res);
     if (!body) return;
     const std::string topic = StringField(*body, "topic");
     if (topic.empty()) return ReplyError(res, 400, "\"topic\" is missing");
@@ -212,7 +169,7 @@ void BackendEmulator::Impl::PushPoll(const httplib::Request& req, httplib::Respo
 }
 
 void BackendEmulator::Impl::AdminPush(const httplib::Request& req, httplib::Response& res) {
-    auto body = ObjectBody(req, res);
+    auto body = server->ObjectBody(req, res);
     if (!body) return;
     Json data = body->value("data", Json::object());
     if (!data.is_object()) return ReplyError(res, 400, "\"data\" is an object of strings");
@@ -251,53 +208,35 @@ std::unique_ptr<BackendEmulator> BackendEmulator::Start(const BackendEmulatorOpt
     impl->store = BackendStore::Open(options.dataFolder / "backend.sqlite", &why);
     if (!impl->store) return fail(why);
     if (!impl->Seed(&why)) return fail(why);
-    const bool tls = !options.tlsCertificate.empty() && !options.tlsKey.empty();
-    if (tls) {
-        auto secure = std::make_unique<httplib::SSLServer>(options.tlsCertificate.c_str(),
-                                                           options.tlsKey.c_str());
-        if (!secure->is_valid()) return fail("the TLS certificate or key cannot be used");
-        impl->server = std::move(secure);
-    } else {
-        impl->server = std::make_unique<httplib::Server>();
-    }
+    ServiceServerOptions serverOptions;
+    serverOptions.host = options.host;
+    serverOptions.port = options.port;
+    serverOptions.tlsCertificate = options.tlsCertificate;
+    serverOptions.tlsKey = options.tlsKey;
+    serverOptions.accessToken = options.accessToken;
+    serverOptions.adminToken = options.adminToken;
+    impl->server = std::make_unique<ServiceServer>(std::move(serverOptions));
     impl->Routes();
-    // Short keep-alive, so stopping does not wait for idle connections; a connection holds
-    // a worker, and long polls hold theirs for seconds.
-    impl->server->set_keep_alive_timeout(1);
-    impl->server->set_tcp_nodelay(true);
-    impl->server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-    if (options.port == 0) {
-        impl->port = impl->server->bind_to_any_port(options.host);
-    } else if (impl->server->bind_to_port(options.host, options.port)) {
-        impl->port = options.port;
-    }
-    if (impl->port <= 0)
-        return fail("cannot listen on " + options.host + ":" + std::to_string(options.port));
-    Impl* raw = impl.get();
-    impl->thread = std::thread([raw] { raw->server->listen_after_bind(); });
-    // stop() only takes effect on a running server.
-    while (!impl->server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!impl->server->Start(&why)) return fail(why);
     return std::unique_ptr<BackendEmulator>(new BackendEmulator(std::move(impl)));
 }
 
 int BackendEmulator::Port() const {
-    return impl_->port;
+    return impl_->server->Port();
 }
 
 std::string BackendEmulator::BaseUrl() const {
-    const std::string& host = impl_->options.host;
-    const bool tls = !impl_->options.tlsCertificate.empty();
-    return (tls ? "https://" : "http://") +
-           (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
-           std::to_string(impl_->port);
+    return impl_->server->BaseUrl();
+}
+
+const std::string& BackendEmulator::AdminToken() const {
+    return impl_->server->AdminToken();
 }
 
 void BackendEmulator::Stop() {
-    if (!impl_ || !impl_->thread.joinable()) return;
-    impl_->faults.Shutdown();
-    impl_->push.Shutdown();
-    impl_->server->stop();
-    impl_->thread.join();
+    if (!impl_) return;
+    impl_->push.Shutdown();  // long polls end first, so the workers can be joined
+    impl_->server->Stop();
 }
 
 }  // namespace devservices

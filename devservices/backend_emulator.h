@@ -10,10 +10,12 @@
 //   POST /push/register               a device token: { "token" }
 //   POST /push/subscribe              { "token", "topic" }
 //   GET  /push/poll?token=&after=&wait=   the device's messages (long poll, up to 10 s)
-//   Admin: GET /admin/analytics, POST /admin/push { "topic" | "token", "data" },
+//   Admin (the header "X-Admin-Token: <AdminToken()>"): GET /admin/analytics,
+//          POST /admin/push { "topic" | "token", "data" },
 //          GET|POST|DELETE /admin/faults  { "prefix", "latencyMs", "status", "body", "drop" }
 //
 // Storage is SQLite in the data folder, seeded with the server tables on first start.
+// Limits, tokens and faults are those of every stand-in (devservices/service_server.h).
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,6 +30,8 @@ struct BackendEmulatorOptions {
     int port = 0;                          ///< 0: any free port
     std::filesystem::path tlsCertificate;  ///< with tlsKey: serve HTTPS with this PEM certificate
     std::filesystem::path tlsKey;
+    std::string accessToken;  ///< when set, every request must carry it (the embedded stand-in)
+    std::string adminToken;   ///< for the admin routes; a random one when empty
 };
 
 class BackendEmulator {
@@ -43,6 +47,7 @@ public:
     std::string BaseUrl() const;  ///< "http://127.0.0.1:<port>" ("https://" with TLS)
     std::string DatabaseUrl() const { return BaseUrl() + "/db"; }
     std::string TimeUrl() const { return BaseUrl() + "/GetTime"; }
+    const std::string& AdminToken() const;
 
     void Stop();
 

@@ -1,5 +1,7 @@
 #include "devservices/db_path.h"
 
+#include "platform/json.h"
+
 namespace devservices {
 
 namespace {
@@ -9,6 +11,7 @@ constexpr size_t kMaxKeyBytes = 768;
 std::string CheckDbKey(std::string_view key) {
     if (key.empty()) return "a key is empty";
     if (key.size() > kMaxKeyBytes) return "a key is longer than 768 bytes";
+    if (!platform::IsValidUtf8(key)) return "a key is not valid UTF-8";
     for (unsigned char c : key) {
         if (c < 0x20 || c == 0x7f) return "a key holds a control character";
         if (c == '.' || c == '$' || c == '#' || c == '[' || c == ']' || c == '/')

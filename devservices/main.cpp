@@ -9,6 +9,7 @@
 #include "devservices/backend_emulator.h"
 #include "devservices/partner_credentials.h"
 #include "devservices/partner_service.h"
+#include "devservices/service_server.h"
 #include "platform/files.h"
 
 #ifndef GALERUN_DEFAULT_SERVER_TABLES
@@ -51,6 +52,14 @@ int main(int argc, char** argv) {
     options.reseed = !tables.empty();
     options.serverTables = tables.empty() ? std::string(GALERUN_DEFAULT_SERVER_TABLES) : tables;
     std::string error;
+    // A fresh admin token at every start, in a file only this user can read.
+    const auto adminToken = devservices::WriteAdminTokenFile(options.dataFolder, &error);
+    if (!adminToken) {
+        std::fprintf(stderr, "galerun-services: the admin token cannot be written: %s\n",
+                     error.c_str());
+        return 1;
+    }
+    options.adminToken = *adminToken;
     auto backend = devservices::BackendEmulator::Start(options, &error);
     if (!backend) {
         std::fprintf(stderr, "galerun-services: %s\n", error.c_str());
@@ -73,6 +82,7 @@ int main(int argc, char** argv) {
     partnerOptions.key = credentials->key;
     partnerOptions.secret = credentials->secret;
     partnerOptions.appId = credentials->appId;
+    partnerOptions.adminToken = *adminToken;
     auto partner = devservices::PartnerService::Start(partnerOptions, &error);
     if (!partner) {
         std::fprintf(stderr, "galerun-services: partner service: %s\n", error.c_str());
@@ -87,6 +97,8 @@ int main(int argc, char** argv) {
     std::printf("  partner admin %s/admin/{pool,ledger,tracks,devices,reset,faults}\n",
                 partner->BaseUrl().c_str());
     std::printf("  credentials   %s\n", credentialsFile.c_str());
+    std::printf("  admin token   %s (send it as the X-Admin-Token header)\n",
+                devservices::AdminTokenFile(options.dataFolder).c_str());
     std::fflush(stdout);
 
     while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));

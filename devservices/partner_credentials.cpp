@@ -39,9 +39,8 @@ std::optional<PartnerCredentials> LoadOrCreateDevCredentials(const std::filesyst
         if (!text) return fail("cannot be read");
         const auto j = platform::Json::parse(*text, nullptr, false);
         PartnerCredentials c;
-        if (!j.is_object() || !j.contains("key") || !j.contains("secret") ||
-            !j.contains("appId") || !j["key"].is_string() || !j["secret"].is_string() ||
-            !j["appId"].is_string())
+        if (!j.is_object() || !j.contains("key") || !j.contains("secret") || !j.contains("appId") ||
+            !j["key"].is_string() || !j["secret"].is_string() || !j["appId"].is_string())
             return fail("is not a set of partner credentials");
         c.key = j["key"].get<std::string>();
         c.secret = j["secret"].get<std::string>();

@@ -1,11 +1,7 @@
 #include "devservices/partner_service.h"
 
-#include <httplib.h>
-
-#include <thread>
-
-#include "devservices/fault_switches.h"
 #include "devservices/partner_store.h"
+#include "devservices/service_server.h"
 #include "platform/files.h"
 #include "platform/json.h"
 
@@ -14,27 +10,11 @@ namespace {
 
 using platform::Json;
 namespace errors = partner_errors;
-constexpr const char* kJson = "application/json";
-constexpr size_t kWorkers = 16;
-
-void Reply(httplib::Response& res, int status, const Json& body) {
-    res.status = status;
-    res.set_content(body.dump(), kJson);
-}
 
 // The service's error body, which the game reads as code and message.
-void ReplyError(httplib::Response& res, int status, const char* code, const std::string& message) {
+void ReplyServiceError(httplib::Response& res, int status, const char* code,
+                       const std::string& message) {
     Reply(res, status, {{"error", {{"code", code}, {"message", message}}}});
-}
-
-// The body as a JSON object whatever its content type, or nothing after answering 400.
-std::optional<Json> ObjectBody(const httplib::Request& req, httplib::Response& res) {
-    Json body = Json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) {
-        ReplyError(res, 400, errors::kBadRequest, "The body is not a JSON object");
-        return std::nullopt;
-    }
-    return body;
 }
 
 std::string StringField(const Json& j, const char* key) {
@@ -53,14 +33,11 @@ bool UsableAccountId(const std::string& id) {
 struct PartnerService::Impl {
     PartnerServiceOptions options;
     std::unique_ptr<PartnerStore> store;
-    FaultSwitches faults;
-    std::unique_ptr<httplib::Server> server;
-    std::thread thread;
-    int port = 0;
+    std::unique_ptr<ServiceServer> server;
 
     void Routes();
-    httplib::Server::Handler Endpoint(void (Impl::*handler)(const httplib::Request&,
-                                                            httplib::Response&));
+    ServiceServer::Handler Endpoint(void (Impl::*handler)(const httplib::Request&,
+                                                          httplib::Response&));
     void Login(const httplib::Request& req, httplib::Response& res);
     void Balance(const httplib::Request& req, httplib::Response& res);
     void Reward(const httplib::Request& req, httplib::Response& res);
@@ -69,15 +46,14 @@ struct PartnerService::Impl {
     void AdminLink(const httplib::Request& req, httplib::Response& res);
 };
 
-// A partner endpoint: fault switches first, then the credentials, then the handler.
-httplib::Server::Handler PartnerService::Impl::Endpoint(
-    void (Impl::*handler)(const httplib::Request&, httplib::Response&)) {
+// A partner endpoint: the credentials first, then the handler (the server applies its fault
+// switches before either).
+ServiceServer::Handler PartnerService::Impl::Endpoint(void (Impl::*handler)(const httplib::Request&,
+                                                                            httplib::Response&)) {
     return [this, handler](const httplib::Request& req, httplib::Response& res) {
-        if (faults.Apply(req, res)) return;
-        if (!store->CheckCredentials(req.get_header_value("key"),
-                                     req.get_header_value("secret"))) {
-            return ReplyError(res, 401, errors::kUnauthorized,
-                              "Missing or wrong partner credentials");
+        if (!store->CheckCredentials(req.get_header_value("key"), req.get_header_value("secret"))) {
+            return ReplyServiceError(res, 401, errors::kUnauthorized,
+                                     "Missing or wrong partner credentials");
         }
         (this->*handler)(req, res);
     };
@@ -89,41 +65,39 @@ void PartnerService::Impl::Routes() {
     server->Post("/endpoints/reward", Endpoint(&Impl::Reward));
     server->Post("/endpoints/track", Endpoint(&Impl::Track));
 
-    server->Get("/admin/pool", [this](const auto&, auto& res) {
+    server->AdminGet("/admin/pool", [this](const auto&, auto& res) {
         Reply(res, 200, {{"tvl", store->Pool()}});
     });
-    server->Post("/admin/pool", [this](const auto& req, auto& res) { AdminSetPool(req, res); });
-    server->Get("/admin/ledger",
-                [this](const auto&, auto& res) { Reply(res, 200, store->ListLedger()); });
-    server->Get("/admin/tracks",
-                [this](const auto&, auto& res) { Reply(res, 200, store->ListTracks()); });
-    server->Get("/admin/devices",
-                [this](const auto&, auto& res) { Reply(res, 200, store->ListDevices()); });
-    server->Post("/admin/devices", [this](const auto& req, auto& res) { AdminLink(req, res); });
-    server->Delete(R"(/admin/devices/([^/]+))", [this](const auto& req, auto& res) {
+    server->AdminPost("/admin/pool",
+                      [this](const auto& req, auto& res) { AdminSetPool(req, res); });
+    server->AdminGet("/admin/ledger",
+                     [this](const auto&, auto& res) { Reply(res, 200, store->ListLedger()); });
+    server->AdminGet("/admin/tracks",
+                     [this](const auto&, auto& res) { Reply(res, 200, store->ListTracks()); });
+    server->AdminGet("/admin/devices",
+                     [this](const auto&, auto& res) { Reply(res, 200, store->ListDevices()); });
+    server->AdminPost("/admin/devices",
+                      [this](const auto& req, auto& res) { AdminLink(req, res); });
+    server->AdminDelete(R"(/admin/devices/([^/]+))", [this](const auto& req, auto& res) {
         if (!store->UnlinkDevice(req.matches[1].str()))
-            return ReplyError(res, 404, errors::kDeviceNotLinked, "No such device");
+            return ReplyServiceError(res, 404, errors::kDeviceNotLinked, "No such device");
         Reply(res, 200, Json::object());
     });
-    server->Post("/admin/reset", [this](const auto&, auto& res) {
+    server->AdminPost("/admin/reset", [this](const auto&, auto& res) {
         store->Reset(options.startingPool);
         Reply(res, 200, {{"tvl", store->Pool()}});
-    });
-    faults.Register(*server, "/admin/faults");
-    server->set_exception_handler([](const auto&, auto& res, std::exception_ptr) {
-        ReplyError(res, 500, "internal", "Internal error");
     });
 }
 
 void PartnerService::Impl::Login(const httplib::Request& req, httplib::Response& res) {
-    auto body = ObjectBody(req, res);
+    auto body = server->ObjectBody(req, res);
     if (!body) return;
     if (StringField(*body, "app_id") != store->AppId())
-        return ReplyError(res, 200, errors::kUnknownApp, "This app is not known to Tavlo");
+        return ReplyServiceError(res, 200, errors::kUnknownApp, "This app is not known to Tavlo");
     const auto account = store->AccountForDevice(StringField(*body, "device_id"));
     if (!account)
-        return ReplyError(res, 200, errors::kDeviceNotLinked,
-                          "No Tavlo account is linked to this device");
+        return ReplyServiceError(res, 200, errors::kDeviceNotLinked,
+                                 "No Tavlo account is linked to this device");
     Reply(res, 200, {{"id", *account}});
 }
 
@@ -132,7 +106,7 @@ void PartnerService::Impl::Balance(const httplib::Request&, httplib::Response& r
 }
 
 void PartnerService::Impl::Reward(const httplib::Request& req, httplib::Response& res) {
-    auto body = ObjectBody(req, res);
+    auto body = server->ObjectBody(req, res);
     if (!body) return;
     const std::string user = StringField(*body, "user_id");
     const auto reward = body->find("reward");
@@ -140,12 +114,12 @@ void PartnerService::Impl::Reward(const httplib::Request& req, httplib::Response
     double balance = 0;
     switch (store->Pay(user, amount, &balance)) {
         case PartnerStore::PayResult::UnknownAccount:
-            return ReplyError(res, 200, errors::kUnknownUser, "No such Tavlo account");
+            return ReplyServiceError(res, 200, errors::kUnknownUser, "No such Tavlo account");
         case PartnerStore::PayResult::BadAmount:
-            return ReplyError(res, 200, errors::kBadAmount, "The reward must be above 0");
+            return ReplyServiceError(res, 200, errors::kBadAmount, "The reward must be above 0");
         case PartnerStore::PayResult::PoolTooSmall:
-            return ReplyError(res, 200, errors::kPoolTooSmall,
-                              "The game's TVL pool cannot pay this reward");
+            return ReplyServiceError(res, 200, errors::kPoolTooSmall,
+                                     "The game's TVL pool cannot pay this reward");
         case PartnerStore::PayResult::Paid:
             break;
     }
@@ -153,34 +127,34 @@ void PartnerService::Impl::Reward(const httplib::Request& req, httplib::Response
 }
 
 void PartnerService::Impl::Track(const httplib::Request& req, httplib::Response& res) {
-    auto body = ObjectBody(req, res);
+    auto body = server->ObjectBody(req, res);
     if (!body) return;
     const std::string appId = StringField(*body, "app_id");
     if (appId != store->AppId())
-        return ReplyError(res, 200, errors::kUnknownApp, "This app is not known to Tavlo");
+        return ReplyServiceError(res, 200, errors::kUnknownApp, "This app is not known to Tavlo");
     store->AddTrack(appId, StringField(*body, "user_id"));
     Reply(res, 200, {{"status", "tracked"}});
 }
 
 void PartnerService::Impl::AdminSetPool(const httplib::Request& req, httplib::Response& res) {
-    auto body = ObjectBody(req, res);
+    auto body = server->ObjectBody(req, res);
     if (!body) return;
     const auto tvl = body->find("tvl");
     if (tvl == body->end() || !tvl->is_number() || tvl->get<double>() < 0)
-        return ReplyError(res, 400, errors::kBadRequest, "\"tvl\" is a number, 0 or more");
+        return ReplyServiceError(res, 400, errors::kBadRequest, "\"tvl\" is a number, 0 or more");
     store->SetPool(tvl->get<double>());
     Reply(res, 200, {{"tvl", store->Pool()}});
 }
 
 void PartnerService::Impl::AdminLink(const httplib::Request& req, httplib::Response& res) {
-    auto body = ObjectBody(req, res);
+    auto body = server->ObjectBody(req, res);
     if (!body) return;
     const std::string device = StringField(*body, "device_id");
     const std::string account = StringField(*body, "account_id");
     if (device.empty() || device.size() > 256)
-        return ReplyError(res, 400, errors::kBadRequest, "\"device_id\" names the device");
+        return ReplyServiceError(res, 400, errors::kBadRequest, "\"device_id\" names the device");
     if (!UsableAccountId(account))
-        return ReplyError(res, 400, errors::kBadRequest, "\"account_id\" cannot be used");
+        return ReplyServiceError(res, 400, errors::kBadRequest, "\"account_id\" cannot be used");
     Reply(res, 200, {{"device_id", device}, {"account_id", store->LinkDevice(device, account)}});
 }
 
@@ -210,39 +184,31 @@ std::unique_ptr<PartnerService> PartnerService::Start(const PartnerServiceOption
     if (!impl->store) return fail(why);
     impl->store->SetCredentials(options.key, options.secret, options.appId);
     if (fresh) impl->store->SetPool(options.startingPool);
-    impl->server = std::make_unique<httplib::Server>();
+    ServiceServerOptions serverOptions;
+    serverOptions.host = options.host;
+    serverOptions.port = options.port;
+    serverOptions.accessToken = options.accessToken;
+    serverOptions.adminToken = options.adminToken;
+    impl->server = std::make_unique<ServiceServer>(std::move(serverOptions));
     impl->Routes();
-    impl->server->set_keep_alive_timeout(1);
-    impl->server->set_tcp_nodelay(true);
-    impl->server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-    if (options.port == 0) {
-        impl->port = impl->server->bind_to_any_port(options.host);
-    } else if (impl->server->bind_to_port(options.host, options.port)) {
-        impl->port = options.port;
-    }
-    if (impl->port <= 0)
-        return fail("cannot listen on " + options.host + ":" + std::to_string(options.port));
-    Impl* raw = impl.get();
-    impl->thread = std::thread([raw] { raw->server->listen_after_bind(); });
-    while (!impl->server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!impl->server->Start(&why)) return fail(why);
     return std::unique_ptr<PartnerService>(new PartnerService(std::move(impl)));
 }
 
 int PartnerService::Port() const {
-    return impl_->port;
+    return impl_->server->Port();
 }
 
 std::string PartnerService::BaseUrl() const {
-    const std::string& host = impl_->options.host;
-    return "http://" + (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
-           std::to_string(impl_->port);
+    return impl_->server->BaseUrl();
+}
+
+const std::string& PartnerService::AdminToken() const {
+    return impl_->server->AdminToken();
 }
 
 void PartnerService::Stop() {
-    if (!impl_ || !impl_->thread.joinable()) return;
-    impl_->faults.Shutdown();
-    impl_->server->stop();
-    impl_->thread.join();
+    if (impl_ && impl_->server) impl_->server->Stop();
 }
 
 }  // namespace devservices

@@ -10,11 +10,13 @@
 // Every endpoint needs the headers "key" and "secret" (401 otherwise). A login of an unknown
 // device, or a reward to an unknown account, of a non-positive amount or beyond the pool,
 // answers 200 with { "error": { "code", "message" } }; no success body ever holds the text
-// "error". Bodies are read whatever their content type.
+// "error". Bodies are read whatever their content type. Limits, tokens and fault switches are
+// those of every stand-in (devservices/service_server.h).
 //
-//   Admin: GET|POST /admin/pool { "tvl" }, GET /admin/ledger, GET /admin/tracks,
+//   Admin (the header "X-Admin-Token: <AdminToken()>"): GET|POST /admin/pool { "tvl" }, GET
+//   /admin/ledger, GET /admin/tracks,
 //          GET|POST /admin/devices { "device_id", "account_id"? }, DELETE /admin/devices/<id>,
-//          POST /admin/reset, GET|POST|DELETE /admin/faults (see fault_switches.h)
+//          POST /admin/reset, GET|POST|DELETE /admin/faults
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,7 +30,9 @@ struct PartnerServiceOptions {
     std::string appId;                 ///< the game's app id at the service
     double startingPool = 100000;      ///< the pool of a fresh database, and after a reset
     std::string host = "127.0.0.1";
-    int port = 0;  ///< 0: any free port
+    int port = 0;             ///< 0: any free port
+    std::string accessToken;  ///< when set, every request must carry it (the embedded stand-in)
+    std::string adminToken;   ///< for the admin routes; a random one when empty
 };
 
 class PartnerService {
@@ -43,6 +47,7 @@ public:
 
     int Port() const;
     std::string BaseUrl() const;  ///< "http://127.0.0.1:<port>"
+    const std::string& AdminToken() const;
     void Stop();
 
 private:

@@ -249,8 +249,9 @@ platform::Json PartnerStore::ListTracks() {
 
 void PartnerStore::Reset(double pool) {
     std::lock_guard lock(mutex_);
-    Exec("BEGIN IMMEDIATE; DELETE FROM accounts; DELETE FROM devices; DELETE FROM ledger; "
-         "DELETE FROM tracks;");
+    Exec(
+        "BEGIN IMMEDIATE; DELETE FROM accounts; DELETE FROM devices; DELETE FROM ledger; "
+        "DELETE FROM tracks;");
     SetMeta("pool", platform::Json(pool).dump());
     Exec("COMMIT");
 }

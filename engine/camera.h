@@ -2,6 +2,7 @@
 // A camera: orthographic for the 2D look, perspective for the 3D look. It looks along its
 // transform's +z axis with +y up. Conversions between world, viewport (0..1 across the screen,
 // z = distance in front of the camera) and screen points (pixels, origin bottom left).
+// Only the main camera draws the world.
 #include <glm/glm.hpp>
 
 #include "engine/component.h"
@@ -17,7 +18,6 @@ public:
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
-    int depth = 0;  ///< cameras draw in increasing depth
 
     /// The enabled camera tagged "MainCamera" in the live scenes, or nullptr.
     static Camera* Main();

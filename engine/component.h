@@ -15,7 +15,10 @@
 // order). OnApplicationQuit reaches every live component before the final teardown, and
 // OnApplicationFocus whenever the window gains or loses focus.
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/event.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "engine/scene_object.h"
@@ -49,6 +52,20 @@ public:
     void StopRoutine(RoutineId id);
     void StopAllRoutines();
 
+    /// Connects `handler` to an event for as long as this component stays enabled: the
+    /// connection is dropped when it is disabled or destroyed, and nothing is left to undo
+    /// by hand, even when the event's owner went first. Call it from OnEnable.
+    template <class... A, class F>
+    void Listen(Event<A...>& event, F&& handler) {
+        Listen(event.Sink(), std::forward<F>(handler));
+    }
+    template <class... A, class F>
+    void Listen(Sink<A...> sink, F&& handler) {
+        connections_.emplace_back(sink.Connect(std::forward<F>(handler)));
+    }
+    /// Drops every connection made with Listen.
+    void StopListening() { connections_.clear(); }
+
     // Lifecycle and engine callbacks; override what you need.
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -70,6 +87,7 @@ private:
     friend class SceneObject;
     friend class ContentLibrary;
     SceneObject* owner_ = nullptr;
+    std::vector<ScopedConnection> connections_;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

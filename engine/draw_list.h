@@ -1,10 +1,11 @@
 #pragma once
-// What one frame shows, in drawing order: the camera's clear colour, world sprites and
+// What one frame shows, in drawing order: the camera's clear colour, world sprites, texts and
 // particles through the main camera, then the canvases. The window's renderer draws it; a
 // headless run builds it on request, so tests and bots can see which texts and pictures are
-// on screen without a display.
+// on screen, and where, without a display.
 #include <glm/glm.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/prefab.h"
@@ -20,8 +21,13 @@ struct DrawItem {
     Kind kind = Kind::Sprite;
     const SceneObject* object = nullptr;
     Color color{1, 1, 1, 1};
-    /// Screen pixels, y up: bottom left, bottom right, top right, top left.
+    /// Screen pixels, y up: bottom left, bottom right, top right, top left (turned and scaled).
     glm::vec2 corners[4]{};
+    /// The item's own width and height in screen pixels, before rotation and scale.
+    glm::vec2 size{0.0f};
+    /// Set when a mask clips the item: only this screen rectangle of it shows.
+    bool clipped = false;
+    ScreenRect clip;
     // Sprite
     std::string sprite;  ///< sprite table id; empty draws a plain quad
     FillMethod fill = FillMethod::None;
@@ -36,7 +42,17 @@ struct DrawItem {
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;
     bool bold = false;
-    ScreenRect rect;  ///< UI items: the element's rectangle
+    Color outlineColor{0, 0, 0, 0};
+    float outlinePixels = 0;
+    bool tabularDigits = false;
+
+    glm::vec2 Center() const { return (corners[0] + corners[2]) * 0.5f; }
+    /// Turn of the item on screen, degrees counter-clockwise.
+    float AngleDegrees() const;
+    /// Drawn width and height over own width and height.
+    glm::vec2 Scale() const;
+    /// The screen rectangle holding the corners.
+    ScreenRect Bounds() const;
 };
 
 using DrawList = std::vector<DrawItem>;
@@ -46,5 +62,10 @@ DrawList BuildDrawList(Engine& engine);
 
 /// Texts on screen, in drawing order (for tests and bots).
 std::vector<std::string> VisibleTexts(const DrawList& list);
+
+/// The first item drawn for the object at a scene path ("Canvas/Title", any loaded scene) of
+/// the given kind, or nullptr: what tests read to see where and how something is drawn.
+const DrawItem* FindDrawItem(const DrawList& list, std::string_view objectPath,
+                             DrawItem::Kind kind = DrawItem::Kind::Sprite);
 
 }  // namespace engine

@@ -205,6 +205,7 @@ void Engine::DisableComponent(Component& c) {
     c.enabledDelivered_ = false;
     RemoveFromUpdates(c);
     routines_.StopAll(&c);
+    c.StopListening();
     c.OnDisable();
 }
 
@@ -340,6 +341,7 @@ void Engine::DestroyNow(Object* object) {
     auto* c = static_cast<Component*>(object);
     if (c->enabledDelivered_) DisableComponent(*c);
     if (c->awoken_) c->OnDestroy();
+    c->StopListening();
     c->MarkDestroyed();
     auto& list = c->GetObject().components_;
     std::erase_if(list, [c](const auto& p) { return p.get() == c; });
@@ -352,6 +354,7 @@ void Engine::DestroyTree(SceneObject& object) {
             Component& c = *o.Components()[i];
             if (!c.IsAlive()) continue;
             if (c.awoken_) c.OnDestroy();
+            c.StopListening();
             c.MarkDestroyed();
         }
         for (size_t i = 0; i < o.Children().size(); ++i) destroy(*o.Children()[i]);

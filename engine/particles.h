@@ -24,7 +24,8 @@ public:
     Color startColor{1, 1, 1, 1};
     Color endColor{1, 1, 1, 0};
     float gravityModifier = 0;
-    SpriteRef sprite;  ///< empty: round dots
+    SpriteRef sprite;      ///< empty: round dots
+    int sortingOrder = 0;  ///< drawn with the world's sprites by this order (see SpriteRenderer)
 
     struct Particle {
         glm::vec3 position;

@@ -31,6 +31,11 @@ class Rigidbody;
 /// How AddForce and AddTorque apply their amount.
 enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
 
+/// Discrete: contacts are looked for once per step, so a fast small shape may pass a trigger
+/// unseen. Continuous: the world divides its step so that the body's shapes never move further
+/// than their own size at a time, and every trigger they pass reports, in the order passed.
+enum class CollisionDetection { Discrete, Continuous };
+
 /// What a solid contact reports to OnCollisionEnter/Exit: the other side.
 struct Collision {
     Collider* collider = nullptr;    ///< the other collider
@@ -47,6 +52,9 @@ public:
     float drag = 0;             ///< linear damping
     float angularDrag = 0.05f;  ///< angular damping
     bool freezeRotation = false;
+    float inertia = 0;             ///< about the centre of mass; 0: from the colliders' shapes
+    float maxAngularVelocity = 0;  ///< radians per second; 0: no limit
+    CollisionDetection collisionDetection = CollisionDetection::Discrete;
 
     ~Rigidbody() override;
 

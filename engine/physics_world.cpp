@@ -112,10 +112,17 @@ PhysicsWorld::PhysicsWorld(glm::vec2 gravity)
     : world_(std::make_unique<b2World>(ToB2(gravity))),
       listener_(std::make_unique<Listener>(*this)) {
     world_->SetContactListener(listener_.get());
+    // A step may be divided (continuous bodies): forces act over all of it, then clear.
+    world_->SetAutoClearForces(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
     for (auto& entry : colliders_) entry->collider->world_ = nullptr;
+    for (HingeJoint* joint : joints_) {
+        joint->world_ = nullptr;
+        joint->joint_ = nullptr;
+        joint->pin_ = nullptr;
+    }
     for (Rigidbody* rb : bodies_) {
         rb->world_ = nullptr;
         rb->body_ = nullptr;
@@ -153,6 +160,7 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     for (auto& entry : colliders_) {
         if (entry->attached == &rb) Detach(*entry);
     }
+    DetachJoints(rb);
     if (rb.body_) {
         // Keep what code may read while the body is away.
         rb.velocity_ = glm::vec2(rb.Velocity());
@@ -230,6 +238,7 @@ void PhysicsWorld::ResetMass(Rigidbody& rb) {
         md.I = target * 0.1f;
     }
     md.mass = target;
+    if (rb.inertia > 0) md.I = rb.inertia + target * b2Dot(md.center, md.center);
     body->SetMassData(&md);
 }
 
@@ -384,6 +393,7 @@ void PhysicsWorld::SyncStructure() {
         if (rb->body_) ResetMass(*rb);
     }
     massDirty_.clear();
+    SyncJoints();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -398,9 +408,13 @@ void PhysicsWorld::PushTransforms() {
             std::abs(Wrap(a - s.angle)) > kPoseEpsilon) {
             body->SetTransform(ToB2(p), a);
             s = {p, a};
+            return true;
         }
+        return false;
     };
-    for (Rigidbody* rb : bodies_) push(rb->body_, rb->GetTransform());
+    for (Rigidbody* rb : bodies_) {
+        if (push(rb->body_, rb->GetTransform()) && !joints_.empty()) MovePins(*rb);
+    }
     for (auto& e : colliders_) {
         if (e->ownBody) push(e->ownBody, e->collider->GetTransform());
     }
@@ -440,9 +454,20 @@ void PhysicsWorld::PullTransforms() {
 void PhysicsWorld::FixedStep(Engine&, float step) {
     SyncStructure();
     PushTransforms();
-    for (Rigidbody* rb : bodies_) ApplyPending(*rb);
-    world_->Step(step, 8, 3);
-    EndUntouchedPairs();
+    int substeps = 1;
+    limited_.clear();
+    for (Rigidbody* rb : bodies_) {
+        if (rb->collisionDetection == CollisionDetection::Continuous)
+            substeps = std::max(substeps, SubstepsFor(*rb, step));
+        if (rb->maxAngularVelocity > 0) limited_.push_back(rb);
+        ApplyPending(*rb);
+    }
+    for (int i = 0; i < substeps; ++i) {
+        world_->Step(step / static_cast<float>(substeps), 8, 3);
+        if (i == 0) EndUntouchedPairs();
+        for (Rigidbody* rb : limited_) LimitAngularVelocity(*rb);
+    }
+    world_->ClearForces();
     PullTransforms();
     Dispatch();
 }

@@ -10,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/physics_joint.h"
 
 class b2World;
 
@@ -33,6 +34,8 @@ public:
     void Remove(Rigidbody& body);
     void Add(Collider& collider);
     void Remove(Collider& collider);
+    void Add(HingeJoint& joint);
+    void Remove(HingeJoint& joint);
 
     struct ContactEvent;
 
@@ -67,6 +70,13 @@ private:
     void ApplyPending(Rigidbody& rb);
     void PullTransforms();
     void Dispatch();
+    // Joints and sub-steps (physics_joint.cpp, physics_substep.cpp).
+    void SyncJoints();
+    void DestroyJoint(HingeJoint& joint);
+    void DetachJoints(const Rigidbody& rb);
+    void MovePins(const Rigidbody& rb);
+    int SubstepsFor(const Rigidbody& rb, float step) const;
+    static void LimitAngularVelocity(Rigidbody& rb);
 
     std::unique_ptr<b2World> world_;
     std::unique_ptr<Listener> listener_;
@@ -75,6 +85,8 @@ private:
     std::unordered_map<const b2Body*, BodyState>
         synced_;  ///< pose each body had after the last sync
     std::vector<Rigidbody*> massDirty_;
+    std::vector<HingeJoint*> joints_;
+    std::vector<Rigidbody*> limited_;  ///< bodies with an angular speed limit, this step
     bool structureDirty_ = false;
     int suppressEvents_ = 0;  ///< contacts ended by removals are not reported
     // Pairs touching now (value: a trigger pair). A shape rebuilt by a scale change would end

@@ -3,11 +3,19 @@
 #include "engine/audio.h"
 #include "engine/audio_content.h"
 #include "engine/button.h"
+#include "engine/button_press.h"
 #include "engine/camera.h"
+#include "engine/camera_shake.h"
+#include "engine/floating_text.h"
+#include "engine/layout_group.h"
 #include "engine/particles.h"
 #include "engine/physics.h"
+#include "engine/physics_joint.h"
+#include "engine/popup_appear.h"
 #include "engine/reflect.h"
+#include "engine/scroll_rect.h"
 #include "engine/sprite.h"
+#include "engine/tween_animation.h"
 #include "engine/ui.h"
 
 namespace engine {
@@ -24,13 +32,20 @@ void ColliderFields(TypeBuilder<T> b) {
 }
 
 void RegisterPhysics(Registry& r) {
+    RegisterEnum<CollisionDetection>(r, "CollisionDetection",
+                                     {{"Discrete", CollisionDetection::Discrete},
+                                      {"Continuous", CollisionDetection::Continuous}});
     RegisterComponent<Rigidbody>(r, "Rigidbody")
         .Field("isKinematic", &Rigidbody::isKinematic)
         .Field("useGravity", &Rigidbody::useGravity)
         .Field("mass", &Rigidbody::mass)
         .Field("drag", &Rigidbody::drag)
         .Field("angularDrag", &Rigidbody::angularDrag)
-        .Field("freezeRotation", &Rigidbody::freezeRotation);
+        .Field("freezeRotation", &Rigidbody::freezeRotation)
+        .Field("inertia", &Rigidbody::inertia)
+        .Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity)
+        .Field("collisionDetection", &Rigidbody::collisionDetection);
+    HingeJoint::Register(r);
     ColliderFields(
         RegisterComponent<BoxCollider>(r, "BoxCollider").Field("size", &BoxCollider::size));
     ColliderFields(RegisterComponent<CircleCollider>(r, "CircleCollider")
@@ -63,7 +78,10 @@ void RegisterUi(Registry& r) {
         .Field("alignment", &Text::alignment)
         .Field("wrap", &Text::wrap)
         .Field("bold", &Text::bold)
-        .Field("raycastTarget", &Text::raycastTarget);
+        .Field("raycastTarget", &Text::raycastTarget)
+        .Field("outlineColor", &Text::outlineColor)
+        .Field("outlineWidth", &Text::outlineWidth)
+        .Field("tabularDigits", &Text::tabularDigits);
     RegisterComponent<Image>(r, "Image")
         .Field("sprite", &Image::sprite)
         .Field("color", &Image::color)
@@ -120,7 +138,8 @@ void RegisterSprites(Registry& r) {
         .Field("startColor", &ParticleSystem::startColor)
         .Field("endColor", &ParticleSystem::endColor)
         .Field("gravityModifier", &ParticleSystem::gravityModifier)
-        .Field("sprite", &ParticleSystem::sprite);
+        .Field("sprite", &ParticleSystem::sprite)
+        .Field("sortingOrder", &ParticleSystem::sortingOrder);
 }
 
 void RegisterAudio(Registry& r) {
@@ -159,12 +178,21 @@ void RegisterEngineTypes(Registry& r) {
         .Field("fieldOfView", &Camera::fieldOfView)
         .Field("nearClipPlane", &Camera::nearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane)
-        .Field("backgroundColor", &Camera::backgroundColor)
-        .Field("depth", &Camera::depth);
+        .Field("backgroundColor", &Camera::backgroundColor);
     RegisterPhysics(r);
     RegisterUi(r);
     RegisterSprites(r);
     RegisterAudio(r);
+    RectMask::Register(r);
+    TweenAnimation::Register(r);
+    PopupAppear::Register(r);
+    ButtonPress::Register(r);
+    FloatingText::Register(r);
+    CameraShake::Register(r);
+    VerticalLayoutGroup::Register(r);
+    HorizontalLayoutGroup::Register(r);
+    GridLayoutGroup::Register(r);
+    ScrollRect::Register(r);
 }
 
 }  // namespace engine

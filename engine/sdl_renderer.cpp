@@ -33,10 +33,9 @@ float Frac(float v) {
 // t up); (u, v) the place in the texture (0..1, v up).
 class Mesh {
 public:
-    Mesh(const DrawItem& item, int canvasHeight)
-        : item_(item), height_(static_cast<float>(canvasHeight)) {
-        color_ = ToSdl(item.color);
-    }
+    Mesh(const DrawItem& item, int canvasHeight) : Mesh(item, canvasHeight, item.color) {}
+    Mesh(const DrawItem& item, int canvasHeight, Color color)
+        : item_(item), height_(static_cast<float>(canvasHeight)), color_(ToSdl(color)) {}
     void Vertex(float s, float t, float u, float v) {
         const glm::vec2 bottom = glm::mix(item_.corners[0], item_.corners[1], s);
         const glm::vec2 top = glm::mix(item_.corners[3], item_.corners[2], s);
@@ -79,8 +78,7 @@ struct Region {
 // The part of the quad a picture of the given aspect fills when its aspect is kept.
 Region FitAspect(const DrawItem& item, float aspect) {
     Region r;
-    const float w = glm::length(item.corners[1] - item.corners[0]);
-    const float h = glm::length(item.corners[3] - item.corners[0]);
+    const float w = item.size.x, h = item.size.y;
     if (w <= 0 || h <= 0 || aspect <= 0) return r;
     if (w / h > aspect) {
         const float k = h * aspect / w;
@@ -175,35 +173,87 @@ const SdlRenderer::Texture& SdlRenderer::SpriteTexture(const std::string& id) {
     return spriteTextures_[id] = tex;
 }
 
-TTF_Font* SdlRenderer::Font(int pixels, bool bold) {
-    const auto key = std::make_pair(pixels, bold);
+TTF_Font* SdlRenderer::Font(int pixels, bool bold, int outline) {
+    const auto key = std::make_tuple(pixels, bold, outline);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     TTF_Font* font = TTF_OpenFont(fontFile_.string().c_str(), pixels);
     if (font && bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    if (font && outline > 0) TTF_SetFontOutline(font, outline);
     return fonts_[key] = font;
 }
 
-const SdlRenderer::Texture* SdlRenderer::TextTexture(const std::string& text, int pixels, bool bold,
-                                                     int wrapWidth) {
-    const auto key = std::make_tuple(text, pixels, bold, wrapWidth);
+const SdlRenderer::Texture* SdlRenderer::TextTexture(const TextKey& key) {
     if (auto it = textTextures_.find(key); it != textTextures_.end()) {
         it->second.second = frame_;
         return &it->second.first;
     }
     if (!HasFont()) return nullptr;
-    TTF_Font* font = Font(pixels, bold);
-    if (!font) return nullptr;
-    // The wrap width carries the alignment in its lowest two bits (see DrawText).
-    TTF_SetFontWrappedAlign(font, wrapWidth & 3);
-    SDL_Surface* surface =
-        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                       static_cast<Uint32>(std::max(wrapWidth >> 2, 0)));
+    TTF_Font* font = Font(key.pixels, key.bold, key.outline);
+    TTF_Font* plain = key.outline > 0 ? Font(key.pixels, key.bold, 0) : font;
+    if (!font || !plain) return nullptr;
+    SDL_Surface* surface = nullptr;
+    if (key.tabular) {
+        surface = RenderTabular(font, plain, key.text, key.outline);
+    } else {
+        TTF_SetFontWrappedAlign(font, key.align);
+        // An outlined rendering is 2 outlines wider; wrap it where the plain text wraps.
+        const int wrap = key.wrap > 0 ? key.wrap + 2 * key.outline : 0;
+        surface = TTF_RenderUTF8_Blended_Wrapped(
+            font, key.text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
+    }
     if (!surface) return nullptr;
     Texture tex{SDL_CreateTextureFromSurface(renderer_, surface), surface->w, surface->h};
     SDL_FreeSurface(surface);
     auto& entry = textTextures_[key];
     entry = {tex, frame_};
     return &entry.first;
+}
+
+SDL_Surface* SdlRenderer::RenderTabular(TTF_Font* font, TTF_Font* plain, const std::string& text,
+                                        int outline) {
+    // Digits sit centred in cells as wide as the widest digit, other runs as the font sets
+    // them, so a counter keeps its width and its digits keep their places as it changes.
+    int cell = 0;
+    for (Uint32 d = '0'; d <= '9'; ++d) {
+        int advance = 0;
+        if (TTF_GlyphMetrics32(plain, d, nullptr, nullptr, nullptr, nullptr, &advance) == 0)
+            cell = std::max(cell, advance);
+    }
+    struct Run {
+        std::string text;
+        bool digit;
+    };
+    std::vector<Run> runs;
+    for (char ch : text) {
+        const bool digit = ch >= '0' && ch <= '9';
+        if (runs.empty() || digit || runs.back().digit)
+            runs.push_back({std::string(1, ch), digit});
+        else
+            runs.back().text += ch;
+    }
+    std::vector<std::pair<SDL_Surface*, int>> pieces;  // surface and its x
+    int x = 0;
+    for (const Run& run : runs) {
+        int w = 0;
+        TTF_SizeUTF8(plain, run.text.c_str(), &w, nullptr);
+        SDL_Surface* piece =
+            TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
+        const int width = run.digit ? cell : w;
+        if (piece) pieces.emplace_back(piece, x + (run.digit ? (cell - w) / 2 : 0));
+        x += width;
+    }
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, x + 2 * outline),
+                                                      TTF_FontHeight(plain) + 2 * outline, 32,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+    for (auto& [piece, px] : pieces) {
+        if (out) {
+            SDL_SetSurfaceBlendMode(piece, SDL_BLENDMODE_BLEND);
+            SDL_Rect dst{px, 0, piece->w, piece->h};
+            SDL_BlitSurface(piece, nullptr, out, &dst);
+        }
+        SDL_FreeSurface(piece);
+    }
+    return out;
 }
 
 void SdlRenderer::EvictTexts() {
@@ -262,44 +312,75 @@ void SdlRenderer::DrawSprite(const DrawItem& item) {
 }
 
 void SdlRenderer::DrawLabel(const DrawItem& item, const SpriteData& sprite) {
-    glm::vec2 lo = item.corners[0], hi = item.corners[0];
-    for (const auto& c : item.corners) {
-        lo = glm::min(lo, c);
-        hi = glm::max(hi, c);
-    }
-    DrawItem label;
+    DrawItem label = item;
     label.kind = DrawItem::Kind::Text;
     label.text = sprite.label;
     label.color = {sprite.labelColor.r, sprite.labelColor.g, sprite.labelColor.b,
                    sprite.labelColor.a * item.color.a};
-    label.fontPixels = std::min(hi.x - lo.x, hi.y - lo.y) * 0.5f;
+    label.fontPixels = std::min(item.size.x, item.size.y) * 0.5f;
+    label.alignment = TextAnchor::MiddleCenter;
     label.wrap = false;
     label.bold = true;
-    label.rect = {lo, hi - lo};
+    label.outlinePixels = 0;
+    label.tabularDigits = false;
     DrawText(label);
 }
 
 void SdlRenderer::DrawText(const DrawItem& item) {
-    const int pixels = std::max(1, static_cast<int>(std::lround(item.fontPixels)));
-    if (pixels < 2) return;
+    const int pixels = static_cast<int>(std::lround(item.fontPixels));
+    if (pixels < 2 || item.size.x <= 0 || item.size.y <= 0) return;
     const int column = static_cast<int>(item.alignment) % 3;  // left, centre, right
     const int row = static_cast<int>(item.alignment) / 3;     // upper, middle, lower
     static constexpr int kWrapAlign[3] = {TTF_WRAPPED_ALIGN_LEFT, TTF_WRAPPED_ALIGN_CENTER,
                                           TTF_WRAPPED_ALIGN_RIGHT};
-    const int wrap = item.wrap ? std::max(1, static_cast<int>(item.rect.size.x)) : 0;
-    const Texture* tex =
-        TextTexture(item.text, pixels, item.bold, (wrap << 2) | kWrapAlign[column]);
+    TextKey key{item.text,
+                pixels,
+                item.bold,
+                item.wrap && !item.tabularDigits
+                    ? std::max(1, static_cast<int>(std::lround(item.size.x)))
+                    : 0,
+                kWrapAlign[column],
+                0,
+                item.tabularDigits};
+    const Texture* tex = TextTexture(key);
     if (!tex || !tex->texture) return;
-    const SDL_Color c = ToSdl(item.color);
-    SDL_SetTextureColorMod(tex->texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(tex->texture, c.a);
-    const float left = item.rect.min.x, top = static_cast<float>(canvas_.y) - item.rect.Max().y;
-    const float x = left + (item.rect.size.x - static_cast<float>(tex->width)) * 0.5f *
-                               static_cast<float>(column);
-    const float y =
-        top + (item.rect.size.y - static_cast<float>(tex->height)) * 0.5f * static_cast<float>(row);
-    const SDL_FRect dst{x, y, static_cast<float>(tex->width), static_cast<float>(tex->height)};
-    SDL_RenderCopyF(renderer_, tex->texture, nullptr, &dst);
+    // Placed in the item's own rectangle (x right, y down from its top left), then carried
+    // onto its turned and scaled quad.
+    const float w = static_cast<float>(tex->width), h = static_cast<float>(tex->height);
+    const float x = (item.size.x - w) * 0.5f * static_cast<float>(column);
+    const float y = (item.size.y - h) * 0.5f * static_cast<float>(row);
+    auto place = [&](const Texture& t, float left, float top, Color color) {
+        Mesh mesh(item, canvas_.y, color);
+        const float s0 = left / item.size.x,
+                    s1 = (left + static_cast<float>(t.width)) / item.size.x;
+        const float t1 = 1 - top / item.size.y,
+                    t0 = 1 - (top + static_cast<float>(t.height)) / item.size.y;
+        mesh.Piece(s0, s1, t0, t1, 0, 1, 0, 1);
+        mesh.Draw(renderer_, t.texture);
+    };
+    const int outline = static_cast<int>(std::lround(item.outlinePixels));
+    if (outline > 0 && item.outlineColor.a > 0) {
+        key.outline = outline;
+        if (const Texture* back = TextTexture(key); back && back->texture) {
+            Color c = item.outlineColor;
+            c.a *= item.color.a;
+            place(*back, x - static_cast<float>(outline), y - static_cast<float>(outline), c);
+        }
+    }
+    place(*tex, x, y, item.color);
+}
+
+void SdlRenderer::SetClip(const DrawItem& item) {
+    if (!item.clipped) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const int left = static_cast<int>(std::floor(item.clip.min.x));
+    const int right = static_cast<int>(std::ceil(item.clip.Max().x));
+    const int top = static_cast<int>(std::floor(static_cast<float>(canvas_.y) - item.clip.Max().y));
+    const int bottom = static_cast<int>(std::ceil(static_cast<float>(canvas_.y) - item.clip.min.y));
+    const SDL_Rect r{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    SDL_RenderSetClipRect(renderer_, &r);
 }
 
 void SdlRenderer::Draw(const DrawList& list) {
@@ -316,13 +397,16 @@ void SdlRenderer::Draw(const DrawList& list) {
                 break;
             }
             case DrawItem::Kind::Sprite:
+                SetClip(item);
                 DrawSprite(item);
                 break;
             case DrawItem::Kind::Text:
+                SetClip(item);
                 DrawText(item);
                 break;
         }
     }
+    SDL_RenderSetClipRect(renderer_, nullptr);
     if (frame_ % kTextKeepFrames == 0) EvictTexts();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/sprite.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
@@ -40,9 +41,22 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
     };
+    struct TextKey {
+        std::string text;
+        int pixels = 0;
+        bool bold = false;
+        int wrap = 0;  ///< pixels, 0 for one line
+        int align = 0;
+        int outline = 0;  ///< pixels; the outline is its own texture drawn under the text
+        bool tabular = false;
+        auto operator<=>(const TextKey&) const = default;
+    };
     const Texture& SpriteTexture(const std::string& id);
-    const Texture* TextTexture(const std::string& text, int pixels, bool bold, int wrapWidth);
-    TTF_Font* Font(int pixels, bool bold);
+    const Texture* TextTexture(const TextKey& key);
+    static SDL_Surface* RenderTabular(TTF_Font* font, TTF_Font* plain, const std::string& text,
+                                      int outline);
+    TTF_Font* Font(int pixels, bool bold, int outline);
+    void SetClip(const DrawItem& item);
     void DrawSprite(const DrawItem& item);
     void DrawText(const DrawItem& item);
     void DrawLabel(const DrawItem& item, const SpriteData& sprite);
@@ -54,8 +68,8 @@ private:
     std::filesystem::path fontFile_;
     const SpriteTable* sprites_ = nullptr;
     std::map<std::string, Texture> spriteTextures_;
-    std::map<std::tuple<std::string, int, bool, int>, std::pair<Texture, long>> textTextures_;
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    std::map<TextKey, std::pair<Texture, long>> textTextures_;
+    std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
     long frame_ = 0;
 };
 

@@ -1,8 +1,10 @@
 #include "engine/ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/engine.h"
+#include "engine/reflect.h"
 
 namespace engine {
 namespace {
@@ -11,21 +13,56 @@ glm::vec2 ScreenPixels() {
     return glm::vec2(Engine::Current().ScreenSize());
 }
 
-// The rectangle in reference pixels of the canvas, relative to the canvas's origin.
-ScreenRect ReferenceRect(const SceneObject& object, const Canvas* canvas) {
-    if (const auto* own = object.GetComponent<Canvas>(); own == canvas || !object.Parent())
-        return {{0.0f, 0.0f}, canvas ? canvas->ReferenceSize() : ScreenPixels()};
-    const ScreenRect parent = ReferenceRect(*object.Parent(), canvas);
-    if (!object.HasRect()) return parent;
-    const RectLayout& r = object.Rect();
-    const glm::vec2 scale(object.GetTransform().LocalScale());
-    if (r.stretch) return {parent.min + r.offset, parent.size};
-    const glm::vec2 size = r.size * scale;
-    const glm::vec2 anchor = parent.min + parent.size * r.anchor;
-    return {anchor + r.offset - r.pivot * size, size};
+// Columns are glm's: m[column][row]; points are (x, y, 1).
+glm::mat3 Translation(glm::vec2 t) {
+    glm::mat3 m(1.0f);
+    m[2] = glm::vec3(t, 1.0f);
+    return m;
+}
+
+// Turn about z and scale, about the point p.
+glm::mat3 TurnAndScaleAbout(glm::vec2 p, float angle, glm::vec2 scale) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    glm::mat3 rs(1.0f);
+    rs[0] = {c * scale.x, s * scale.x, 0.0f};
+    rs[1] = {-s * scale.y, c * scale.y, 0.0f};
+    return Translation(p) * rs * Translation(-p);
+}
+
+// The turn about z of a rotation (canvas items live in the x-y plane).
+float AngleAboutZ(const glm::quat& q) {
+    const glm::vec3 x = q * glm::vec3(1.0f, 0.0f, 0.0f);
+    return std::atan2(x.y, x.x);
 }
 
 }  // namespace
+
+glm::vec2 UiPlacement::ToScreen(glm::vec2 p) const {
+    return glm::vec2(toScreen * glm::vec3(p, 1.0f));
+}
+
+std::array<glm::vec2, 4> UiPlacement::Corners() const {
+    const glm::vec2 lo = rect.min, hi = rect.Max();
+    return {ToScreen(lo), ToScreen({hi.x, lo.y}), ToScreen(hi), ToScreen({lo.x, hi.y})};
+}
+
+bool UiPlacement::Contains(glm::vec2 screenPoint) const {
+    // A rectangle scaled to nothing (a popup before it appears) takes no taps.
+    const float det = glm::determinant(glm::mat2(toScreen));
+    if (std::abs(det) < 1e-9f) return false;
+    const glm::vec2 local = glm::vec2(glm::inverse(toScreen) * glm::vec3(screenPoint, 1.0f));
+    return rect.Contains(local);
+}
+
+ScreenRect UiPlacement::Bounds() const {
+    const auto corners = Corners();
+    glm::vec2 lo = corners[0], hi = corners[0];
+    for (const auto& c : corners) {
+        lo = glm::min(lo, c);
+        hi = glm::max(hi, c);
+    }
+    return {lo, hi - lo};
+}
 
 float Canvas::ScaleFactor() const {
     const glm::vec2 screen = ScreenPixels();
@@ -41,6 +78,10 @@ void Image::SetFillAmount(float amount) {
     fillAmount = std::clamp(amount, 0.0f, 1.0f);
 }
 
+void RectMask::Register(Registry& r) {
+    RegisterComponent<RectMask>(r, "RectMask");
+}
+
 Canvas* CanvasOf(const SceneObject& object) {
     for (const SceneObject* o = &object; o; o = o->Parent()) {
         if (auto* c = o->GetComponent<Canvas>()) return c;
@@ -48,12 +89,51 @@ Canvas* CanvasOf(const SceneObject& object) {
     return nullptr;
 }
 
+UiPlacement PlaceCanvas(const Canvas& canvas) {
+    UiPlacement p;
+    p.canvasScale = canvas.ScaleFactor();
+    p.rect = {{0.0f, 0.0f}, canvas.ReferenceSize()};
+    p.toScreen = glm::mat3(1.0f);
+    p.toScreen[0][0] = p.toScreen[1][1] = p.canvasScale;
+    return p;
+}
+
+UiPlacement PlaceChild(const UiPlacement& parent, const SceneObject& child) {
+    if (const auto* canvas = child.GetComponent<Canvas>()) return PlaceCanvas(*canvas);
+    UiPlacement p = parent;
+    glm::vec2 pivot{0.5f, 0.5f};
+    if (child.HasRect()) {
+        const RectLayout& r = child.Rect();
+        pivot = r.pivot;
+        if (r.stretch) {
+            p.rect = {parent.rect.min + r.offset, parent.rect.size};
+        } else {
+            const glm::vec2 anchor = parent.rect.min + parent.rect.size * r.anchor;
+            p.rect = {anchor + r.offset - r.pivot * r.size, r.size};
+        }
+    }
+    const Transform& t = child.GetTransform();
+    const glm::vec3 scale = t.LocalScale();
+    const float angle = AngleAboutZ(t.LocalRotation());
+    if (angle != 0.0f || scale.x != 1.0f || scale.y != 1.0f) {
+        p.toScreen = parent.toScreen *
+                     TurnAndScaleAbout(p.rect.min + pivot * p.rect.size, angle, {scale.x, scale.y});
+    }
+    return p;
+}
+
+UiPlacement PlaceOnScreen(const SceneObject& object) {
+    if (const auto* canvas = object.GetComponent<Canvas>()) return PlaceCanvas(*canvas);
+    if (!object.Parent() || !CanvasOf(object)) {
+        UiPlacement screen;
+        screen.rect = {{0.0f, 0.0f}, ScreenPixels()};
+        return screen;
+    }
+    return PlaceChild(PlaceOnScreen(*object.Parent()), object);
+}
+
 ScreenRect RectOnScreen(const SceneObject& object) {
-    const Canvas* canvas = CanvasOf(object);
-    if (!canvas) return {{0.0f, 0.0f}, ScreenPixels()};
-    const ScreenRect r = ReferenceRect(object, canvas);
-    const float s = canvas->ScaleFactor();
-    return {r.min * s, r.size * s};
+    return PlaceOnScreen(object).Bounds();
 }
 
 }  // namespace engine

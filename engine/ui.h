@@ -7,6 +7,7 @@
 // size and offset (or stretched over it). Descendants without a rect fill their parent.
 // Canvases draw over the world, in order of sortingOrder, then scene load order, then scene
 // order; within a canvas, later objects draw on top. Hit testing runs that order backwards.
+#include <array>
 #include <glm/glm.hpp>
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "engine/prefab.h"
 
 namespace engine {
+
+class Registry;
 
 /// A rectangle in screen pixels (origin bottom left, y up).
 struct ScreenRect {
@@ -24,6 +27,33 @@ struct ScreenRect {
     bool Contains(glm::vec2 p) const {
         return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
     }
+    /// The overlap of two rectangles (empty, with zero size, when they do not meet).
+    ScreenRect Intersect(const ScreenRect& o) const {
+        const glm::vec2 lo = glm::max(min, o.min), hi = glm::min(Max(), o.Max());
+        return {lo, glm::max(hi - lo, glm::vec2(0.0f))};
+    }
+    bool Overlaps(const ScreenRect& o) const {
+        return min.x < o.Max().x && o.min.x < Max().x && min.y < o.Max().y && o.min.y < Max().y;
+    }
+};
+
+/// Where a canvas item is: its rectangle in its own frame (reference pixels, before its
+/// rotation and scale) and the map from that frame to screen pixels. Children are placed in
+/// `rect` and inherit `toScreen`.
+struct UiPlacement {
+    ScreenRect rect;
+    glm::mat3 toScreen{1.0f};  ///< 2D affine: own frame to screen pixels
+    float canvasScale = 1;     ///< screen pixels per reference pixel
+
+    glm::vec2 ToScreen(glm::vec2 p) const;
+    /// Screen corners: bottom left, bottom right, top right, top left.
+    std::array<glm::vec2, 4> Corners() const;
+    /// Whether a screen point falls on the turned and scaled rectangle.
+    bool Contains(glm::vec2 screenPoint) const;
+    /// The screen rectangle that holds the corners.
+    ScreenRect Bounds() const;
+    /// The rectangle's width and height in screen pixels, before rotation and scale.
+    glm::vec2 SizeOnScreen() const { return rect.size * canvasScale; }
 };
 
 class Canvas : public Component {
@@ -58,6 +88,9 @@ public:
     bool wrap = true;  ///< break lines at the rectangle's width
     bool bold = false;
     bool raycastTarget = false;
+    Color outlineColor{0.11f, 0.21f, 0.34f, 1.0f};
+    float outlineWidth = 0;      ///< reference pixels around each glyph; 0 draws none
+    bool tabularDigits = false;  ///< every digit as wide as the widest, so counters hold still
 
     void SetText(std::string value) { text = std::move(value); }
 };
@@ -80,9 +113,22 @@ public:
     void SetFillAmount(float amount);
 };
 
+/// Clips what its object's children draw, and where they take taps, to its rectangle (the
+/// screen rectangle holding it, when turned). Masks inside masks clip to their overlap.
+class RectMask : public Component {
+public:
+    static void Register(Registry& r);
+};
+
 /// The canvas an object belongs to (the nearest Canvas on it or an ancestor), or nullptr.
 Canvas* CanvasOf(const SceneObject& object);
-/// The object's rectangle on screen; an object outside any canvas gets the whole screen.
+/// The object's placement; an object outside any canvas covers the whole screen.
+UiPlacement PlaceOnScreen(const SceneObject& object);
+/// A child's placement inside its parent's (what PlaceOnScreen does one level at a time).
+UiPlacement PlaceChild(const UiPlacement& parent, const SceneObject& child);
+/// The placement of a canvas's own object: the whole screen.
+UiPlacement PlaceCanvas(const Canvas& canvas);
+/// The screen rectangle that holds the object (its bounds when turned or scaled).
 ScreenRect RectOnScreen(const SceneObject& object);
 
 }  // namespace engine

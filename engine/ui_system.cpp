@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/layout_group.h"
 #include "engine/scene.h"
+#include "engine/scroll_rect.h"
 
 namespace engine {
 namespace {
@@ -18,11 +20,15 @@ bool IsRaycastTarget(const SceneObject& o) {
     return false;
 }
 
-// Depth first in drawing order; the last hit is the topmost.
-void HitWalk(const SceneObject& o, glm::vec2 p, SceneObject*& hit) {
+// Depth first in drawing order; the last hit is the topmost. A mask that the point misses
+// hides its whole subtree from the point, as it hides it from the eye.
+void HitWalk(const SceneObject& o, const UiPlacement& place, glm::vec2 p, SceneObject*& hit) {
     if (!o.ActiveSelf() || !o.IsAlive()) return;
-    if (IsRaycastTarget(o) && RectOnScreen(o).Contains(p)) hit = const_cast<SceneObject*>(&o);
-    for (const auto& child : o.Children()) HitWalk(*child, p, hit);
+    if (IsRaycastTarget(o) && place.Contains(p)) hit = const_cast<SceneObject*>(&o);
+    if (const auto* mask = o.GetComponent<RectMask>();
+        mask && mask->IsActiveAndEnabled() && !place.Bounds().Contains(p))
+        return;
+    for (const auto& child : o.Children()) HitWalk(*child, PlaceChild(place, *child), p, hit);
 }
 
 }  // namespace
@@ -50,7 +56,7 @@ SceneObject* UiSystem::HitTest(Engine& engine, glm::vec2 screenPoint) const {
     const auto canvases = CanvasesInOrder(engine);
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         SceneObject* hit = nullptr;
-        HitWalk((*it)->GetObject(), screenPoint, hit);
+        HitWalk((*it)->GetObject(), PlaceCanvas(**it), screenPoint, hit);
         if (hit) return hit;
     }
     return nullptr;
@@ -64,18 +70,79 @@ Button* UiSystem::ButtonAt(Engine& engine, glm::vec2 screenPoint) const {
     return nullptr;
 }
 
+void UiSystem::AddLayout(LayoutGroup& group) {
+    if (std::find(layouts_.begin(), layouts_.end(), &group) == layouts_.end())
+        layouts_.push_back(&group);
+}
+
+void UiSystem::ApplyLayouts() {
+    std::erase_if(layouts_,
+                  [](const Ref<LayoutGroup>& g) { return !g || !g->IsActiveAndEnabled(); });
+    // Inner groups first, so a group that fits its content has its size before its parent
+    // places it.
+    auto depth = [](const LayoutGroup& g) {
+        int d = 0;
+        for (const SceneObject* o = &g.GetObject(); o; o = o->Parent()) ++d;
+        return d;
+    };
+    std::vector<std::pair<int, LayoutGroup*>> order;
+    for (const auto& g : layouts_) {
+        if (g->GetObject().ActiveInHierarchy()) order.emplace_back(depth(*g), g.Get());
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& [d, g] : order) g->Apply();
+}
+
+void UiSystem::HandleDrag(Engine& engine, glm::vec2 p) {
+    ScrollRect* scroll = scroll_.Get();
+    if (!scroll || !scroll->IsActiveAndEnabled()) return;
+    if (!dragging_) {
+        const Canvas* canvas = CanvasOf(scroll->GetObject());
+        const float dead = scroll->dragThreshold * (canvas ? canvas->ScaleFactor() : 1.0f);
+        if (glm::length(p - pressPoint_) <= dead) return;
+        dragging_ = true;
+        pressed_.Reset();  // a drag is not a tap
+        scroll->BeginDrag();
+        lastPoint_ = pressPoint_;
+    }
+    if (p == lastPoint_) return;
+    scroll->DragBy(p - lastPoint_, engine.GetTime().unscaledDeltaTime);
+    lastPoint_ = p;
+}
+
 void UiSystem::LateFrame(Engine& engine) {
+    ApplyLayouts();
     const Input& input = engine.GetInput();
     const glm::vec2 p = input.MousePosition();
     if (input.GetMouseButtonDown(0)) {
         Button* b = ButtonAt(engine, p);
         pressed_ = b && b->interactable ? b : nullptr;
+        scroll_.Reset();
+        dragging_ = false;
+        pressPoint_ = lastPoint_ = p;
+        for (SceneObject* o = HitTest(engine, p); o; o = o->Parent()) {
+            if (auto* s = o->GetComponent<ScrollRect>(); s && s->IsActiveAndEnabled()) {
+                scroll_ = s;
+                break;
+            }
+        }
     }
+    if (input.GetMouseButton(0) || input.GetMouseButtonUp(0)) HandleDrag(engine, p);
     if (input.GetMouseButtonUp(0)) {
         Button* b = pressed_.Get();
         pressed_.Reset();
+        if (ScrollRect* s = scroll_.Get(); s && dragging_) s->EndDrag();
+        scroll_.Reset();
+        dragging_ = false;
         if (b && ButtonAt(engine, p) == b) b->Click();
     }
+}
+
+void UiSystem::Render(Engine& /*engine*/) {
+    // Objects made at the end of the frame (scene activations, templates) are placed before
+    // they are drawn.
+    ApplyLayouts();
 }
 
 }  // namespace engine

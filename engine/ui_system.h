@@ -3,15 +3,28 @@
 // A press on a button arms it (the pressed tint shows while it is held); releasing over the
 // same button clicks it, exactly as Button::Click does. The topmost raycast target under the
 // pointer takes the touch, so a popup's backdrop blocks the buttons of the scenes under it.
+// A press inside a scroll view that moves past the view's dead zone becomes a drag of the view
+// and disarms the button. Layout groups place their children before taps and drawing.
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 
 namespace engine {
 
+class LayoutGroup;
+class ScrollRect;
+
 class UiSystem : public EngineSystem {
 public:
     void LateFrame(Engine& engine) override;
+    void Render(Engine& engine) override;
+
+    /// Places the children of every enabled layout group, inner groups first.
+    void ApplyLayouts();
+    /// Called by a layout group when it is enabled.
+    void AddLayout(LayoutGroup& group);
+    /// The scroll view being dragged, if any.
+    ScrollRect* DraggedScroll() const { return dragging_ ? scroll_.Get() : nullptr; }
 
     /// The topmost raycast target under a screen point, or nullptr.
     SceneObject* HitTest(Engine& engine, glm::vec2 screenPoint) const;
@@ -21,7 +34,12 @@ public:
     Button* PressedButton() const { return pressed_.Get(); }
 
 private:
+    void HandleDrag(Engine& engine, glm::vec2 p);
     Ref<Button> pressed_;
+    Ref<ScrollRect> scroll_;  ///< the view under the press, until release
+    glm::vec2 pressPoint_{0.0f}, lastPoint_{0.0f};
+    bool dragging_ = false;
+    std::vector<Ref<LayoutGroup>> layouts_;
 };
 
 /// Root canvases of the live scenes in drawing order.

@@ -7,7 +7,8 @@
 #include "game/economy/register_economy.h"
 #include "game/gameplay/register_gameplay.h"
 #include "game/rewards/register_rewards.h"
-#include "game/spinwheel/spin_wheel_manager.h"
+#include "game/spinwheel/register_spinwheel.h"
+#include "game/ui/register_ui.h"
 
 namespace game {
 
@@ -16,10 +17,11 @@ void RegisterGameTypes(engine::Registry& registry) {
     RegisterCoreTypes(registry);
     RegisterAdTypes(registry);
     RegisterEconomyTypes(registry);
+    RegisterRewardTypes(registry);
     RegisterSpinWheelTypes(registry);
     RegisterGameplayTypes(registry);
     RegisterCloudTypes(registry);
-    RegisterRewardTypes(registry);
+    RegisterUiTypes(registry);
 }
 
 }  // namespace game

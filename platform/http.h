@@ -20,10 +20,12 @@ namespace platform {
 
 enum class HttpMethod { Get, Post, Put, Delete };
 
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
 struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
     std::string url;
-    std::vector<std::pair<std::string, std::string>> headers;
+    HttpHeaders headers;
     std::string body;                   ///< sent as is for Post and Put
     double connectTimeoutSeconds = 10;  ///< to set up the connection (and TLS)
     double timeoutSeconds = 30;         ///< for the whole transfer

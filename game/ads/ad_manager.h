@@ -11,6 +11,10 @@
 #include "game/core/base_manager.h"
 #include "platform/ads.h"
 
+namespace engine {
+class Registry;
+}
+
 namespace game {
 
 class AdServices;
@@ -52,6 +56,9 @@ public:
 
     void Start() override;
     void Update() override;
+
+    /// The ad manager and the ad result.
+    static void Register(engine::Registry& r);
 
 protected:
     void OnManagerDestroy() override;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/audio_content.h"
+#include "engine/reflect.h"
+
 namespace game {
 namespace {
 
@@ -50,6 +53,25 @@ void AudioManager::ToggleMixVolume(const std::string& mixName, int volState) {
 
 engine::AudioMixer& AudioManager::Mixer() const {
     return engine::GetAudio().Mixer();
+}
+
+void AudioFile::Register(engine::Registry& r) {
+    engine::RegisterRecord<AudioFile>(r, "AudioFile")
+        .Field("id", &BaseData::id)
+        .Field("audioClip", &AudioFile::audioClip)
+        .Field("isLooping", &AudioFile::isLooping)
+        .Field("mixerGroup", &AudioFile::mixerGroup)
+        .Field("volume", &AudioFile::volume);
+    engine::RegisterAsset<AudioDatabase>(r, "AudioDatabase").Field("data", &AudioDatabase::data);
+}
+
+void AudioObject::Register(engine::Registry& r) {
+    engine::RegisterComponent<AudioObject>(r, "AudioObject");
+}
+
+void AudioManager::Register(engine::Registry& r) {
+    engine::RegisterComponent<AudioManager>(r, "AudioManager")
+        .Field("audioDatabase", &AudioManager::audioDatabase);
 }
 
 }  // namespace game

@@ -9,6 +9,10 @@
 #include "game/core/base_data.h"
 #include "game/core/base_manager.h"
 
+namespace engine {
+class Registry;
+}
+
 namespace game {
 
 class AudioFile : public BaseData {
@@ -17,6 +21,9 @@ public:
     bool isLooping = false;
     std::string mixerGroup;  ///< "Music" or "SFX"
     float volume = 1;
+
+    /// The sound record and its table.
+    static void Register(engine::Registry& r);
 };
 
 class AudioDatabase : public BaseDatabase<AudioFile> {};
@@ -31,6 +38,8 @@ public:
     void Initialize(const AudioFile& fileToLoad);
     /// Starts the clip again from the beginning.
     void Play();
+
+    static void Register(engine::Registry& r);
 };
 
 class AudioManager : public BaseManager<AudioManager> {
@@ -44,6 +53,8 @@ public:
     /// 0 dB when volState is not 0, -80 dB when it is.
     void ToggleMixVolume(const std::string& mixName, int volState);
     engine::AudioMixer& Mixer() const;
+
+    static void Register(engine::Registry& r);
 };
 
 }  // namespace game

@@ -44,8 +44,10 @@ class IconData : public BaseData {
 public:
     const engine::SpriteRef& IconSprite() const { return m_iconSprite; }
 
+    /// The icon record and its table.
+    static void Register(engine::Registry& r);
+
 private:
-    friend void RegisterCoreTypes(engine::Registry& registry);
     engine::SpriteRef m_iconSprite;
 };
 
@@ -55,6 +57,8 @@ class IconDatabase : public BaseDatabase<IconData> {};
 class AppVersionData : public engine::Asset {
 public:
     std::string bundleId;
+
+    static void Register(engine::Registry& r);
 };
 
 }  // namespace game

@@ -1,14 +1,21 @@
 #pragma once
 // Base of every manager: one component per manager type, reached from anywhere through
-// Instance(). IsShuttingDown() tells listeners that a manager type is going away, so that
-// components torn down at quit skip their unsubscription:
+// Instance(). IsShuttingDown() tells that a manager type is going away. Listeners of a
+// manager's events need no such guard: they connect with Component::Listen, which lets go
+// by itself when the listener is disabled, whether or not the manager is still there:
 //
-//   void OnDisable() override {
-//       if (CurrencyManager::IsShuttingDown()) return;
-//       CurrencyManager::Instance()->UpdatedCurrency.Unsubscribe(token_);
+//   void OnEnable() override {
+//       if (auto* currency = CurrencyManager::Instance())
+//           Listen(currency->UpdatedCurrency, [this] { Refresh(); });
 //   }
 //
 // Both class-level values exist once per concrete manager type.
+//
+// A component that asks a manager often holds a ManagerRef instead of calling Instance() each
+// time: a missing manager then costs one error line, not one per frame.
+//
+//   ManagerRef<SaveManager> saves_;
+//   if (SaveManager* saves = saves_.Get()) saves->SavePlayerData(true);
 #include <string>
 
 #include "engine/component.h"
@@ -36,10 +43,16 @@ public:
                                ShortTypeName(typeid(T)));
             return nullptr;
         }
-        if (!m_instance) m_instance = engine::FindObjectOfType<T>();
-        if (T* instance = m_instance.Get()) return instance;
+        if (T* instance = FindInstance()) return instance;
         engine::Log::Error("{0} not found in scene!", ShortTypeName(typeid(T)));
         return nullptr;
+    }
+
+    /// The same lookup as Instance(), without its error lines.
+    static T* FindInstance() {
+        if (m_isShuttingDown) return nullptr;
+        if (!m_instance) m_instance = engine::FindObjectOfType<T>();
+        return m_instance.Get();
     }
 
     /// Takes state from the player record; the managers that own such state override it.
@@ -70,6 +83,33 @@ protected:
 private:
     static inline bool m_isShuttingDown = false;
     static inline engine::Ref<T> m_instance;
+};
+
+/// A cached handle on the manager of type T. Get() is the live manager or nullptr, never a
+/// dangling pointer. The first miss logs Instance()'s error line; later misses are silent
+/// until the manager has been found again, so per-frame callers do not flood the log.
+template <class T>
+class ManagerRef {
+public:
+    T* Get() {
+        if (T* cached = cached_.Get()) return cached;
+        T* found = missReported_ ? T::FindInstance() : T::Instance();
+        cached_ = found;
+        missReported_ = found == nullptr;
+        return found;
+    }
+    explicit operator bool() { return Get() != nullptr; }
+
+    /// f(manager) when there is one, else `neutral`.
+    template <class R, class F>
+    R Or(R neutral, F&& f) {
+        T* manager = Get();
+        return manager ? static_cast<R>(f(*manager)) : neutral;
+    }
+
+private:
+    engine::Ref<T> cached_;
+    bool missReported_ = false;
 };
 
 }  // namespace game

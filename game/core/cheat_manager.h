@@ -2,6 +2,10 @@
 // Debug switches that testers flip from the debug panel.
 #include "game/core/base_manager.h"
 
+namespace engine {
+class Registry;
+}
+
 namespace game {
 
 class CheatManager : public BaseManager<CheatManager> {
@@ -9,6 +13,8 @@ public:
     bool ignoreRatingCooldown = false;
 
     void ResetValues() { ignoreRatingCooldown = false; }
+
+    static void Register(engine::Registry& r);
 };
 
 }  // namespace game

@@ -1,15 +1,16 @@
 #include "game/core/game_manager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <optional>
 
 #include "engine/engine.h"
+#include "engine/reflect.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/cloud/network_services.h"
 #include "game/core/audio_manager.h"
 #include "game/core/cheat_manager.h"
-#include "game/core/game_manager_link.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/gameplay/level_manager.h"
@@ -58,15 +59,11 @@ platform::DateTime GameManager::CurrTime() const {
 }
 
 void GameManager::Awake() {
-    // The save store and the economy reach the clock and the icons through the link.
-    GameManagerLink& link = GameManagerLink::Get();
-    link.serverTimeStart = [this] { return ServerTimeStart(); };
-    link.currTime = [this] { return CurrTime(); };
-    link.getIcon = [this](const std::string& iconId) { return GetIcon(iconId); };
+    ReferenceClock::Install(this);
 }
 
 void GameManager::OnManagerDestroy() {
-    GameManagerLink::Get() = {};
+    ReferenceClock::Uninstall(this);
 }
 
 void GameManager::Start() {
@@ -94,6 +91,7 @@ void GameManager::Update() {
 void GameManager::HandleBackKey() {
     if (!engine::GetInput().BackPressed() || !gameLoaded) return;
     SceneController* scenes = SceneController::Instance();
+    std::erase_if(backButtons, [](const engine::Ref<engine::Button>& b) { return !b; });
     if (backButtons.empty()) {
         if (scenes && !scenes->IsSceneOpen("ExitPopup")) scenes->OpenSceneAsync("ExitPopup", true);
         return;
@@ -108,6 +106,7 @@ void GameManager::CheckNetworkTime() {
     StartRoutine(GetTimeCR([this](const std::string& error, platform::DateTime serverTime) {
         if (error.empty()) {
             serverTimeStart = serverTime;
+            hasServerTime = true;
             StartRoutine(CheckVersionCR());
             return;
         }
@@ -149,18 +148,20 @@ engine::Routine GameManager::GetTimeCR(OnTimeRetrieved onTimeRetrieved) {
 engine::Routine GameManager::CheckVersionCR() {
     // A backend whose start failed never becomes ready: that ends the gate as no connection,
     // rather than leaving the boot screen up for good.
-    co_await engine::WaitUntil([] {
-        CloudManager* cloud = CloudManager::Instance();
+    ManagerRef<CloudManager> cloudRef;
+    co_await engine::WaitUntil([&cloudRef] {
+        CloudManager* cloud = cloudRef.Get();
         return cloud && (cloud->IsBackendReady() || cloud->BackendStartFailed());
     });
-    if (!CloudManager::Instance()->IsBackendReady()) {
+    CloudManager* cloud = cloudRef.Get();
+    if (!cloud || !cloud->IsBackendReady()) {
         FailGate(AppState::NoNet);
         co_return;
     }
     bool received = false, success = false;
     std::string minimum;
-    engine::Routine read = CloudManager::Instance()->GetDataCR(
-        "appVersion", "minVal", [&](const std::string& value, bool ok) {
+    engine::Routine read =
+        cloud->GetDataCR("appVersion", "minVal", [&](const std::string& value, bool ok) {
             received = true;
             success = ok;
             minimum = value;
@@ -200,8 +201,16 @@ void GameManager::AddBackButton(engine::Button* button) {
     backButtons.emplace_back(button);
 }
 
-void GameManager::RemoveBackButton() {
-    if (!backButtons.empty()) backButtons.pop_back();
+void GameManager::RemoveBackButton(engine::Button* button) {
+    // A destroyed button can never be tapped again: its entry goes whoever asks.
+    std::erase_if(backButtons, [](const engine::Ref<engine::Button>& b) { return !b; });
+    if (!button) return;
+    const auto own = std::find(backButtons.rbegin(), backButtons.rend(), button);
+    if (own == backButtons.rend()) {
+        engine::Log::Warning("{0} is not on the back-button stack", button->Name());
+        return;
+    }
+    backButtons.erase(std::next(own).base());
 }
 
 engine::Button* GameManager::GetLastBackBtn() const {
@@ -254,6 +263,24 @@ engine::SpriteRef GameManager::GetIcon(const std::string& iconId) const {
     if (row && row->IconSprite().Valid()) return row->IconSprite();
     engine::Log::Error("{0} not found in IconDB!", iconId);
     return {};
+}
+
+void GameManager::Register(engine::Registry& r) {
+    engine::RegisterEnum<AppState>(
+        r, "AppState",
+        {{"Valid", AppState::Valid}, {"NoNet", AppState::NoNet}, {"Outdated", AppState::Outdated}});
+    engine::RegisterComponent<GameManager>(r, "GameManager")
+        .Field("loadFromGameScene", &GameManager::loadFromGameScene)
+        .Field("use2D", &GameManager::use2D)
+        .Field("ratingCooldownVal", &GameManager::ratingCooldownVal)
+        .Field("mainCam", &GameManager::mainCam)
+        .Field("iconDB", &GameManager::iconDB)
+        .Field("appVersion", &GameManager::appVersion)
+        .Field("backButtons", &GameManager::backButtons)
+        .Field("timeServer", &GameManager::timeServer)
+        .Method("ToggleLoadType", &GameManager::ToggleLoadType)
+        .Method("ToggleMainCam", &GameManager::ToggleMainCam)
+        .Method("SetGameLoaded", &GameManager::SetGameLoaded);
 }
 
 }  // namespace game

@@ -14,7 +14,12 @@
 #include "engine/routine.h"
 #include "game/core/base_data.h"
 #include "game/core/base_manager.h"
+#include "game/core/reference_clock.h"
 #include "platform/date_time.h"
+
+namespace engine {
+class Registry;
+}
 
 namespace game {
 
@@ -25,7 +30,7 @@ enum class AppState : int32_t { Valid = 0, NoNet = 1, Outdated = 2 };
 /// "Valid", "NoNet" or "Outdated".
 const char* AppStateName(AppState state);
 
-class GameManager : public BaseManager<GameManager> {
+class GameManager : public BaseManager<GameManager>, public ReferenceClock {
 public:
     /// The error is empty on success.
     using OnTimeRetrieved =
@@ -50,6 +55,7 @@ public:
     std::string msgPopupContent;
     std::string msgPopupIcon;
     platform::DateTime serverTimeStart;
+    bool hasServerTime = false;
     engine::Ref<CheatManager> cheatManager;
     AppState currAppState = AppState::Valid;
     bool retrievedServerData = false;
@@ -81,15 +87,18 @@ public:
     /// The version asset's number as text; "0" when it is missing or empty.
     std::string AppVersion() const;
     AppState CurrAppState() const { return currAppState; }
-    platform::DateTime ServerTimeStart() const { return serverTimeStart; }
+    platform::DateTime ServerTimeStart() const override { return serverTimeStart; }
     /// The reference clock: the server time at start plus the real time since the app started.
-    platform::DateTime CurrTime() const;
+    platform::DateTime CurrTime() const override;
+    bool HasServerTime() const override { return hasServerTime; }
 
     void CheckNetworkTime();
     void SetMsgPopup(const std::string& header, const std::string& content,
                      const std::string& iconId);
     void AddBackButton(engine::Button* button);
-    void RemoveBackButton();
+    /// Removes that button's own entry (the newest one if it is there twice), wherever it is
+    /// on the stack: a popup may close under a newer one. Not on the stack: a warning.
+    void RemoveBackButton(engine::Button* button);
     engine::Button* GetLastBackBtn() const;
     void SetGameLoaded(bool isGameLoaded) { gameLoaded = isGameLoaded; }
     void ResolveGame(bool isWin);
@@ -110,6 +119,9 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+
+    /// The game manager and the app state.
+    static void Register(engine::Registry& r);
 
 protected:
     void OnManagerDestroy() override;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/engine.h"
+#include "engine/reflect.h"
 #include "game/core/scene_controller.h"
 
 namespace game {
@@ -10,14 +11,8 @@ namespace game {
 void LoadingScreenController::OnEnable() {
     SceneController* scenes = SceneController::Instance();
     if (!scenes) return;
-    progressToken_ = scenes->OnProgress.Subscribe([this](float p) { UpdateText(p); }, LifeToken());
+    Listen(scenes->OnProgress, [this](float p) { UpdateText(p); });
     scenes->StartLoadingScreen();
-}
-
-void LoadingScreenController::OnDisable() {
-    if (SceneController::IsShuttingDown()) return;
-    if (SceneController* scenes = SceneController::Instance())
-        scenes->OnProgress.Unsubscribe(progressToken_);
 }
 
 void LoadingScreenController::UpdateText(float progress) {
@@ -37,6 +32,23 @@ void LoadingSpinner::Update() {
 
 void RestartGame::Start() {
     engine::GetScenes().LoadScene("_PersistentScene");
+}
+
+void LoadingScreenController::Register(engine::Registry& r) {
+    engine::RegisterComponent<LoadingScreenController>(r, "LoadingScreenController")
+        .Field("loadingProg", &LoadingScreenController::loadingProg);
+}
+
+void LoadingSpinner::Register(engine::Registry& r) {
+    engine::RegisterComponent<LoadingSpinner>(r, "LoadingSpinner")
+        .Field("spinImage", &LoadingSpinner::spinImage)
+        .Field("loadingText", &LoadingSpinner::loadingText)
+        .Field("spinSpeed", &LoadingSpinner::spinSpeed)
+        .Field("loadText", &LoadingSpinner::loadText);
+}
+
+void RestartGame::Register(engine::Registry& r) {
+    engine::RegisterComponent<RestartGame>(r, "RestartGame");
 }
 
 }  // namespace game

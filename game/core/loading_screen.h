@@ -5,6 +5,10 @@
 #include "engine/event.h"
 #include "engine/ui.h"
 
+namespace engine {
+class Registry;
+}
+
 namespace game {
 
 /// Opening the loading screen starts the boot load; the text follows its progress.
@@ -13,11 +17,9 @@ public:
     engine::Ref<engine::Text> loadingProg;
 
     void OnEnable() override;
-    void OnDisable() override;
     void UpdateText(float progress);
 
-private:
-    engine::EventToken progressToken_ = 0;
+    static void Register(engine::Registry& r);
 };
 
 class LoadingSpinner : public engine::Component {
@@ -29,12 +31,16 @@ public:
 
     void Start() override;
     void Update() override;
+
+    static void Register(engine::Registry& r);
 };
 
 /// Reloads the boot scene as the only scene: the app starts over.
 class RestartGame : public engine::Component {
 public:
     void Start() override;
+
+    static void Register(engine::Registry& r);
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/engine.h"
+#include "engine/reflect.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
@@ -44,6 +45,13 @@ std::string CompactTimestamp(platform::DateTime t) {
 }
 
 }  // namespace
+
+game::PlayerSave& PlayerRecordOf(ManagerRef<SaveManager>& saves) {
+    if (SaveManager* manager = saves.Get()) return manager->PlayerSave();
+    static game::PlayerSave detached;
+    detached = game::PlayerSave{};
+    return detached;
+}
 
 std::string SaveManager::MakePath(std::string_view fileName, std::string_view suffix) {
     return (DataFolder() / (std::string(fileName) + std::string(suffix))).string();
@@ -163,6 +171,10 @@ void SaveManager::Start() {
         return;
     }
     LoadPlayer(std::move(*loaded));
+}
+
+void SaveManager::Register(engine::Registry& r) {
+    engine::RegisterComponent<SaveManager>(r, "SaveManager");
 }
 
 }  // namespace game

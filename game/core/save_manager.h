@@ -16,6 +16,10 @@
 #include "game/core/player_save.h"
 #include "game/core/save_codec.h"
 
+namespace engine {
+class Registry;
+}
+
 namespace game {
 
 class SaveManager : public BaseManager<SaveManager> {
@@ -63,6 +67,8 @@ public:
     void Awake() override;
     void Start() override;
 
+    static void Register(engine::Registry& r);
+
 protected:
     void OnManagerQuit() override { FlushWrites(); }
     void OnManagerDestroy() override { FlushWrites(); }
@@ -73,6 +79,10 @@ private:
 
     game::PlayerSave playerSave;
 };
+
+/// The record `saves` holds, or a blank one while there is no save manager: reads see a new
+/// player's values and writes are dropped (the missing manager has been logged once).
+game::PlayerSave& PlayerRecordOf(ManagerRef<SaveManager>& saves);
 
 template <class T>
 void SaveManager::SaveData(const T& saveData, std::string_view fileName, bool /*isJson*/) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/reflect.h"
 #include "game/ads/ad_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_manager.h"
@@ -97,6 +98,10 @@ engine::Routine SceneController::BootLoadCR() {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudio("BGM");
     if (engine::GetScenes().IsLoaded(kLoadingScreen))
         engine::GetScenes().UnloadSceneAsync(kLoadingScreen);
+}
+
+void SceneController::Register(engine::Registry& r) {
+    engine::RegisterComponent<SceneController>(r, "SceneController");
 }
 
 }  // namespace game

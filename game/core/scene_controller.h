@@ -9,6 +9,10 @@
 #include "engine/routine.h"
 #include "game/core/base_manager.h"
 
+namespace engine {
+class Registry;
+}
+
 namespace game {
 
 class SceneController : public BaseManager<SceneController> {
@@ -30,6 +34,8 @@ public:
     /// Chooses the scene to load behind the loading screen and starts loading it.
     void StartLoadingScreen();
     void CheckForInterstatialTrigger();
+
+    static void Register(engine::Registry& r);
 
 private:
     engine::Routine BootLoadCR();

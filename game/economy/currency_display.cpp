@@ -2,22 +2,24 @@
 
 #include <fmt/format.h>
 
+#include "engine/reflect.h"
 #include "game/economy/currency_manager.h"
 
 namespace game {
 
+void CurrencyDisplay::Register(engine::Registry& r) {
+    engine::RegisterComponent<CurrencyDisplay>(r, "CurrencyDisplay")
+        .Field("multiplierText", &CurrencyDisplay::multiplierText)
+        .Field("currencyType", &CurrencyDisplay::currencyType)
+        .Field("showLevelAccumulated", &CurrencyDisplay::showLevelAccumulated)
+        .Field("showCurrMultiplier", &CurrencyDisplay::showCurrMultiplier);
+}
+
 void CurrencyDisplay::OnEnable() {
     currencyManager = CurrencyManager::Instance();
     if (!currencyManager) return;
-    token_ = currencyManager->UpdatedCurrency.Subscribe([this] { Refresh(); }, LifeToken());
+    Listen(currencyManager->UpdatedCurrency, [this] { Refresh(); });
     Refresh();
-}
-
-void CurrencyDisplay::OnDisable() {
-    if (CurrencyManager::IsShuttingDown()) return;
-    if (CurrencyManager* manager = CurrencyManager::Instance())
-        manager->UpdatedCurrency.Unsubscribe(token_);
-    token_ = 0;
 }
 
 void CurrencyDisplay::Refresh() {

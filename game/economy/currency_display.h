@@ -19,7 +19,6 @@ class Registry;
 namespace game {
 
 class CurrencyManager;
-void RegisterEconomyTypes(engine::Registry& registry);
 
 class CurrencyDisplay : public engine::Component {
 public:
@@ -32,17 +31,16 @@ public:
     const View& Shown() const { return shown_; }
 
     void OnEnable() override;
-    void OnDisable() override;
     void Refresh();
 
+    static void Register(engine::Registry& r);
+
 private:
-    friend void RegisterEconomyTypes(engine::Registry& registry);
     engine::Ref<engine::SceneObject> multiplierText;
     CurrencyType currencyType = CurrencyType::coins;
     bool showLevelAccumulated = false;
     bool showCurrMultiplier = false;
     engine::Ref<CurrencyManager> currencyManager;
-    engine::EventToken token_ = 0;
     View shown_;
 };
 

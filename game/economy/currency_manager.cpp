@@ -4,20 +4,30 @@
 #include <climits>
 #include <cstdint>
 
-#include "game/core/game_manager_link.h"
+#include "engine/reflect.h"
+#include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/economy/item_data.h"
 
 namespace game {
 
-SaveManager* CurrencyManager::Saves() {
-    if (!saveManager) saveManager = SaveManager::Instance();
-    return saveManager.Get();
+void CurrencyManager::Register(engine::Registry& r) {
+    engine::RegisterEnum<CurrencyType>(
+        r, "CurrencyType", {{"coins", CurrencyType::coins}, {"premium", CurrencyType::premium}});
+    engine::RegisterComponent<CurrencyManager>(r, "CurrencyManager")
+        .Field("startingCoins", &CurrencyManager::startingCoins)
+        .Field("startingPremium", &CurrencyManager::startingPremium)
+        .Field("currencyMultiplier", &CurrencyManager::currencyMultiplier)
+        .Field("maxMultiplier", &CurrencyManager::maxMultiplier)
+        .Field("premiumName", &CurrencyManager::premiumName)
+        .Method("TrackLevelEarnings", &CurrencyManager::TrackLevelEarnings)
+        .Method("AddMultiplier", &CurrencyManager::AddMultiplier)
+        .Method("ResetMultiplier", &CurrencyManager::ResetMultiplier);
 }
 
 void CurrencyManager::Start() {
     BaseManager::Start();
-    Saves();
+    saveManager.Get();
     if (!SaveManager::HasFile(SaveManager::kPlayerData)) {
         playerCurrencies[CurrencyType::coins] = startingCoins;
         playerCurrencies[CurrencyType::premium] = startingPremium;
@@ -44,7 +54,7 @@ void CurrencyManager::UpdateCurrency(CurrencyType type, int addAmount) {
     // Never below 0; and a balance that would pass the int range stays at its top.
     const int newBalance = static_cast<int>(std::clamp<int64_t>(balance + amount, 0, INT_MAX));
     playerCurrencies[type] = newBalance;
-    if (SaveManager* save = Saves()) {
+    if (SaveManager* save = saveManager.Get()) {
         if (type == CurrencyType::premium) {
             save->PlayerSave().premium = newBalance;
         } else {
@@ -109,7 +119,8 @@ engine::SpriteRef CurrencyManager::GetCurrencyIcon(CurrencyType type) const {
 }
 
 engine::SpriteRef CurrencyManager::GetIcon(const std::string& iconName) const {
-    return GameManagerLink::GetIcon(iconName);
+    return gameManager.Or(engine::SpriteRef{},
+                          [&](const GameManager& gm) { return gm.GetIcon(iconName); });
 }
 
 engine::SpriteRef CurrencyManager::GetTVLIcon(bool hideTVL) const {

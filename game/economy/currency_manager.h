@@ -17,9 +17,9 @@ class Registry;
 
 namespace game {
 
+class GameManager;
 class ItemData;
 class SaveManager;
-void RegisterEconomyTypes(engine::Registry& registry);
 
 class CurrencyManager : public BaseManager<CurrencyManager> {
 public:
@@ -59,10 +59,9 @@ public:
 
     void Start() override;
 
-private:
-    friend void RegisterEconomyTypes(engine::Registry& registry);
-    SaveManager* Saves();
+    static void Register(engine::Registry& r);
 
+private:
     int startingCoins = 0;
     int startingPremium = 0;
     int currencyMultiplier = 1;
@@ -70,7 +69,8 @@ private:
     std::string premiumName = "Gems";
     std::map<CurrencyType, int> playerCurrencies;
     std::map<CurrencyType, int> initialCurrency;
-    engine::Ref<SaveManager> saveManager;
+    ManagerRef<SaveManager> saveManager;
+    mutable ManagerRef<GameManager> gameManager;  // the owner of the icon table
 };
 
 }  // namespace game

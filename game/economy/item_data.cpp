@@ -1,8 +1,35 @@
 #include "game/economy/item_data.h"
 
+#include "engine/reflect.h"
 #include "game/economy/currency_manager.h"
 
 namespace game {
+
+void ItemData::Register(engine::Registry& r) {
+    engine::RegisterEnum<ItemType>(r, "ItemType",
+                                   {{"game", ItemType::game},
+                                    {"consumable", ItemType::consumable},
+                                    {"powerUp", ItemType::powerUp},
+                                    {"asset", ItemType::asset}});
+    engine::RegisterRecord<ItemData>(r, "ItemData")
+        .Field("id", &BaseData::id)
+        .Field("m_name", &ItemData::m_name)
+        .Field("m_desc", &ItemData::m_desc)
+        .Field("m_type", &ItemData::m_type)
+        .Field("m_quantity", &ItemData::m_quantity)
+        .Field("m_itemLevel", &ItemData::m_itemLevel)
+        .Field("m_itemMaxLevel", &ItemData::m_itemMaxLevel)
+        .Field("m_cost", &ItemData::m_cost)
+        .Field("m_costType", &ItemData::m_costType)
+        .Field("m_iconId", &ItemData::m_iconId)
+        .Field("m_isUpgradeable", &ItemData::m_isUpgradeable)
+        .Field("m_cooldown", &ItemData::m_cooldown);
+    engine::RegisterAsset<ItemDatabase>(r, "ItemDatabase").Field("data", &ItemDatabase::data);
+    engine::RegisterRecord<StartingItemsData>(r, "StartingItemsData")
+        .Field("id", &StartingItemsData::id)
+        .Field("quantity", &StartingItemsData::quantity);
+}
+
 namespace {
 
 CurrencyType ParseCostType(std::string_view costType) {

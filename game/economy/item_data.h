@@ -19,8 +19,6 @@ enum class ItemType : int32_t {
     asset = 3,       ///< a player skin; its id is a player asset's id
 };
 
-void RegisterEconomyTypes(engine::Registry& registry);
-
 class ItemData : public BaseData {
 public:
     ItemData() = default;
@@ -48,8 +46,10 @@ public:
     void SetQuantity(int newVal) { m_quantity = newVal; }
     void SetLevel(int newVal) { m_itemLevel = newVal; }
 
+    /// The item type, the item record, its table and the starting-item rows.
+    static void Register(engine::Registry& r);
+
 private:
-    friend void RegisterEconomyTypes(engine::Registry& registry);
     std::string m_name;
     std::string m_desc;
     ItemType m_type = ItemType::game;

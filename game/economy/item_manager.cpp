@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "engine/log.h"
+#include "engine/reflect.h"
 #include "game/cloud/cloud_manager.h"
-#include "game/core/game_manager_link.h"
 #include "game/core/json_record.h"
+#include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
 #include "game/economy/currency_manager.h"
 #include "platform/date_time.h"
@@ -23,14 +24,18 @@ auto FindById(const List& list, std::string_view id) {
 
 }  // namespace
 
-SaveManager* ItemManager::Saves() {
-    if (!saveManager) saveManager = SaveManager::Instance();
-    return saveManager.Get();
+void ItemManager::Register(engine::Registry& r) {
+    engine::RegisterComponent<ItemManager>(r, "ItemManager")
+        .Field("itemDB", &ItemManager::itemDB)
+        .Field("playerAssetDB", &ItemManager::playerAssetDB)
+        .Field("iconDB", &ItemManager::iconDB)
+        .Field("defaultPlayerAsset", &ItemManager::defaultPlayerAsset)
+        .Field("startingItems", &ItemManager::startingItems);
 }
 
 void ItemManager::Start() {
     BaseManager::Start();
-    Saves();
+    saveManager.Get();
     if (itemDB) {
         for (ItemData& item : itemDB->data) itemDBCopy.push_back(&item);
     }
@@ -250,12 +255,12 @@ void ItemManager::CheckLastBreak(const std::string& lastBreak) {
         // The whole calendar date counts, not the day of the month alone; the minimum date
         // means never broken.
         claimedBank = breakDate != platform::DateTime::MinValue() &&
-                      breakDate.SameCalendarDay(GameManagerLink::ServerTimeStart());
+                      breakDate.SameCalendarDay(ReferenceClock::Get().ServerTimeStart());
     } else {
         engine::Log::Error("Unable to parse last break date");
         claimedBank = false;
     }
-    if (SaveManager* save = Saves()) {
+    if (SaveManager* save = saveManager.Get()) {
         save->PlayerSave().lastBreak = breakDate.ToText();
         save->SavePlayerData(true);
     }

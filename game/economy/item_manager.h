@@ -26,7 +26,6 @@ class Registry;
 namespace game {
 
 class SaveManager;
-void RegisterEconomyTypes(engine::Registry& registry);
 
 class ItemManager : public BaseManager<ItemManager> {
 public:
@@ -73,9 +72,9 @@ public:
 
     void Start() override;
 
+    static void Register(engine::Registry& r);
+
 private:
-    friend void RegisterEconomyTypes(engine::Registry& registry);
-    SaveManager* Saves();
     void LoadEntries(const game::SaveInventory& inv);
     void EquipSaved(const std::string& assetId);
     void WriteInventoryFile(const game::SaveInventory& inv);
@@ -91,7 +90,7 @@ private:
     bool claimedBank = false;
     std::string savedInventoryJson;
     game::SaveInventory saveInventory;
-    engine::Ref<SaveManager> saveManager;
+    ManagerRef<SaveManager> saveManager;
     std::optional<PlayerAssetData> currPlayerAsset;
 };
 

@@ -10,8 +10,6 @@ class Registry;
 
 namespace game {
 
-void RegisterEconomyTypes(engine::Registry& registry);
-
 class PlayerAssetData : public BaseData {
 public:
     PlayerAssetData() = default;
@@ -24,8 +22,10 @@ public:
     const engine::Prefab& DeathPrefab() const { return m_deathPrefab; }
     bool Is2D() const { return m_is2d; }
 
+    /// The skin record and its table.
+    static void Register(engine::Registry& r);
+
 private:
-    friend void RegisterEconomyTypes(engine::Registry& registry);
     engine::Prefab m_prefabReference;
     engine::Prefab m_deathPrefab;
     bool m_is2d = false;

@@ -16,8 +16,9 @@ class LevelRating {
 public:
     const std::vector<int>& ScoreReqs() const { return m_scoreReqs; }
 
+    static void Register(engine::Registry& r);
+
 private:
-    friend void RegisterGameplayTypes(engine::Registry& registry);
     std::vector<int> m_scoreReqs;
 };
 
@@ -28,8 +29,10 @@ public:
     const std::string& Area() const { return m_area; }
     const LevelRating& Rating() const { return m_rating; }
 
+    /// The level record and its table.
+    static void Register(engine::Registry& r);
+
 private:
-    friend void RegisterGameplayTypes(engine::Registry& registry);
     std::string m_sceneName;
     std::string m_levelName;
     std::string m_area;

@@ -1,5 +1,7 @@
 #include "game/gameplay/level_manager.h"
 
+#include "engine/reflect.h"
+
 namespace game {
 
 const LevelData* LevelManager::CurrentLevel() const {
@@ -32,6 +34,16 @@ std::string LevelManager::NextLevelName() {
 
 bool LevelManager::ReachedMaxLevel() const {
     return !levelList || levelList->LimitReached(currLevel + 1);
+}
+
+void LevelManager::Register(engine::Registry& r) {
+    engine::RegisterComponent<LevelManager>(r, "LevelManager")
+        .Field("levelList", &LevelManager::levelList)
+        .Field("ratingReq", &LevelManager::ratingReq)
+        .Field("isEndless", &LevelManager::isEndless)
+        .Field("useAreaSystem", &LevelManager::useAreaSystem)
+        .Field("targetEndlessScene", &LevelManager::targetEndlessScene)
+        .Method("ToggleEndless", &LevelManager::ToggleEndless);
 }
 
 }  // namespace game

@@ -6,6 +6,10 @@
 #include "game/core/base_manager.h"
 #include "game/gameplay/level_data.h"
 
+namespace engine {
+class Registry;
+}
+
 namespace game {
 
 class LevelManager : public BaseManager<LevelManager> {
@@ -34,6 +38,8 @@ public:
     void ToggleEndless() { isEndless = !isEndless; }
     void ContinueGame() { OnContinue.Raise(); }
     void GameDoStart() { OnGameStart.Raise(); }
+
+    static void Register(engine::Registry& r);
 
 private:
     const LevelData* CurrentLevel() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/reflect.h"
 #include "game/core/game_manager.h"
 
 namespace game {
@@ -21,6 +22,10 @@ void Spawner::RemoveSpawned(engine::SceneObject* object) {
 
 void Spawner::OnEnable() {
     if (GameManager* gm = GameManager::Instance()) gm->spawner = this;
+}
+
+void Spawner::Register(engine::Registry& r) {
+    engine::RegisterComponent<Spawner>(r, "Spawner");
 }
 
 }  // namespace game

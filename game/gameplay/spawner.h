@@ -4,6 +4,10 @@
 
 #include "engine/component.h"
 
+namespace engine {
+class Registry;
+}
+
 namespace game {
 
 class Spawner : public engine::Component {
@@ -17,6 +21,8 @@ public:
 
     /// Registers with the game manager while enabled.
     void OnEnable() override;
+
+    static void Register(engine::Registry& r);
 };
 
 }  // namespace game

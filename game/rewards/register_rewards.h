@@ -3,6 +3,6 @@ namespace engine {
 class Registry;
 }
 namespace game {
-/// Registers the partner-reward components for content.
+/// Registers the partner rewards' components for content.
 void RegisterRewardTypes(engine::Registry& registry);
 }  // namespace game

@@ -6,7 +6,8 @@
 #include "engine/reflect.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_manager_link.h"
+#include "game/core/open_external_app.h"
+#include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/item_manager.h"
@@ -34,7 +35,7 @@ engine::detail::WaitAwaiter Until(const bool& done) {
 // tools), silently.
 template <class T>
 T* Optional() {
-    return T::IsShuttingDown() ? nullptr : engine::FindObjectOfType<T>();
+    return T::FindInstance();
 }
 
 // The device reader reaches the phone through the platform layer.
@@ -58,7 +59,6 @@ void TVLManager::Register(engine::Registry& r) {
 }
 
 SaveManager* TVLManager::Saves() {
-    if (!saveManager) saveManager = SaveManager::Instance();
     return saveManager.Get();
 }
 
@@ -67,7 +67,7 @@ TVLService* TVLManager::Service() {
 }
 
 game::PlayerSave& TVLManager::PlayerSave() {
-    return Saves()->PlayerSave();
+    return PlayerRecordOf(saveManager);
 }
 
 std::string TVLManager::DomainUrl() const {
@@ -140,7 +140,7 @@ void TVLManager::DeviceLogin(OnRequestCompleted status) {
 }
 
 void TVLManager::OpenTVLApp() {
-    engine::Log::Info("Opening the Tavlo app {0}", PackageName());
+    OpenExternalApp::OpenApp(PackageName());
 }
 
 engine::Routine TVLManager::AuthenticateCR(std::string deviceId, OnRequestCompleted status) {
@@ -342,7 +342,7 @@ void TVLManager::PaymentSucceeded(const TVLPaymentEffects& effects) {
     if (effects.claimsSavedTVL) {
         ClearSavedTVL(true);
     } else {
-        Saves()->SavePlayerData(false);
+        SavePlayer(false);
     }
 }
 
@@ -350,13 +350,13 @@ void TVLManager::PaymentSucceeded(const TVLPaymentEffects& effects) {
 
 void TVLManager::AddSavedTVL(int delta) {
     savedTVL.Set(std::min(savedTVL.Get() + delta, savedTVLCap.Get()));
-    expirationDate = GameManagerLink::CurrTime().AddDays(tvlExpirationDays.Get());
+    expirationDate = ReferenceClock::Get().CurrTime().AddDays(tvlExpirationDays.Get());
     game::PlayerSave& record = PlayerSave();
     record.accruedExpiry = expirationDate.ToText();
     record.savedTVL = savedTVL;
     // TVL saved after a claim is a new claim of its own.
     record.claimedAccrued = false;
-    Saves()->SavePlayerData(false);
+    SavePlayer(false);
 }
 
 void TVLManager::ClearSavedTVL(bool markClaimed) {
@@ -364,18 +364,18 @@ void TVLManager::ClearSavedTVL(bool markClaimed) {
     game::PlayerSave& record = PlayerSave();
     record.savedTVL = 0;
     if (markClaimed) record.claimedAccrued = true;
-    Saves()->SavePlayerData(false);
+    SavePlayer(false);
 }
 
 bool TVLManager::IsTvlExpired() const {
-    return GameManagerLink::CurrTime() > expirationDate;
+    return ReferenceClock::Get().CurrTime() > expirationDate;
 }
 
 void TVLManager::CheckSavedTVL() {
     if (savedTVL == 0 || !IsTvlExpired()) return;
     savedTVL.Set(0);
     PlayerSave().savedTVL = 0;
-    Saves()->SavePlayerData(false);
+    SavePlayer(false);
     engine::Log::Info("Expired TVL");
 }
 
@@ -383,7 +383,7 @@ void TVLManager::CheckSavedTVL() {
 // reached.
 bool TVLManager::DailyWheelResetDue(const game::PlayerSave& playerData) const {
     const auto capDay = platform::DateTime::Parse(playerData.hitWheelCapDate);
-    return capDay && capDay->Date().AddDays(1) == GameManagerLink::CurrTime().Date();
+    return capDay && capDay->Date().AddDays(1) == ReferenceClock::Get().CurrTime().Date();
 }
 
 void TVLManager::LoadSavedData(const game::PlayerSave& playerData) {
@@ -400,8 +400,12 @@ void TVLManager::LoadSavedData(const game::PlayerSave& playerData) {
         PlayerSave().dailyWheelClaimed = 0;
         CheckSavedTVL();
     }
-    Saves()->SavePlayerData(true);
+    SavePlayer(true);
     skipCheck = false;
+}
+
+void TVLManager::SavePlayer(bool localOnly) {
+    if (SaveManager* saves = Saves()) saves->SavePlayerData(localOnly);
 }
 
 // ---- What the player sees ----

@@ -146,6 +146,7 @@ public:
 private:
     friend struct TVLManagerTestAccess;  // tests link an account without the Tavlo app
     SaveManager* Saves();
+    void SavePlayer(bool localOnly);
     TVLService* Service();
     bool DailyWheelResetDue(const game::PlayerSave& playerData) const;
     engine::Routine AuthenticateCR(std::string deviceId, OnRequestCompleted status);
@@ -167,7 +168,7 @@ private:
     std::optional<TVLAccountData> accountId;
     platform::DateTime expirationDate = platform::DateTime::MinValue();
     bool isRewarding = false;
-    engine::Ref<SaveManager> saveManager;
+    ManagerRef<SaveManager> saveManager;
 };
 
 }  // namespace game

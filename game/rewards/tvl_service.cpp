@@ -32,8 +32,7 @@ TVLAnswer TVLService::Classify(const platform::HttpResponse& response,
     return answer;
 }
 
-void TVLService::Send(const char* method, const char* path, std::string body,
-                      double timeoutSeconds,
+void TVLService::Send(const char* method, const char* path, std::string body, double timeoutSeconds,
                       std::function<void(const platform::HttpResponse&)> done) {
     sent_.push_back({method, path});
     NetworkServices* services = NetworkServices::Find();

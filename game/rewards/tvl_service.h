@@ -80,8 +80,7 @@ public:
     void Track(const std::string& userId, double timeoutSeconds);
 
     /// Steps 1 and 2 of the rule for one HTTP answer.
-    static TVLAnswer Classify(const platform::HttpResponse& response,
-                              bool errorTextIsServiceError);
+    static TVLAnswer Classify(const platform::HttpResponse& response, bool errorTextIsServiceError);
 
 private:
     void Send(const char* method, const char* path, std::string body, double timeoutSeconds,

@@ -1,13 +1,13 @@
-#include "engine/reflect.h"
+#include "game/spinwheel/register_spinwheel.h"
+
 #include "game/spinwheel/spin_wheel_manager.h"
+#include "game/spinwheel/wheel_reward_data.h"
 
 namespace game {
 
 void RegisterSpinWheelTypes(engine::Registry& r) {
-    engine::RegisterComponent<SpinWheelManager>(r, "SpinWheelManager")
-        .Field("startingSpinCount", &SpinWheelManager::startingSpinCount)
-        .Field("spinSoftCap", &SpinWheelManager::spinSoftCap)
-        .Field("spinTimer", &SpinWheelManager::spinTimer);
+    WheelRewardData::Register(r);
+    SpinWheelManager::Register(r);
 }
 
 }  // namespace game

@@ -1,17 +1,38 @@
 #include "game/spinwheel/spin_wheel_manager.h"
 
-#include "game/core/game_manager_link.h"
+#include "engine/reflect.h"
+#include "game/cloud/cloud_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/json_record.h"
+#include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
+#include "game/core/utilities.h"
 
 namespace game {
 
-SaveManager* SpinWheelManager::Saves() {
-    if (!saveManager) saveManager = SaveManager::Instance();
-    return saveManager.Get();
+void SpinWheelManager::Register(engine::Registry& r) {
+    engine::RegisterComponent<SpinWheelManager>(r, "SpinWheelManager")
+        .Field("startingSpinCount", &SpinWheelManager::startingSpinCount)
+        .Field("spinSoftCap", &SpinWheelManager::spinSoftCap)
+        .Field("spinsTilAd", &SpinWheelManager::spinsTilAd)
+        .Field("tvlWinsTilShowRating", &SpinWheelManager::tvlWinsTilShowRating)
+        .Field("spinTimer", &SpinWheelManager::spinTimer)
+        .Field("spinIcon", &SpinWheelManager::spinIcon)
+        .Field("cheatRewardData", &SpinWheelManager::cheatRewardData)
+        .Field("altRewardData", &SpinWheelManager::altRewardData)
+        .Field("wheelRewards", &SpinWheelManager::wheelRewards)
+        .Field("coinSFX", &SpinWheelManager::coinSFX)
+        .Field("jackpotSFX", &SpinWheelManager::jackpotSFX)
+        .Field("failedSFX", &SpinWheelManager::failedSFX)
+        .Field("cheatReward", &SpinWheelManager::cheatReward);
 }
 
 game::PlayerSave& SpinWheelManager::PlayerSave() {
-    return Saves()->PlayerSave();
+    return PlayerRecordOf(saveManager);
+}
+
+void SpinWheelManager::SavePlayer() {
+    if (SaveManager* saves = saveManager.Get()) saves->SavePlayerData(false);
 }
 
 bool SpinWheelManager::HasSpin() {
@@ -23,15 +44,90 @@ bool SpinWheelManager::UnderSpinSoftCap() {
 
 void SpinWheelManager::Start() {
     BaseManager::Start();
-    Saves();
+    saveManager.Get();
+    // A rhythm of 0 spins would divide by zero: it means no spin ads.
+    if (spinsTilAd == 0 || spinsTilAd < -1)
+        engine::Log::Warning("spinsTilAd {0} is not -1 or positive: no ads after spins",
+                             spinsTilAd);
+}
+
+void SpinWheelManager::UseSpin() {
+    game::PlayerSave& record = PlayerSave();
+    --record.spins;
+    ++spinsThisSession;
+    lastSpinTime = ReferenceClock::Get().CurrTime();
+    record.lastSpin = lastSpinTime.ToText();
+    if (record.spins < 0) record.spins = 0;
+    OnSpinsUpdated.Raise();
+    SavePlayer();
 }
 
 void SpinWheelManager::AddSpin(int delta, bool useSoftCap, bool saveSpins) {
     if (useSoftCap && !UnderSpinSoftCap()) return;
     PlayerSave().spins += delta;
-    if (UnderSpinSoftCap()) lastSpinTime = GameManagerLink::CurrTime().AddSeconds(spinTimer * 60.0);
-    if (saveSpins) Saves()->SavePlayerData(false);
+    if (UnderSpinSoftCap())
+        lastSpinTime = ReferenceClock::Get().CurrTime().AddSeconds(spinTimer * 60.0);
+    if (saveSpins) SavePlayer();
     OnSpinsUpdated.Raise();
+}
+
+bool SpinWheelManager::WillPlaySpinAd() const {
+    if (spinsTilAd <= 0) return false;
+    return spinsThisSession % spinsTilAd == 0;
+}
+
+void SpinWheelManager::CheckShowRating() {
+    if (++currTvlWins < tvlWinsTilShowRating) return;
+    currTvlWins = 0;
+    if (GameManager* game = GameManager::Instance()) game->ShowRatePopup();
+}
+
+void SpinWheelManager::GetJackpotServer() {
+    CloudManager* cloud = CloudManager::Instance();
+    if (!cloud) return;
+    engine::Ref<SpinWheelManager> self(this);
+    for (const char* id : {"tvl", "coins"}) {
+        cloud->GetData(kJackpotTable, id, [self](const std::string& json, bool success) {
+            if (SpinWheelManager* manager = self.Get(); manager && success)
+                manager->AddJackpotRow(json);
+        });
+    }
+}
+
+bool SpinWheelManager::AddJackpotRow(const std::string& json) {
+    WheelServerData row;
+    std::string error;
+    if (!json_record::ParseRecord(json, row, &error) || row.id.empty()) {
+        engine::Log::Warning("No jackpot row in {0}: {1}", kJackpotTable,
+                             error.empty() ? json : error);
+        return false;
+    }
+    // The menu asks again on every visit until the server data is in: keep one row per id.
+    for (WheelServerData& existing : wheelJackpot) {
+        if (existing.id == row.id) {
+            existing = row;
+            return true;
+        }
+    }
+    wheelJackpot.push_back(row);
+    return true;
+}
+
+std::optional<WheelServerData> SpinWheelManager::GetJackpot() const {
+    std::vector<std::string> ids;
+    std::vector<float> chances;
+    for (const WheelServerData& row : wheelJackpot) {
+        ids.push_back(row.id);
+        chances.push_back(row.chance);
+    }
+    return GetReward(Utilities::RandomizeData(ids, chances));
+}
+
+std::optional<WheelServerData> SpinWheelManager::GetReward(const std::string& id) const {
+    for (const WheelServerData& row : wheelJackpot) {
+        if (row.id == id) return row;
+    }
+    return std::nullopt;
 }
 
 void SpinWheelManager::LoadSavedData(const game::PlayerSave& playerData) {
@@ -42,13 +138,13 @@ void SpinWheelManager::LoadSavedData(const game::PlayerSave& playerData) {
     }
     lastSpinTime = *parsed;
     if (lastSpinTime.Year() == 1 || !UnderSpinSoftCap()) return;  // never spun, or full
-    double elapsed = GameManagerLink::CurrTime().SecondsSince(lastSpinTime) / 60.0;
+    double elapsed = ReferenceClock::Get().CurrTime().SecondsSince(lastSpinTime) / 60.0;
     // One spin per whole interval after the first; the rest of the interval is dropped.
     while (elapsed > spinTimer) {
         if (!UnderSpinSoftCap()) return;
         AddSpin(1, false, false);
         if (UnderSpinSoftCap()) {
-            lastSpinTime = GameManagerLink::CurrTime();
+            lastSpinTime = ReferenceClock::Get().CurrTime();
             PlayerSave().lastSpin = lastSpinTime.ToText();
         }
         elapsed -= spinTimer;

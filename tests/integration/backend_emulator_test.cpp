@@ -66,6 +66,7 @@ TEST_F(BackendEmulatorTest, DatabaseReadsAndReplacesNodesOfOneTree) {
 
 TEST_F(BackendEmulatorTest, BadPathsAndBodiesAreRefusedAndChangeNothing) {
     const std::string before = Get("");
+    const std::string deep(70, '[');
     const std::pair<const char*, const char*> cases[] = {
         {"players/p1", "not json"},
         {"players/p1", R"({"a.b":1})"},  // a key inside the body is a
@@ -75,10 +76,14 @@ TEST_F(BackendEmulatorTest, BadPathsAndBodiesAreRefusedAndChangeNothing) {
         {"players//x", "1"},
         {"players/x%00y", "1"},
         {"players/$id", "1"},
+        {"players/%FF", "1"},    // not UTF-8: it could never be read back as JSON
+        {"players/a%2Fb", "1"},  // an encoded '/' is not a separator
+        {"players/p1", deep.c_str()},
     };
     for (const auto& [path, body] : cases) EXPECT_EQ(Put(path, body), 400) << path << " " << body;
     EXPECT_EQ(emulator.Call(HttpMethod::Get, "/db/a..b.json").status, 400);
     EXPECT_EQ(Get(""), before);
+    EXPECT_EQ(emulator.Call(HttpMethod::Get, "/db/players.json").status, 200);
 
     // Quotes and SQL are just text in a key.
     const std::string key = "x'); DROP TABLE nodes;--";

@@ -134,8 +134,9 @@ TEST(PartnerService, TracksAreKeptAndResetForgetsTheAccounts) {
     EXPECT_TRUE(partner.Json(HttpMethod::Get, "/admin/tracks").empty());
     EXPECT_TRUE(partner.Json(HttpMethod::Get, "/admin/devices").empty());
     // An account id holding "error" would make a successful login look like a failure.
-    EXPECT_EQ(partner.Call(HttpMethod::Post, "/admin/devices",
-                           Json{{"device_id", "P"}, {"account_id", "an-error"}}.dump())
+    EXPECT_EQ(partner
+                  .Call(HttpMethod::Post, "/admin/devices",
+                        Json{{"device_id", "P"}, {"account_id", "an-error"}}.dump())
                   .status,
               400);
 }

@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "devservices/service_server.h"
 #include "tests/support/running_emulator.h"
 
 extern char** environ;
@@ -49,6 +52,15 @@ public:
         if (!line.empty() && line.back() == '\n') line.pop_back();
         return line;
     }
+    /// The lines it prints at start, up to and with the one that starts with `last`.
+    std::vector<std::string> ReadUntil(const std::string& last) {
+        std::vector<std::string> lines;
+        for (std::string line = ReadLine(); !line.empty(); line = ReadLine()) {
+            lines.push_back(line);
+            if (line.starts_with(last)) break;
+        }
+        return lines;
+    }
     /// Asks it to stop and returns its exit status.
     int Stop() {
         kill(pid_, SIGTERM);
@@ -56,6 +68,24 @@ public:
         waitpid(pid_, &status, 0);
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    /// Asks it to stop; false when it is still running `seconds` later (it is killed then).
+    bool StopsWithin(double seconds) {
+        kill(pid_, SIGTERM);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                pid_ = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        pid_ = -1;
+        return true;
     }
 
 private:
@@ -70,12 +100,16 @@ TEST(ServicesExecutable, ServesTheUrlsItPrintsAndStopsCleanly) {
     ServicesProcess services({"--port", "0", "--data", (folder.Path() / "data").string(),
                               "--server-tables", tables.string()});
 
-    std::string base;
-    for (std::string line = services.ReadLine(); !line.empty() && base.empty();
-         line = services.ReadLine()) {
+    std::string base, tokenLine;
+    for (const auto& line : services.ReadUntil("  admin token")) {
         if (line.starts_with("  backend")) base = line.substr(line.find("http://"));
+        if (line.starts_with("  admin token")) tokenLine = line;
     }
     ASSERT_TRUE(base.starts_with("http://127.0.0.1:")) << base;
+    const auto tokenFile = devservices::AdminTokenFile(folder.Path() / "data");
+    EXPECT_NE(tokenLine.find(tokenFile.string()), std::string::npos) << tokenLine;
+    EXPECT_EQ(std::filesystem::status(tokenFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     platform::CompletionQueue queue;
     platform::CurlHttpClient client([&](std::function<void()> fn) { queue.Post(std::move(fn)); });
@@ -88,8 +122,60 @@ TEST(ServicesExecutable, ServesTheUrlsItPrintsAndStopsCleanly) {
                 });
     ASSERT_TRUE(testing_support::DrainUntil(queue, [&] { return done; }));
     EXPECT_EQ(answer.body, "42");
+
+    // Admin routes answer only with the token from the file.
+    const std::string token = devservices::ReadAdminTokenFile(folder.Path() / "data").value_or("");
+    for (const auto& headers :
+         {platform::HttpHeaders{}, platform::HttpHeaders{{"X-Admin-Token", token}}}) {
+        done = false;
+        client.Send({HttpMethod::Get, base + "/admin/faults", headers, {}, 2, 5},
+                    [&](const platform::HttpResponse& r) {
+                        answer = r;
+                        done = true;
+                    });
+        ASSERT_TRUE(testing_support::DrainUntil(queue, [&] { return done; }));
+        EXPECT_EQ(answer.status, headers.empty() ? 401 : 200);
+    }
     EXPECT_EQ(services.Stop(), 0);
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "data" / "backend.sqlite"));
+}
+
+TEST(ServicesExecutable, ASecondInstanceCannotTakeThePort) {
+    TempFolder folder;
+    ServicesProcess first({"--port", "0", "--data", (folder.Path() / "a").string()});
+    const std::string base = first.ReadUntil("  backend").back();
+    const std::string port = base.substr(base.rfind(':') + 1);
+    ServicesProcess second({"--port", port, "--data", (folder.Path() / "b").string()});
+    EXPECT_EQ(second.ReadLine(), "");  // nothing served
+    EXPECT_EQ(second.Stop(), 1);
+}
+
+// A body built to cost the most work the server accepts: the stop must not wait for it.
+TEST(ServicesExecutable, StopsPromptlyWhileAHostileRequestIsInFlight) {
+    TempFolder folder;
+    ServicesProcess services({"--port", "0", "--data", (folder.Path() / "data").string()});
+    std::string base = services.ReadUntil("  backend").back();
+    base = base.substr(base.find("http://"));
+    std::string manyKeys = "{";
+    for (int i = 0; manyKeys.size() < 1'000'000; ++i)
+        manyKeys += (i ? ",\"" : "\"") + std::to_string(i) + "\":1";
+    manyKeys += "}";
+    platform::CompletionQueue queue;
+    platform::CurlHttpClient client([&](std::function<void()> fn) { queue.Post(std::move(fn)); });
+    bool done = false;
+    long status = 0;
+    const platform::HttpHeaders json = {{"Content-Type", "application/json"}};
+    client.Send({HttpMethod::Put, base + "/db/players/p.json", json, manyKeys, 2, 30},
+                [&](const platform::HttpResponse& r) {
+                    status = r.status;
+                    done = true;
+                });
+    ASSERT_TRUE(testing_support::DrainUntil(
+        queue, [&] { return done; }, 30));
+    EXPECT_EQ(status, 400);
+    client.Send({HttpMethod::Put, base + "/db/players/p.json", json, manyKeys, 2, 30}, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(services.StopsWithin(5));
 }
 
 TEST(ServicesExecutable, BadFlagsAreRefused) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -25,10 +26,12 @@ inline std::filesystem::path SeedTablesFile() {
 class RunningEmulator {
 public:
     explicit RunningEmulator(std::filesystem::path tables = SeedTablesFile(),
-                             std::filesystem::path data = {}) {
+                             std::filesystem::path data = {}, std::string accessToken = {}) {
         devservices::BackendEmulatorOptions options;
         options.dataFolder = data.empty() ? folder_.Path() : data;
         options.serverTables = std::move(tables);
+        options.accessToken = accessToken;
+        accessToken_ = std::move(accessToken);
         std::string error;
         emulator_ = devservices::BackendEmulator::Start(options, &error);
         EXPECT_TRUE(emulator_) << error;
@@ -36,18 +39,25 @@ public:
     devservices::BackendEmulator& Get() { return *emulator_; }
     std::string Url(const std::string& path) const { return emulator_->BaseUrl() + path; }
 
-    /// A blocking request for test set-up and checks (never used by game code).
+    /// A blocking request for test set-up and checks (never used by game code); it carries
+    /// the admin token (and the access token when there is one) unless `headers` are given.
     platform::HttpResponse Call(platform::HttpMethod method, const std::string& path,
-                                const std::string& body = {}) {
+                                const std::string& body = {},
+                                std::optional<platform::HttpHeaders> headers = std::nullopt) {
+        if (!headers) {
+            headers = platform::HttpHeaders{{"X-Admin-Token", emulator_->AdminToken()}};
+            if (!accessToken_.empty()) headers->emplace_back("X-Galerun-Token", accessToken_);
+        }
         platform::CompletionQueue queue;
         platform::CurlHttpClient client(
             [&](std::function<void()> fn) { queue.Post(std::move(fn)); });
         platform::HttpResponse result;
         bool done = false;
-        client.Send({method, Url(path), {}, body, 2, 5}, [&](const platform::HttpResponse& r) {
-            result = r;
-            done = true;
-        });
+        client.Send({method, Url(path), *headers, body, 2, 5},
+                    [&](const platform::HttpResponse& r) {
+                        result = r;
+                        done = true;
+                    });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done && std::chrono::steady_clock::now() < deadline) {
             queue.Drain();
@@ -66,6 +76,7 @@ public:
 
 private:
     TempFolder folder_;
+    std::string accessToken_;
     std::unique_ptr<devservices::BackendEmulator> emulator_;
 };
 

@@ -37,7 +37,8 @@ public:
     devservices::PartnerService& Get() { return *service_; }
     const std::filesystem::path& DataFolder() const { return folder_.Path(); }
 
-    /// A blocking request with the partner credentials (or `headers` instead).
+    /// A blocking request with the partner credentials and the admin token (or `headers`
+    /// instead).
     platform::HttpResponse Call(
         platform::HttpMethod method, const std::string& path, const std::string& body = {},
         std::optional<std::vector<std::pair<std::string, std::string>>> headers = std::nullopt) {
@@ -46,11 +47,17 @@ public:
             [&](std::function<void()> fn) { queue.Post(std::move(fn)); });
         platform::HttpResponse result;
         bool done = false;
-        platform::HttpRequest request{method, service_->BaseUrl() + path,
-                                      headers ? *headers
-                                              : std::vector<std::pair<std::string, std::string>>{
-                                                    {"key", kKey}, {"secret", Secret()}},
-                                      body, 2, 5};
+        platform::HttpRequest request{
+            method,
+            service_->BaseUrl() + path,
+            headers ? *headers
+                    : std::vector<std::pair<std::string, std::string>>{{"key", kKey},
+                                                                       {"secret", Secret()},
+                                                                       {"X-Admin-Token",
+                                                                        service_->AdminToken()}},
+            body,
+            2,
+            5};
         client.Send(request, [&](const platform::HttpResponse& r) {
             result = r;
             done = true;

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "game/cloud/cloud_manager.h"
-#include "game/core/game_manager_link.h"
 #include "game/core/save_manager.h"
 #include "game/economy/item_manager.h"
 #include "game/rewards/tvl_manager.h"
@@ -55,7 +54,6 @@ public:
         saves = game::SaveManager::Instance();
         items = game::ItemManager::Instance();
     }
-    ~CloudSaveGame() { game::GameManagerLink::Get() = {}; }
 
     bool Ready() {
         return StepUntil([&] { return cloud->IsBackendReady(); });

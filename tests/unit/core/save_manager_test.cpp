@@ -184,7 +184,8 @@ TEST(SaveManagerHooksTest, LoadedRecordsAccrueFreeSpinsAndDropExpiredSavedTVL) {
     GameRun run(folder);
     run.Boot();
     const auto now = platform::DateTime::FromCivil(2026, 12, 23, 12, 0);
-    game::GameManagerLink::Get().currTime = [=] { return now; };
+    const game::FixedClock clock(now);
+    const game::ScopedClock installed(clock);
     SaveManager* saves = SaveManager::Instance();
     struct Case {
         const char* name;

@@ -1,42 +1,27 @@
 #pragma once
 // Shared by the save and economy tests: a private data folder per test, and a boot scene with
 // the managers that share the player record, over small inline tables.
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "game/core/game_manager_link.h"
+#include "game/cloud/network_services.h"
+#include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
 #include "platform/files.h"
+#include "tests/support/fake_network.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_world.h"
 
 namespace save_test {
 
 namespace fs = std::filesystem;
 
-/// A fresh folder that is removed, after the queued save writes, at the end of the test.
-class TempDataFolder {
+/// The test support's temporary folder, once the queued save writes have reached it.
+class TempDataFolder : public testing_support::TempFolder {
 public:
-    TempDataFolder() {
-        static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() /
-                ("galerun-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDataFolder() {
-        game::SaveManager::FlushWrites();
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-    fs::path File(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
+    ~TempDataFolder() { game::SaveManager::FlushWrites(); }
+    fs::path File(const std::string& name) const { return Path() / name; }
 };
 
 inline engine::EngineConfig ConfigFor(const TempDataFolder& folder) {
@@ -65,13 +50,24 @@ inline constexpr const char* kAssets = R"({ "type": "PlayerAssetDatabase", "data
   { "id": "default", "m_is2d": true }, { "id": "ember" }, { "id": "frost" } ] })";
 inline constexpr const char* kIcons = R"({ "type": "IconDatabase", "data": [
   { "id": "coinIcon", "m_iconSprite": "coin" }, { "id": "gemIcon", "m_iconSprite": "gem" },
-  { "id": "shieldIcon", "m_iconSprite": "shield" }, { "id": "noSprite" } ] })";
+  { "id": "shieldIcon", "m_iconSprite": "shield" }, { "id": "noSprite" },
+  { "id": "giftIcon", "m_iconSprite": "gift" }, { "id": "tavloIcon", "m_iconSprite": "tavlo" } ] })";
 
-/// The boot scene's managers, with the starting items and amounts these tests expect.
-inline std::string BootScene(
-    const std::string& startingItems = R"([ { "id": "default", "quantity": 1 },
-                                                                     { "id": "shield", "quantity": 2 } ])",
-    const std::string& defaultAsset = "default") {
+inline constexpr const char* kStartingItems =
+    R"([ { "id": "default", "quantity": 1 }, { "id": "shield", "quantity": 2 } ])";
+
+/// The managers of the start-up gate: the game manager (whose time fetch the run answers) and
+/// what it asks for. The backend never gets ready, so the gate stops at the version check.
+inline constexpr const char* kGateManagers = R"(,
+      { "name": "GameManager", "components": [ { "type": "GameManager", "iconDB": "icons" },
+          { "type": "CheatManager" }, { "type": "SceneController" }, { "type": "AudioManager" },
+          { "type": "CloudManager" } ] })";
+
+/// The boot scene's managers, with the starting items and amounts these tests expect; `more`
+/// adds objects (kGateManagers for a boot with the start-up gate).
+inline std::string BootScene(const std::string& startingItems = kStartingItems,
+                             const std::string& defaultAsset = "default",
+                             const std::string& more = "") {
     return R"({ "objects": [
       { "name": "SaveManager", "components": [ { "type": "SaveManager" } ] },
       { "name": "CurrencyManager", "components": [ { "type": "CurrencyManager", "startingCoins": 100, "startingPremium": 5 } ] },
@@ -79,20 +75,32 @@ inline std::string BootScene(
       { "name": "ItemManager", "components": [ { "type": "ItemManager", "itemDB": "items", "playerAssetDB": "playerAssets",
           "iconDB": "icons", "defaultPlayerAsset": ")" +
            defaultAsset + R"(", "startingItems": )" + startingItems + R"( } ] },
-      { "name": "TVLManager", "components": [ { "type": "TVLManager" } ] } ] })";
+      { "name": "TVLManager", "components": [ { "type": "TVLManager" } ] })" +
+           more + " ] }";
 }
 
-/// One run of the game over a data folder: the boot scene loaded and started.
+/// One run of the game over a data folder: the boot scene loaded and started. A game manager
+/// in the scene is told `serverTime` by its time fetch.
 class GameRun {
 public:
-    explicit GameRun(const TempDataFolder& folder, const std::string& scene = BootScene())
+    explicit GameRun(const TempDataFolder& folder, const std::string& scene = BootScene(),
+                     const std::string& serverTime = "2026-12-23T13:45:07Z")
         : world_(std::make_unique<testing_support::TestWorld>(ConfigFor(folder))) {
+        auto queue = std::make_shared<platform::CompletionQueue>();
+        game::BackendSettings settings;
+        settings.serverTimeUrl = "https://time.example.com/GetTime";
+        world_->GetEngine().AddSystem(std::make_unique<game::NetworkServices>(
+            queue,
+            std::make_unique<testing_support::FakeHttp>(queue,
+                                                        testing_support::TimeAnswer(serverTime)),
+            std::make_unique<testing_support::PendingBackend>(), settings));
         world_->AddAsset("items", kItems);
         world_->AddAsset("playerAssets", kAssets);
         world_->AddAsset("icons", kIcons);
+        for (const char* popup : {"NoConnectionPopup", "LoadingScreen"})
+            world_->AddScene(popup, R"({ "objects": [] })");
         world_->AddScene("Boot", scene);
     }
-    ~GameRun() { game::GameManagerLink::Get() = {}; }
 
     /// Loads the boot scene and runs the frame in which the managers start.
     void Boot() {

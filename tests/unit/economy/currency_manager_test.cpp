@@ -116,14 +116,16 @@ TEST_F(CurrencyTest, CurrencyNamesAndCostStrings) {
     EXPECT_EQ(coin.CostType(), CurrencyType::premium);
 }
 
-TEST_F(CurrencyTest, IconsComeFromTheGameManagersLookup) {
-    game::GameManagerLink::Get().getIcon = [](const std::string& id) {
-        return engine::SpriteRef{"sprite:" + id};
-    };
-    EXPECT_EQ(currency_->GetCurrencyIcon(CurrencyType::coins).name, "sprite:coinIcon");
-    EXPECT_EQ(currency_->GetCurrencyIcon(CurrencyType::premium).name, "sprite:gemIcon");
-    EXPECT_EQ(currency_->GetTVLIcon(true).name, "sprite:giftIcon");
-    EXPECT_EQ(currency_->GetTVLIcon(false).name, "sprite:tavloIcon");
+TEST(CurrencyIconTest, IconsComeFromTheGameManagersLookup) {
+    TempDataFolder folder;
+    GameRun run(folder, save_test::BootScene(save_test::kStartingItems, "default",
+                                             save_test::kGateManagers));
+    run.Boot();
+    CurrencyManager* currency = CurrencyManager::Instance();
+    EXPECT_EQ(currency->GetCurrencyIcon(CurrencyType::coins).name, "coin");
+    EXPECT_EQ(currency->GetCurrencyIcon(CurrencyType::premium).name, "gem");
+    EXPECT_EQ(currency->GetTVLIcon(true).name, "gift");
+    EXPECT_EQ(currency->GetTVLIcon(false).name, "tavlo");
 }
 
 TEST(CurrencyRestartTest, BalancesSurviveARestartAndTheMultiplierDoesNot) {
@@ -146,7 +148,8 @@ TEST(CurrencyRestartTest, BalancesSurviveARestartAndTheMultiplierDoesNot) {
 
 TEST(CurrencyDisplayTest, ShowsTheBalanceAndTheMultiplierWhileEnabled) {
     TempDataFolder folder;
-    GameRun run(folder);
+    GameRun run(folder, save_test::BootScene(save_test::kStartingItems, "default",
+                                             save_test::kGateManagers));
     run.Boot();
     run.World().AddScene("Hud", R"({ "objects": [
       { "name": "Coins", "components": [ { "type": "CurrencyDisplay", "currencyType": "coins",
@@ -154,9 +157,6 @@ TEST(CurrencyDisplayTest, ShowsTheBalanceAndTheMultiplierWhileEnabled) {
         "children": [ { "name": "Mult" } ] },
       { "name": "Earned", "components": [ { "type": "CurrencyDisplay", "currencyType": "coins",
           "showLevelAccumulated": true } ] } ] })");
-    game::GameManagerLink::Get().getIcon = [](const std::string& id) {
-        return engine::SpriteRef{id};
-    };
     CurrencyManager* currency = CurrencyManager::Instance();
     currency->TrackLevelEarnings();
     run.World().LoadScene("Hud");
@@ -167,7 +167,7 @@ TEST(CurrencyDisplayTest, ShowsTheBalanceAndTheMultiplierWhileEnabled) {
     engine::SceneObject* mult = balance->GetObject().Find("Mult");
     ASSERT_TRUE(mult);
 
-    EXPECT_EQ(balance->Shown().icon.name, "coinIcon");
+    EXPECT_EQ(balance->Shown().icon.name, "coin");
     EXPECT_EQ(balance->Shown().currencyText, "100");
     EXPECT_FALSE(balance->Shown().multiplierShown);
     EXPECT_FALSE(mult->ActiveSelf());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "game/economy/currency_manager.h"
 #include "game/rewards/tvl_manager.h"
 #include "tests/support/shipped_game.h"
@@ -118,7 +120,8 @@ TEST_F(ItemTest, ABuyableItemIsAnUnownedNonGameItemWithinTheCoinBalance) {
 
 TEST_F(ItemTest, ThePiggyBankCountsAsBrokenOnlyOnTheSameCalendarDay) {
     const auto serverStart = platform::DateTime::FromCivil(2026, 12, 5, 9, 30);
-    game::GameManagerLink::Get().serverTimeStart = [=] { return serverStart; };
+    auto clock = std::make_unique<game::FixedClock>(serverStart);
+    auto installed = std::make_unique<game::ScopedClock>(*clock);
     struct Case {
         std::string lastBreak;
         bool claimed;
@@ -142,7 +145,7 @@ TEST_F(ItemTest, ThePiggyBankCountsAsBrokenOnlyOnTheSameCalendarDay) {
                   c.writtenBack);
     }
     // Never broken, even before the server time has arrived (both at the minimum date-time).
-    game::GameManagerLink::Get().serverTimeStart = nullptr;
+    installed.reset();
     items_->CheckLastBreak("0001-01-01T00:00:00");
     EXPECT_FALSE(items_->ClaimedBank());
     items_->ClaimTVLBank();

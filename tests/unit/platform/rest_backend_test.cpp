@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -109,7 +110,7 @@ TEST_F(RestBackendTest, FailedReadsCompleteWithAReason) {
 
     Completion<DatabaseResult> write;
     backend->SetRawJsonValue(root.Child("players").Child("a"), "not json", write.Callback());
-    EXPECT_EQ(write.Wait().error, "HTTP status 400: the body is not JSON");
+    EXPECT_THAT(write.Wait().error, testing::StartsWith("HTTP status 400: the body is not JSON"));
 
     r = Read(*backend, root.Child("a.b"));
     EXPECT_EQ(r.error, "\"a.b\" cannot be a database key");

@@ -263,3 +263,129 @@ TEST_F(PhysicsTest, GrowingObjectGrowsItsCollider) {
 }
 
 }  // namespace
+
+// A wheel of twelve small pegs on a hinge, and a thin trigger at the top as its pointer.
+std::string PegWheel(const char* detection) {
+    std::string pegs;
+    for (int i = 0; i < 12; ++i) {
+        const float a = (15.0f + 30.0f * static_cast<float>(i)) * 3.14159265f / 180.0f;
+        pegs += fmt::format(
+            R"({}{{ "name": "Peg{}", "position": [{}, {}, 0],
+            "components": [ {{ "type": "CircleCollider", "radius": 0.05, "isTrigger": true }} ] }})",
+            i ? "," : "", i, 2 * std::cos(a), 2 * std::sin(a));
+    }
+    return fmt::format(R"({{ "objects": [
+      {{ "name": "Wheel", "components": [
+          {{ "type": "Rigidbody", "useGravity": false, "angularDrag": 0, "inertia": 2,
+             "collisionDetection": "{}" }},
+          {{ "type": "HingeJoint" }} ], "children": [ {} ] }},
+      {{ "name": "Pointer", "position": [0, 2, 0], "components": [
+          {{ "type": "BoxCollider", "size": [0.05, 0.4], "isTrigger": true }}, {{ "type": "ContactLog" }} ] }} ] }})",
+                       detection, pegs);
+}
+
+// At 60 rad/s a peg moves far past the pointer within one step; each must still report, in
+// the order the pegs pass (turning anticlockwise, from Peg2 down to Peg0, then Peg11, ...).
+TEST_F(PhysicsTest, PegsOfAFastWheelEachPassThePointerInOrder) {
+    auto passes = [&](const char* detection) {
+        g_log.clear();
+        world.AddScene(detection, PegWheel(detection));
+        scene = &world.LoadScene(detection);
+        Find("Wheel")->GetComponent<Rigidbody>()->SetAngularVelocity({0, 0, 60});
+        world.RunFor(1.0);
+        std::vector<int> pegs;
+        for (const std::string& line : g_log) {
+            if (line.starts_with("Pointer triggerEnter Peg"))
+                pegs.push_back(
+                    std::stoi(line.substr(std::string("Pointer triggerEnter Peg").size())));
+        }
+        world.GetEngine().Scenes().UnloadSceneAsync(detection);
+        world.Step(2);
+        return pegs;
+    };
+    const std::vector<int> pegs = passes("Continuous");
+    const double turned = 60.0 * 1.0;  // no damping: the speed holds
+    EXPECT_NEAR(static_cast<double>(pegs.size()), turned / (2 * 3.14159265 / 12), 2.0);
+    ASSERT_FALSE(pegs.empty());
+    EXPECT_EQ(pegs.front(), 2);
+    for (size_t i = 1; i < pegs.size(); ++i)
+        ASSERT_EQ(pegs[i], (pegs[i - 1] + 11) % 12) << "pass " << i;
+    // Looked for once per step, most passes go unseen: that is what the continuous mode is for.
+    EXPECT_LT(passes("Discrete").size(), pegs.size() / 2);
+}
+
+TEST_F(PhysicsTest, AHingeHoldsItsBodyAtThePivotFollowsItWhenMovedAndDrivesAMotor) {
+    Load(R"({ "objects": [
+      { "name": "Stand", "position": [1, 1, 0], "children": [
+        { "name": "Arm", "components": [
+            { "type": "Rigidbody", "mass": 1, "angularDrag": 0 },
+            { "type": "BoxCollider", "size": [2, 0.2], "center": [1, 0] },
+            { "type": "HingeJoint", "maxMotorTorque": 50 } ] } ] } ] })");
+    engine::SceneObject* arm = Find("Stand/Arm");
+    auto* rb = arm->GetComponent<Rigidbody>();
+    auto* hinge = arm->GetComponent<engine::HingeJoint>();
+    // Gravity swings the arm about the pivot instead of dropping it.
+    world.RunFor(0.5);
+    ASSERT_TRUE(hinge->IsBuilt());
+    EXPECT_NEAR(arm->GetTransform().Position().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(arm->GetTransform().Position().y, 1.0f, 1e-3f);
+    EXPECT_LT(rb->AngularVelocity().z, -1.0f);
+
+    // Code moves the stand: the pivot goes along.
+    Find("Stand")->GetTransform().SetPosition({4, 1, 0});
+    world.Step(5);
+    EXPECT_NEAR(hinge->WorldAnchor().x, 4.0f, 1e-3f);
+    EXPECT_NEAR(arm->GetTransform().Position().x, 4.0f, 1e-2f);
+
+    rb->useGravity = false;
+    rb->SetEnabled(false);
+    rb->SetEnabled(true);
+    hinge->useMotor = true;
+    hinge->motorSpeed = 3;
+    world.RunFor(0.5);
+    EXPECT_NEAR(rb->AngularVelocity().z, 3.0f, 1e-2f);
+
+    // Without its hinge, and with gravity back, the arm falls.
+    rb->useGravity = true;
+    rb->SetEnabled(false);
+    rb->SetEnabled(true);
+    hinge->SetEnabled(false);
+    EXPECT_FALSE(hinge->IsBuilt());
+    world.RunFor(0.5);
+    EXPECT_LT(arm->GetTransform().Position().y, 0.0f);
+    // A hinged body destroyed with its joint live leaves nothing dangling.
+    hinge->SetEnabled(true);
+    world.Step(2);
+    ASSERT_TRUE(hinge->IsBuilt());
+    engine::Destroy(rb);
+    world.Step(2);
+    EXPECT_FALSE(hinge->IsBuilt());
+}
+
+TEST_F(PhysicsTest, InertiaSpeedLimitAndAngularDampingShapeATurn) {
+    Load(R"({ "objects": [
+      { "name": "Light", "components": [
+          { "type": "Rigidbody", "useGravity": false, "angularDrag": 0, "inertia": 4 },
+          { "type": "CircleCollider" }, { "type": "HingeJoint" } ] },
+      { "name": "Capped", "position": [5, 0, 0], "components": [
+          { "type": "Rigidbody", "useGravity": false, "angularDrag": 0, "inertia": 4,
+            "maxAngularVelocity": 20, "collisionDetection": "Continuous" },
+          { "type": "CircleCollider" }, { "type": "HingeJoint" } ] },
+      { "name": "Damped", "position": [10, 0, 0], "components": [
+          { "type": "Rigidbody", "useGravity": false, "angularDrag": 1 },
+          { "type": "CircleCollider" }, { "type": "HingeJoint" } ] } ] })");
+    auto* light = Find("Light")->GetComponent<Rigidbody>();
+    auto* capped = Find("Capped")->GetComponent<Rigidbody>();
+    auto* damped = Find("Damped")->GetComponent<Rigidbody>();
+    world.Step();
+    // A torque acts for one step, whatever the step is divided into.
+    light->AddTorque({0, 0, 1000});
+    capped->AddTorque({0, 0, 1e6f});
+    damped->SetAngularVelocity({0, 0, 10});
+    world.GetEngine().GetSystem<engine::PhysicsWorld>()->FixedStep(world.GetEngine(), 0.02f);
+    EXPECT_NEAR(light->AngularVelocity().z, 1000 * 0.02f / 4, 1e-3f);
+    EXPECT_FLOAT_EQ(capped->AngularVelocity().z, 20.0f);
+    world.RunFor(1.0);
+    EXPECT_NEAR(damped->AngularVelocity().z, 10 * std::exp(-1.0f), 0.2f);
+    EXPECT_FLOAT_EQ(capped->AngularVelocity().z, 20.0f);
+}

@@ -241,6 +241,61 @@ TEST_F(UiTest, DrawListShowsActiveTextsAndFillAmounts) {
     EXPECT_FLOAT_EQ(it->fillAmount, 0.4f);
 }
 
+// A 400 x 100 bar in the middle of the canvas, turned and scaled, with a child at its right end.
+constexpr const char* kTurnedScene =
+    R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" }, { "type": "Hit" } ], "children": [
+    { "name": "Bar", "rect": { "anchor": [0.5, 0.5], "size": [400, 100] }, "rotation": [0, 0, 90], "scale": [1.5, 1.5, 1],
+      "components": [ { "type": "Image" },
+                      { "type": "Button", "onClick": [ { "target": "Canvas", "call": "Hit.Note" } ] } ],
+      "children": [ { "name": "Tip", "rect": { "anchor": [1, 0.5], "pivot": [1, 0.5], "size": [100, 100] },
+                      "components": [ { "type": "Text", "text": "tip" } ] } ] } ] } ] })";
+
+TEST_F(UiTest, TurnedAndScaledItemsDrawAndTakeTapsWhereTheyAre) {
+    world.AddScene("Turned", kTurnedScene);
+    world.LoadScene("Turned");
+    const auto list = engine::BuildDrawList(world.GetEngine());
+    const auto* bar = engine::FindDrawItem(list, "Canvas/Bar");
+    ASSERT_TRUE(bar);
+    EXPECT_NEAR(bar->AngleDegrees(), 90, 1e-3f);
+    EXPECT_NEAR(bar->Scale().x, 1.5f, 1e-4f);
+    EXPECT_NEAR(bar->Bounds().size.x, 150, 1e-2f);  // 100 tall, turned on its side, 1.5 times
+    EXPECT_NEAR(bar->Bounds().size.y, 600, 1e-2f);
+    EXPECT_NEAR(bar->Center().x, 540, 1e-3f);
+    // The child turns and scales with its parent: the bar's right end is now at its top.
+    const auto* tip = engine::FindDrawItem(list, "Canvas/Bar/Tip", engine::DrawItem::Kind::Text);
+    ASSERT_TRUE(tip);
+    EXPECT_NEAR(tip->Center().x, 540, 1e-2f);
+    EXPECT_NEAR(tip->Center().y, 960 + 150 * 1.5f, 1e-2f);
+    EXPECT_NEAR(tip->AngleDegrees(), 90, 1e-3f);
+    EXPECT_EQ(tip->size, glm::vec2(100, 100));  // its own size, which text wraps at
+
+    Tap({540, 1200});  // on the turned bar, outside where it would lie unturned
+    Tap({700, 960});   // inside the unturned rectangle only
+    EXPECT_EQ(g_hits, (std::vector<std::string>{"Canvas"}));
+    // Scaled to nothing (a popup before it appears), it takes no taps.
+    world.GetEngine()
+        .Scenes()
+        .GetSceneByName("Turned")
+        ->Find("Canvas/Bar")
+        ->GetTransform()
+        .SetLocalScale(glm::vec3(0));
+    Tap({540, 960});
+    EXPECT_EQ(g_hits.size(), 1u);
+}
+
+TEST_F(UiTest, ParticlesDrawByTheirSortingOrder) {
+    world.AddScene("Fx", R"({ "objects": [
+        { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [ { "type": "Camera" } ] },
+        { "name": "Ground", "components": [ { "type": "SpriteRenderer", "sortingOrder": 5 } ] },
+        { "name": "Behind", "components": [ { "type": "ParticleSystem", "burstCount": 1, "sortingOrder": 1 } ] },
+        { "name": "Front", "components": [ { "type": "ParticleSystem", "burstCount": 1, "sortingOrder": 9 } ] } ] })");
+    world.LoadScene("Fx");
+    std::vector<std::string> order;
+    for (const auto& item : engine::BuildDrawList(world.GetEngine()))
+        if (item.object) order.push_back(item.object->Name());
+    EXPECT_EQ(order, (std::vector<std::string>{"Behind", "Ground", "Front"}));
+}
+
 TEST(SpriteRasterTest, ShapesCoverTheirInsideOnly) {
     struct Case {
         engine::SpriteShape shape;

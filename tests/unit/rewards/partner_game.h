@@ -9,10 +9,10 @@
 
 #include "game/ads/ad_services.h"
 #include "game/core/game_manager.h"
-#include "game/core/game_manager_link.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/item_manager.h"
+#include "game/rewards/device/tvl_login.h"
 #include "game/rewards/tvl_manager.h"
 #include "game/rewards/tvl_service.h"
 #include "platform/android.h"
@@ -33,7 +33,7 @@ public:
     PartnerGame(RunningEmulator& emulator, RunningPartner& partner,
                 const PartnerGameOptions& options = {})
         : emu(emulator), partner(partner) {
-        platform::Android::SetPermissionSetting(platform::Android::PermissionSetting::Granted);
+        platform::Android::SetPermission(game::TVLHelper::Constants::READ_EXTERNAL_STORAGE, true);
         platform::Android::SetExternalStorageRoot(storage.Path());
         game::BackendSettings backend;
         backend.serviceUrl = emulator.Get().BaseUrl();
@@ -66,13 +66,14 @@ public:
             { "name": "ItemManager", "components": [ { "type": "ItemManager", "itemDB": "items", "playerAssetDB": "playerAssets",
                 "iconDB": "icons", "defaultPlayerAsset": "default", "startingItems": [ { "id": "default", "quantity": 1 } ] } ] },
             { "name": "TVLManager", "components": [ { "type": "TVLManager" )" +
-                                       options.tvlFields + R"( } ] },
+                                   options.tvlFields + R"( } ] },
             { "name": "Managers", "components": [
               { "type": "GameManager", "mainCam": "Cam", "iconDB": "icons", "appVersion": "version" },
               { "type": "CheatManager" }, { "type": "SceneController" },
               { "type": "LevelManager", "levelList": "levels" }, { "type": "AudioManager" },
-              { "type": "CloudManager" )" + options.cloudFields +
-                                       R"( }, { "type": "AdManager", "googleId": "1234567" } ] } ] })");
+              { "type": "CloudManager" )" +
+                                   options.cloudFields +
+                                   R"( }, { "type": "AdManager", "googleId": "1234567" } ] } ] })");
         world.LoadScene("Boot");
         world.Step();
         tvl = game::TVLManager::Instance();
@@ -82,10 +83,7 @@ public:
         scenes = game::SceneController::Instance();
         gm = game::GameManager::Instance();
     }
-    ~PartnerGame() {
-        game::GameManagerLink::Get() = {};
-        platform::Android::SetExternalStorageRoot({});
-    }
+    ~PartnerGame() { platform::Android::SetExternalStorageRoot({}); }
 
     /// Steps frames, letting real time pass for the network, until `done` holds.
     template <class Pred>

@@ -7,11 +7,14 @@
 #include <functional>
 #include <string>
 
+#include "game/core/reference_clock.h"
 #include "tests/unit/rewards/partner_game.h"
 
 namespace game {
 struct TVLManagerTestAccess {
-    static void LogIn(const std::string& id) { TVLManager::Instance()->accountId = TVLAccountData{id}; }
+    static void LogIn(const std::string& id) {
+        TVLManager::Instance()->accountId = TVLAccountData{id};
+    }
 };
 }  // namespace game
 
@@ -25,11 +28,14 @@ using testing_support::PartnerGameOptions;
 using testing_support::RunningEmulator;
 using testing_support::RunningPartner;
 
-// A fixed reference clock for the saved TVL's expiry.
-struct FixedClock {
+// A reference clock the test moves, for the saved TVL's expiry.
+struct TestClock {
     platform::DateTime now = platform::DateTime::FromCivil(2026, 12, 24, 12);
-    FixedClock() {
-        game::GameManagerLink::Get().currTime = [this] { return now; };
+    game::FixedClock clock{now};
+    game::ScopedClock installed{clock};
+    void Set(platform::DateTime t) {
+        now = t;
+        clock.SetCurrTime(t);
     }
 };
 
@@ -66,7 +72,9 @@ TEST_F(TVLManagerTest, ALoginByDeviceIdLinksTheAccount) {
     EXPECT_EQ(game::SaveManager::LoadFile<std::string>("phoneID", false), "PHONE-1");
     EXPECT_EQ(game::SaveManager::LoadFile<game::TVLAccountData>("loginDetails", true)->id, account);
     // The cloud had no copy of this account: local progress is uploaded.
-    EXPECT_TRUE(game.StepUntil([&] { return game.world.LogCapture().Contains(engine::LogLevel::Info, "Making new player"); }));
+    EXPECT_TRUE(game.StepUntil([&] {
+        return game.world.LogCapture().Contains(engine::LogLevel::Info, "Making new player");
+    }));
     game.world.Step(5);
     EXPECT_EQ(calls, 1);
 
@@ -99,13 +107,20 @@ TEST_F(TVLManagerTest, EveryFaultOfEveryRequestEndsOnceAndAsItShould) {
         game::TVLManagerTestAccess::LogIn(service.Link("PHONE-1"));
         auto setFault = [&](const char* path) {
             switch (fault) {
-                case Fault::TimeOut: service.SetFault({{"prefix", path}, {"latencyMs", 1500}}); break;
-                case Fault::Status500: service.SetFault({{"prefix", path}, {"status", 500}}); break;
+                case Fault::TimeOut:
+                    service.SetFault({{"prefix", path}, {"latencyMs", 1500}});
+                    break;
+                case Fault::Status500:
+                    service.SetFault({{"prefix", path}, {"status", 500}});
+                    break;
                 case Fault::ErrorBody:
                     service.SetFault({{"prefix", path}, {"status", 200}, {"body", kErrorBody}});
                     break;
-                case Fault::Dropped: service.SetFault({{"prefix", path}, {"drop", true}}); break;
-                case Fault::Unauthorized: break;
+                case Fault::Dropped:
+                    service.SetFault({{"prefix", path}, {"drop", true}});
+                    break;
+                case Fault::Unauthorized:
+                    break;
             }
         };
         const bool transport = fault != Fault::ErrorBody;
@@ -149,16 +164,17 @@ TEST_F(TVLManagerTest, EveryFaultOfEveryRequestEndsOnceAndAsItShould) {
         game.saves->PlayerSave().savedTVL = 2;
         int rewardCalls = 0;
         TVLPaymentResult result = TVLPaymentResult::Success;
-        EXPECT_TRUE(game.tvl->GiveTVLReward(
-            4, [&](TVLPaymentResult r, const std::string&) {
-                ++rewardCalls;
-                result = r;
-            },
-            {.claimsSavedTVL = true}));
+        EXPECT_TRUE(game.tvl->GiveTVLReward(4,
+                                            [&](TVLPaymentResult r, const std::string&) {
+                                                ++rewardCalls;
+                                                result = r;
+                                            },
+                                            {.claimsSavedTVL = true}));
         EXPECT_TRUE(game.tvl->IsRewarding());
         ASSERT_TRUE(game.StepUntil([&] { return rewardCalls > 0; }));
         const bool maybePaid = fault == Fault::TimeOut || fault == Fault::Dropped;
-        EXPECT_EQ(result, maybePaid ? TVLPaymentResult::FailedMaybePaid : TVLPaymentResult::FailedNotPaid);
+        EXPECT_EQ(result,
+                  maybePaid ? TVLPaymentResult::FailedMaybePaid : TVLPaymentResult::FailedNotPaid);
         EXPECT_FALSE(game.tvl->IsRewarding());
         EXPECT_EQ(game.saves->PlayerSave().savedTVL, 2);
         EXPECT_FALSE(game.saves->PlayerSave().claimedAccrued);
@@ -207,7 +223,8 @@ TEST_F(TVLManagerTest, APaymentLoggedOutOrWhileAnotherIsInFlightDoesNotStart) {
     calls = 0;
     int dropped = 0;
     EXPECT_TRUE(game.tvl->GiveTVLReward(3, count));
-    EXPECT_FALSE(game.tvl->GiveTVLReward(1, [&](TVLPaymentResult, const std::string&) { ++dropped; }));
+    EXPECT_FALSE(
+        game.tvl->GiveTVLReward(1, [&](TVLPaymentResult, const std::string&) { ++dropped; }));
     ASSERT_TRUE(game.StepUntil([&] { return calls > 0; }));
     game.world.Step(5);
     EXPECT_EQ((std::tuple{calls, dropped, result}), (std::tuple{1, 0, TVLPaymentResult::Success}));
@@ -224,7 +241,8 @@ TEST_F(TVLManagerTest, APaidClaimZeroesTheSavedTVLInMemoryAndInTheRecord) {
     game.tvl->AddSavedTVL(2);
     int rewardDone = 0;
     const auto token = game::TVLManager::OnRewardDone.Subscribe([&] { ++rewardDone; });
-    EXPECT_TRUE(game.tvl->GiveTVLReward(4 + 2, nullptr, {.claimsSavedTVL = true, .dailyWheelClaimed = 6}));
+    EXPECT_TRUE(
+        game.tvl->GiveTVLReward(4 + 2, nullptr, {.claimsSavedTVL = true, .dailyWheelClaimed = 6}));
     ASSERT_TRUE(game.StepUntil([&] { return rewardDone > 0; }));
     game::TVLManager::OnRewardDone.Unsubscribe(token);
     EXPECT_EQ(game.tvl->SavedTVL().Get(), 0);
@@ -250,21 +268,21 @@ TEST_F(TVLManagerTest, APaidClaimZeroesTheSavedTVLInMemoryAndInTheRecord) {
 
 TEST_F(TVLManagerTest, SavedTVLIsCappedAndExpires) {
     PartnerGame game(emulator, partner);
-    FixedClock clock;
+    TestClock clock;
     game.tvl->AddSavedTVL(5);
     EXPECT_EQ(game.tvl->SavedTVL().Get(), 3);
     EXPECT_EQ(game.tvl->ExpirationDate(), clock.now.AddDays(3));
-    clock.now = clock.now.AddDays(1);
+    clock.Set(clock.now.AddDays(1));
     game.tvl->AddSavedTVL(1);
     EXPECT_EQ(game.tvl->SavedTVL().Get(), 3);
     EXPECT_EQ(game.tvl->ExpirationDate(), clock.now.AddDays(3));
     EXPECT_EQ(game.saves->PlayerSave().accruedExpiry, clock.now.AddDays(3).ToText());
     EXPECT_EQ(game.saves->PlayerSave().savedTVL, 3);
 
-    clock.now = clock.now.AddDays(3);  // exactly the expiry: not yet after it
+    clock.Set(clock.now.AddDays(3));  // exactly the expiry: not yet after it
     game.tvl->CheckSavedTVL();
     EXPECT_EQ(game.tvl->SavedTVL().Get(), 3);
-    clock.now = clock.now.AddSeconds(1);
+    clock.Set(clock.now.AddSeconds(1));
     game.tvl->CheckSavedTVL();
     game.tvl->CheckSavedTVL();
     EXPECT_EQ(game.tvl->SavedTVL().Get(), 0);
@@ -316,7 +334,8 @@ TEST_F(TVLManagerTest, AnUnsafeAccountIdIsALoginError) {
     game.WriteDeviceFile("PHONE-1");
     for (const std::string id : {"", "/", ".", "$", "#", "[", "]", "a/b", "a\x01z"}) {
         SCOPED_TRACE(id);
-        partner.SetFault({{"prefix", "/endpoints/login"}, {"status", 200}, {"body", Json{{"id", id}}.dump()}});
+        partner.SetFault(
+            {{"prefix", "/endpoints/login"}, {"status", 200}, {"body", Json{{"id", id}}.dump()}});
         int calls = 0;
         game.tvl->loginRequested = true;
         game.tvl->DeviceLogin([&](TVLServerResponse status, const std::string&) {
@@ -336,7 +355,7 @@ TEST_F(TVLManagerTest, AnUnsafeAccountIdIsALoginError) {
 // the managers; the same account keeps its local progress.
 TEST_F(TVLManagerTest, AnotherAccountOrALogoutStartsAFreshPlayer) {
     PartnerGame game(emulator, partner);
-    FixedClock clock;
+    TestClock clock;
     ASSERT_TRUE(game.Ready());
     game.LogIn("PHONE-A");
     ASSERT_TRUE(game.StepUntilLogged("Saved user inventory"));
@@ -379,6 +398,32 @@ TEST_F(TVLManagerTest, AnotherAccountOrALogoutStartsAFreshPlayer) {
     EXPECT_EQ(game.saves->PlayerSave().coins, 100);
     EXPECT_EQ(game.tvl->SavedTVL().Get(), 0);
     EXPECT_EQ(game.tvl->ExpirationDate(), platform::DateTime::MinValue());
+}
+
+}  // namespace
+
+namespace {
+
+// Without a device id the Tavlo app (or its store page) opens; coming back still unlinked
+// shows "Failed Login".
+TEST_F(TVLManagerTest, ALoginWithoutADeviceIdSendsThePlayerToTheTavloApp) {
+    platform::Android::SetLauncher(nullptr);
+    PartnerGame game(emulator, partner);
+    ASSERT_TRUE(game.Ready());
+    game.tvl->loginRequested = true;
+    int calls = 0;
+    game.tvl->DeviceLogin([&](TVLServerResponse, const std::string&) { ++calls; });
+    const auto* launcher = platform::Android::DesktopLauncher();
+    ASSERT_TRUE(launcher);
+    EXPECT_EQ(launcher->OpenedUrls(),
+              std::vector<std::string>{"market://details?id=com.tavlo.android"});
+    EXPECT_TRUE(game.tvl->loginRequested);
+    game.tvl->OnApplicationFocus(true);
+    game.world.Step(3);
+    EXPECT_TRUE(game.PopupShown("Failed Login"));
+    EXPECT_EQ(game.gm->MsgPopupContent(), "Unable to link to app");
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(game.world.GetEngine().GetSystem<game::TVLService>()->SentRequests().empty());
 }
 
 }  // namespace

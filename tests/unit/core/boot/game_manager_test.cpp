@@ -29,7 +29,10 @@ GameManager& Gm() {
 
 TEST(GameManagerTest, TheTimeFetchSetsTheReferenceClock) {
     BootWorld boot;
+    EXPECT_FALSE(game::ReferenceClock::Get().HasServerTime()) << "before the answer";
+    EXPECT_EQ(&game::ReferenceClock::Get(), static_cast<game::ReferenceClock*>(&Gm()));
     boot.world.Step(3);
+    EXPECT_TRUE(game::ReferenceClock::Get().HasServerTime());
     EXPECT_EQ(boot.httpClient->lastUrl, "https://time.example.com/GetTime");
     EXPECT_EQ(Gm().ServerTimeStart(), platform::DateTime::FromCivil(2026, 12, 23, 13, 45, 7));
     const double started = boot.GetEngine().GetTime().realtimeSinceStartup;
@@ -37,6 +40,7 @@ TEST(GameManagerTest, TheTimeFetchSetsTheReferenceClock) {
     const double elapsed = boot.GetEngine().GetTime().realtimeSinceStartup;
     EXPECT_NEAR(Gm().CurrTime().SecondsSince(Gm().ServerTimeStart()), elapsed, 1e-3);
     EXPECT_NEAR(elapsed - started, 10.0, 1e-3);
+    EXPECT_EQ(game::ReferenceClock::Get().CurrTime(), Gm().CurrTime());
     EXPECT_EQ(Gm().CurrAppState(), AppState::Valid);
 }
 
@@ -211,7 +215,7 @@ TEST(GameManagerTest, TheBackKey) {
     button->interactable = true;
     pressBack();
     EXPECT_EQ(clicks, 1);
-    Gm().RemoveBackButton();
+    Gm().RemoveBackButton(button);
     EXPECT_EQ(Gm().GetLastBackBtn(), nullptr);
 }
 

@@ -44,6 +44,33 @@ TEST_F(ManagerTest, MissingManagerIsReportedOnEveryCall) {
     EXPECT_EQ(world.LogCapture().Count(engine::LogLevel::Error), 2u);
 }
 
+// A handle asked every frame: each absence costs one line, and the manager is found again
+// once it is back.
+TEST_F(ManagerTest, ManagerRefReportsEachAbsenceOnceAndFindsTheManagerAgain) {
+    world.LoadScene("Empty");
+    world.ExpectError("AlphaManager not found in scene!");
+    game::ManagerRef<AlphaManager> alpha;
+    for (int frame = 0; frame < 5; ++frame) {
+        EXPECT_EQ(alpha.Get(), nullptr);
+        EXPECT_EQ(alpha.Or(-1, [](AlphaManager&) { return 1; }), -1);
+    }
+    EXPECT_EQ(world.LogCapture().Count(engine::LogLevel::Error), 1u);
+
+    world.LoadScene("Boot");
+    ASSERT_NE(alpha.Get(), nullptr);
+    EXPECT_EQ(alpha.Or(-1, [](AlphaManager&) { return 1; }), 1);
+
+    world.GetEngine().Scenes().UnloadSceneAsync("Boot");
+    world.Step(2);
+    world.ExpectError("AlphaManager is now shutting down! Returning null");
+    for (int frame = 0; frame < 5; ++frame) EXPECT_FALSE(alpha);
+    EXPECT_EQ(world.LogCapture().Count(engine::LogLevel::Error), 2u);
+
+    world.LoadScene("Boot");
+    EXPECT_EQ(alpha.Get(), world.GetEngine().FindObjectOfType<AlphaManager>());
+    EXPECT_NE(alpha.Get(), nullptr);
+}
+
 TEST_F(ManagerTest, InstanceIsCachedAndRefreshedAfterTheManagerIsReplaced) {
     world.LoadScene("Boot");
     AlphaManager* first = AlphaManager::Instance();

@@ -16,8 +16,9 @@ using game::TVLLogin;
 class TVLLoginTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TVLHelper::Android::Connect([this](const std::string& p) { return granted && p == kPermission; },
-                                    [this] { return folder.Path().string(); });
+        TVLHelper::Android::Connect(
+            [this](const std::string& p) { return granted && p == kPermission; },
+            [this] { return folder.Path().string(); });
     }
     void TearDown() override { TVLHelper::Android::Connect(nullptr, nullptr); }
     void WriteFile(const std::string& text) {

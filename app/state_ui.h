@@ -1,0 +1,12 @@
+#pragma once
+// The user-interface shell's part of the state dump.
+#include "engine/engine.h"
+#include "platform/json.h"
+
+namespace app {
+
+/// `launchedApps`, `openedUrls`, `backStack` (button names, top last) and `highscore`
+/// (null before the first endless run is over).
+void DescribeUi(engine::Engine& engine, platform::Json& state);
+
+}  // namespace app

@@ -1,0 +1,416 @@
+#include "devservices/service_server.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "platform/files.h"
+
+namespace devservices {
+
+using platform::Json;
+
+namespace {
+
+constexpr const char* kJsonType = "application/json";
+constexpr const char* kTokenFileName = "admin-token";
+
+// A fault switched on for every request whose path starts with `prefix`.
+struct Fault {
+    std::string prefix;
+    int latencyMs = 0;
+    int status = 0;  ///< answer with this status instead of handling the request
+    std::string body;
+    bool drop = false;  ///< close the connection before the answer is complete
+
+    Json ToJson() const {
+        return {{"prefix", prefix},
+                {"latencyMs", latencyMs},
+                {"status", status},
+                {"body", body},
+                {"drop", drop}};
+    }
+};
+
+// Compares without an early exit, so the time taken does not tell how much matched.
+bool SameSecret(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+bool HoldsEncodedSlash(std::string_view target) {
+    const size_t query = target.find('?');
+    const std::string_view path = target.substr(0, query);
+    for (size_t i = 0; i + 2 < path.size(); ++i) {
+        if (path[i] == '%' && path[i + 1] == '2' && (path[i + 2] == 'F' || path[i + 2] == 'f'))
+            return true;
+    }
+    return false;
+}
+
+// Whether binding `host`:`port` fails only because someone else listens there.
+bool PortInUse(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        return false;
+    bool inUse = false;
+    for (addrinfo* a = found; a && !inUse; a = a->ai_next) {
+        const int sock = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (sock < 0) continue;
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        inUse = ::bind(sock, a->ai_addr, a->ai_addrlen) != 0 && errno == EADDRINUSE;
+        ::close(sock);
+    }
+    ::freeaddrinfo(found);
+    return inUse;
+}
+
+}  // namespace
+
+struct ServiceServer::Impl {
+    ServiceServerOptions options;
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    int port = 0;
+    std::atomic<int> boundSocket{-1};
+
+    std::mutex faultMutex;
+    std::condition_variable stopWait;
+    std::map<std::string, Fault> faults;
+    bool stopping = false;
+
+    Handler Guarded(Handler handler);
+    Handler Admin(Handler handler);
+    bool ApplyFault(const httplib::Request& req, httplib::Response& res);
+    httplib::Server::HandlerResponse Screen(const httplib::Request& req, httplib::Response& res);
+    void FaultRoutes();
+    void SetFault(const httplib::Request& req, httplib::Response& res);
+};
+
+ServiceServer::ServiceServer(ServiceServerOptions options) : impl_(std::make_unique<Impl>()) {
+    if (options.adminToken.empty()) options.adminToken = MakeAccessToken();
+    impl_->options = std::move(options);
+    const auto& o = impl_->options;
+    if (!o.tlsCertificate.empty() && !o.tlsKey.empty()) {
+        impl_->server =
+            std::make_unique<httplib::SSLServer>(o.tlsCertificate.c_str(), o.tlsKey.c_str());
+    } else {
+        impl_->server = std::make_unique<httplib::Server>();
+    }
+    auto& server = *impl_->server;
+    server.set_payload_max_length(o.maxBodyBytes);
+    // Short keep-alive and read time-outs: an idle or stalled connection holds a worker,
+    // and stopping waits for every worker.
+    server.set_keep_alive_timeout(1);
+    server.set_read_timeout(1);
+    server.set_write_timeout(1);
+    server.set_tcp_nodelay(true);
+    const int workers = o.workers;
+    server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    // The library's own socket set-up turns port sharing (SO_REUSEPORT) on, which lets a
+    // second server bind the same port and take half of its requests. Ours does not share;
+    // SO_REUSEADDR only lets a restarted server bind past its old closed connections.
+    server.set_socket_options([impl = impl_.get()](int sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        impl->boundSocket = sock;
+    });
+    server.set_pre_routing_handler(
+        [impl = impl_.get()](const auto& req, auto& res) { return impl->Screen(req, res); });
+    server.set_exception_handler(
+        [](const auto&, auto& res, std::exception_ptr) { ReplyError(res, 500, "internal error"); });
+    impl_->FaultRoutes();
+}
+
+ServiceServer::~ServiceServer() {
+    Stop();
+}
+
+httplib::Server::HandlerResponse ServiceServer::Impl::Screen(const httplib::Request& req,
+                                                             httplib::Response& res) {
+    using R = httplib::Server::HandlerResponse;
+    if (!options.accessToken.empty() &&
+        !SameSecret(req.get_header_value(kAccessHeader), options.accessToken)) {
+        ReplyError(res, 401, std::string("this server needs the ") + kAccessHeader + " header");
+        return R::Handled;
+    }
+    if (HoldsEncodedSlash(req.target)) {
+        ReplyError(res, 400, "a key may not hold an encoded '/' (%2F)");
+        return R::Handled;
+    }
+    bool utf8 = platform::IsValidUtf8(req.path);
+    for (const auto& [name, value] : req.params)
+        utf8 = utf8 && platform::IsValidUtf8(name) && platform::IsValidUtf8(value);
+    if (!utf8) {
+        ReplyError(res, 400, "the path or the query is not valid UTF-8");
+        return R::Handled;
+    }
+    return R::Unhandled;
+}
+
+ServiceServer::Handler ServiceServer::Impl::Guarded(Handler handler) {
+    return
+        [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+            if (!ApplyFault(req, res)) handler(req, res);
+        };
+}
+
+ServiceServer::Handler ServiceServer::Impl::Admin(Handler handler) {
+    return
+        [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+            if (!SameSecret(req.get_header_value(kAdminHeader), options.adminToken)) {
+                return ReplyError(
+                    res, 401, std::string("admin requests need the ") + kAdminHeader + " header");
+            }
+            handler(req, res);
+        };
+}
+
+bool ServiceServer::Impl::ApplyFault(const httplib::Request& req, httplib::Response& res) {
+    std::unique_lock lock(faultMutex);
+    const Fault* match = nullptr;
+    for (const auto& [prefix, fault] : faults) {
+        if (req.path.starts_with(prefix) && (!match || prefix.size() > match->prefix.size()))
+            match = &fault;
+    }
+    if (!match) return false;
+    const Fault fault = *match;
+    if (fault.latencyMs > 0) {
+        stopWait.wait_for(lock, std::chrono::milliseconds(fault.latencyMs),
+                          [this] { return stopping; });
+    }
+    if (fault.drop) {
+        // The headers go out, then the connection closes with the body missing.
+        res.set_content_provider(64, kJsonType,
+                                 [](size_t, size_t, httplib::DataSink&) { return false; });
+        return true;
+    }
+    if (fault.status != 0) {
+        res.status = fault.status;
+        res.set_content(fault.body.empty() ? Json{{"error", "injected fault"}}.dump() : fault.body,
+                        kJsonType);
+        return true;
+    }
+    return false;
+}
+
+void ServiceServer::Impl::FaultRoutes() {
+    server->Post("/admin/faults",
+                 Admin([this](const auto& req, auto& res) { SetFault(req, res); }));
+    server->Get("/admin/faults", Admin([this](const auto&, auto& res) {
+                    std::lock_guard lock(faultMutex);
+                    Json list = Json::array();
+                    for (const auto& [prefix, fault] : faults) list.push_back(fault.ToJson());
+                    Reply(res, 200, list);
+                }));
+    server->Delete("/admin/faults", Admin([this](const auto&, auto& res) {
+                       std::lock_guard lock(faultMutex);
+                       faults.clear();
+                       Reply(res, 200, Json::object());
+                   }));
+}
+
+void ServiceServer::Impl::SetFault(const httplib::Request& req, httplib::Response& res) {
+    std::string why;
+    auto body = platform::ParseJson(req.body, options.jsonLimits, &why);
+    Fault f;
+    auto text = [&](const char* key) { return platform::StringAt(*body, key); };
+    auto number = [&](const char* key) {
+        auto it = body->find(key);
+        return it == body->end() ? std::optional<int>(0)
+               : it->is_number_integer() && it->get<int64_t>() >= 0 &&
+                       it->get<int64_t>() <= 3'600'000
+                   ? std::optional<int>(it->get<int>())
+                   : std::nullopt;
+    };
+    const bool shaped = body && body->is_object() && text("prefix") && number("latencyMs") &&
+                        number("status") && (!body->contains("body") || text("body")) &&
+                        (!body->contains("drop") || (*body)["drop"].is_boolean());
+    if (!shaped) {
+        return ReplyError(
+            res, 400, "a fault is { \"prefix\", \"latencyMs\", \"status\", \"body\", \"drop\" }");
+    }
+    f.prefix = *text("prefix");
+    f.latencyMs = *number("latencyMs");
+    f.status = *number("status");
+    f.body = text("body").value_or("");
+    f.drop = body->value("drop", false);
+    if (!f.prefix.starts_with('/') || (f.status != 0 && (f.status < 100 || f.status > 599)))
+        return ReplyError(
+            res, 400,
+            "the prefix starts with '/', the latency is not negative, the status is 100-599");
+    std::lock_guard lock(faultMutex);
+    if (f.latencyMs == 0 && f.status == 0 && !f.drop) {
+        faults.erase(f.prefix);
+    } else {
+        faults[f.prefix] = f;
+    }
+    Reply(res, 200, f.ToJson());
+}
+
+void ServiceServer::Get(const std::string& pattern, Handler handler) {
+    impl_->server->Get(pattern, impl_->Guarded(std::move(handler)));
+}
+void ServiceServer::Post(const std::string& pattern, Handler handler) {
+    impl_->server->Post(pattern, impl_->Guarded(std::move(handler)));
+}
+void ServiceServer::Put(const std::string& pattern, Handler handler) {
+    impl_->server->Put(pattern, impl_->Guarded(std::move(handler)));
+}
+void ServiceServer::Delete(const std::string& pattern, Handler handler) {
+    impl_->server->Delete(pattern, impl_->Guarded(std::move(handler)));
+}
+void ServiceServer::AdminGet(const std::string& pattern, Handler handler) {
+    impl_->server->Get(pattern, impl_->Admin(std::move(handler)));
+}
+void ServiceServer::AdminPost(const std::string& pattern, Handler handler) {
+    impl_->server->Post(pattern, impl_->Admin(std::move(handler)));
+}
+void ServiceServer::AdminDelete(const std::string& pattern, Handler handler) {
+    impl_->server->Delete(pattern, impl_->Admin(std::move(handler)));
+}
+
+bool ServiceServer::Start(std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    const auto& o = impl_->options;
+    if (!impl_->server->is_valid()) return fail("the TLS certificate or key cannot be used");
+    const std::string where = o.host + ":" + std::to_string(o.port);
+    if (o.port == 0) {
+        impl_->port = impl_->server->bind_to_any_port(o.host);
+    } else if (impl_->server->bind_to_port(o.host, o.port)) {
+        impl_->port = o.port;
+    }
+    if (impl_->port <= 0) {
+        if (o.port != 0 && PortInUse(o.host, o.port))
+            return fail("port " + std::to_string(o.port) + " on " + o.host +
+                        " is in use by another program");
+        return fail("cannot listen on " + where);
+    }
+    // The library listens with a backlog of 5; listening again only raises it.
+    if (const int sock = impl_->boundSocket; sock >= 0) ::listen(sock, o.backlog);
+    Impl* impl = impl_.get();
+    impl_->thread = std::thread([impl] { impl->server->listen_after_bind(); });
+    // stop() only takes effect on a running server.
+    while (!impl_->server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void ServiceServer::Stop() {
+    if (!impl_->thread.joinable()) return;
+    {
+        std::lock_guard lock(impl_->faultMutex);
+        impl_->stopping = true;
+    }
+    impl_->stopWait.notify_all();
+    impl_->server->stop();
+    impl_->thread.join();
+}
+
+int ServiceServer::Port() const {
+    return impl_->port;
+}
+
+std::string ServiceServer::BaseUrl() const {
+    const auto& o = impl_->options;
+    const bool tls = !o.tlsCertificate.empty() && !o.tlsKey.empty();
+    return (tls ? "https://" : "http://") +
+           (o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host) + ":" +
+           std::to_string(impl_->port);
+}
+
+const std::string& ServiceServer::AdminToken() const {
+    return impl_->options.adminToken;
+}
+
+const ServiceServerOptions& ServiceServer::Options() const {
+    return impl_->options;
+}
+
+std::optional<Json> ServiceServer::JsonBody(const httplib::Request& req,
+                                            httplib::Response& res) const {
+    std::string why;
+    auto body = platform::ParseJson(req.body, impl_->options.jsonLimits, &why);
+    if (!body) ReplyError(res, 400, "the body is not JSON: " + why);
+    return body;
+}
+
+std::optional<Json> ServiceServer::ObjectBody(const httplib::Request& req,
+                                              httplib::Response& res) const {
+    auto body = JsonBody(req, res);
+    if (body && !body->is_object()) {
+        ReplyError(res, 400, "the body is not a JSON object");
+        return std::nullopt;
+    }
+    return body;
+}
+
+void Reply(httplib::Response& res, int status, const Json& body) {
+    res.status = status;
+    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), kJsonType);
+}
+
+void ReplyError(httplib::Response& res, int status, const std::string& message) {
+    Reply(res, status, {{"error", message}});
+}
+
+std::string CheckKey(std::string_view key) {
+    if (!platform::IsValidUtf8(key)) return "a key is not valid UTF-8";
+    if (key.find('/') != std::string_view::npos) return "a key holds '/'";
+    if (HoldsEncodedSlash(key)) return "a key holds an encoded '/' (%2F)";
+    return {};
+}
+
+std::string MakeAccessToken() {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<size_t> pick(0, sizeof kAlphabet - 2);
+    std::string token(40, ' ');
+    for (auto& c : token) c = kAlphabet[pick(random)];
+    return token;
+}
+
+std::filesystem::path AdminTokenFile(const std::filesystem::path& folder) {
+    return folder / kTokenFileName;
+}
+
+std::optional<std::string> WriteAdminTokenFile(const std::filesystem::path& folder,
+                                               std::string* error) {
+    if (!platform::EnsureFolder(folder, error)) return std::nullopt;
+    std::string token = MakeAccessToken();
+    // AtomicWriteFile creates the file for its owner only.
+    if (!platform::AtomicWriteFile(AdminTokenFile(folder), token + "\n", error))
+        return std::nullopt;
+    return token;
+}
+
+std::optional<std::string> ReadAdminTokenFile(const std::filesystem::path& folder) {
+    auto text = platform::ReadFile(AdminTokenFile(folder));
+    if (!text) return std::nullopt;
+    while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
+    if (text->empty()) return std::nullopt;
+    return text;
+}
+
+}  // namespace devservices

@@ -1,0 +1,12 @@
+#include "game/core/cheat_manager.h"
+
+#include "engine/reflect.h"
+
+namespace game {
+
+void CheatManager::Register(engine::Registry& r) {
+    engine::RegisterComponent<CheatManager>(r, "CheatManager")
+        .Field("ignoreRatingCooldown", &CheatManager::ignoreRatingCooldown);
+}
+
+}  // namespace game

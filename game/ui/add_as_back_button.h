@@ -1,0 +1,26 @@
+#pragma once
+// Makes a popup's close button the target of the device back key while the popup is open:
+// the button is on the game manager's back-button stack from enable to disable.
+#include "engine/button.h"
+#include "engine/component.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class AddAsBackButton : public engine::Component {
+public:
+    static void Register(engine::Registry& r);
+
+    engine::Ref<engine::Button> backBtn;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    bool registered_ = false;
+};
+
+}  // namespace game

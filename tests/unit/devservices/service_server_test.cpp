@@ -1,0 +1,150 @@
+// The server every stand-in is built on: what it refuses before a route runs, its tokens,
+// its port and how many clients it serves at once.
+#include "devservices/service_server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support/raw_http.h"
+
+namespace {
+
+using devservices::ServiceServer;
+using devservices::ServiceServerOptions;
+using testing_support::RawConnection;
+
+class ServiceServerTest : public ::testing::Test {
+protected:
+    void Start(ServiceServerOptions options = {}) {
+        server = std::make_unique<ServiceServer>(std::move(options));
+        server->Post("/echo", [this](const auto& req, auto& res) {
+            ++handled;
+            if (auto body = server->JsonBody(req, res)) devservices::Reply(res, 200, *body);
+        });
+        server->Get(R"(/keys/([^/]*))", [this](const auto&, auto& res) {
+            ++handled;
+            devservices::Reply(res, 200, platform::Json::object());
+        });
+        server->Get("/throws", [](const auto&, auto&) { throw std::runtime_error("boom"); });
+        std::string error;
+        ASSERT_TRUE(server->Start(&error)) << error;
+    }
+    int Status(const std::string& method, const std::string& target,
+               const std::string& headers = {}, const std::string& body = {}) {
+        RawConnection c(server->Port());
+        c.Send(method + " " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + headers +
+               (body.empty() ? "" : "Content-Length: " + std::to_string(body.size()) + "\r\n") +
+               "\r\n" + body);
+        return RawConnection::StatusOf(c.ReadAnswer());
+    }
+
+    std::unique_ptr<ServiceServer> server;
+    std::atomic<int> handled{0};
+};
+
+TEST_F(ServiceServerTest, RefusesHostileRequestsBeforeTheirRouteRuns) {
+    Start();
+    std::string manyKeys = "{";
+    for (int i = 0; i <= 10'000; ++i) manyKeys += (i ? ",\"" : "\"") + std::to_string(i) + "\":1";
+    manyKeys += "}";
+    struct Case {
+        const char* name;
+        std::string method, target, headers, body;
+        int status;
+        int handledBy;  // how many times the route ran
+    };
+    const Case cases[] = {
+        {"a body far above the cap, never sent", "POST", "/echo", "Content-Length: 100000000\r\n",
+         "", 413, 0},
+        {"nesting 200,000 deep", "POST", "/echo", "", std::string(200'000, '['), 400, 1},
+        {"an object with too many keys", "POST", "/echo", "", manyKeys, 400, 1},
+        {"an encoded slash in a key", "GET", "/keys/a%2Fb", "", "", 400, 0},
+        {"a key that is not UTF-8", "GET", "/keys/%FF%FE", "", "", 400, 0},
+        {"a query value that is not UTF-8", "GET", "/keys/ok?v=%C0", "", "", 400, 0},
+        {"a plain key", "GET", "/keys/%C3%A9t%C3%A9", "", "", 200, 1},
+        {"a plain body", "POST", "/echo", "", R"({"a":[1]})", 200, 1},
+        {"an exception in a route", "GET", "/throws", "", "", 500, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        handled = 0;
+        EXPECT_EQ(Status(c.method, c.target, c.headers, c.body), c.status);
+        EXPECT_EQ(handled, c.handledBy);
+    }
+}
+
+TEST_F(ServiceServerTest, TokensGuardEveryRouteAndTheAdminRoutes) {
+    ServiceServerOptions options;
+    options.accessToken = "run-token";
+    Start(options);
+    const std::string access = "X-Galerun-Token: run-token\r\n";
+    const std::string admin = "X-Admin-Token: " + server->AdminToken() + "\r\n";
+    const std::string fault = R"({"prefix":"/keys","status":503})";
+    EXPECT_EQ(server->AdminToken().size(), 40u);  // made up when none is given
+    struct Case {
+        const char* name;
+        std::string method, target, headers, body;
+        int status;
+    };
+    const Case cases[] = {
+        {"no token", "GET", "/keys/a", "", "", 401},
+        {"a wrong token", "GET", "/keys/a", "X-Galerun-Token: run-tokeN\r\n", "", 401},
+        {"the run's token", "GET", "/keys/a", access, "", 200},
+        {"admin without its token", "POST", "/admin/faults", access, fault, 401},
+        // What a web page can make a browser send: a form post, no custom header.
+        {"a form post", "POST", "/admin/faults",
+         access + "Content-Type: application/x-www-form-urlencoded\r\n", fault, 401},
+        {"admin with its token", "POST", "/admin/faults", access + admin, fault, 200},
+        {"the fault now applies", "GET", "/keys/a", access, "", 503},
+        {"admin token alone is not the run's token", "GET", "/admin/faults", admin, "", 401},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Status(c.method, c.target, c.headers, c.body), c.status);
+    }
+}
+
+TEST_F(ServiceServerTest, APortInUseIsAnErrorThatSaysSo) {
+    Start();
+    ServiceServerOptions second;
+    second.port = server->Port();
+    ServiceServer other(second);
+    std::string error;
+    EXPECT_FALSE(other.Start(&error));
+    EXPECT_NE(error.find("is in use by another program"), std::string::npos) << error;
+    EXPECT_EQ(Status("GET", "/keys/a"), 200);  // the first one keeps its port
+}
+
+TEST_F(ServiceServerTest, ServesFiftyClientsHoldingTheirConnectionsOpen) {
+    Start();
+    std::vector<std::unique_ptr<RawConnection>> clients;
+    for (int i = 0; i < 50; ++i) {
+        clients.push_back(std::make_unique<RawConnection>(server->Port()));
+        ASSERT_TRUE(clients.back()->Connected()) << i;
+    }
+    for (auto& c : clients) c->Send("GET /keys/a HTTP/1.1\r\nHost: x\r\n\r\n");
+    int answered = 0;
+    for (auto& c : clients) answered += RawConnection::StatusOf(c->ReadAnswer()) == 200;
+    EXPECT_EQ(answered, 50);
+}
+
+TEST(AdminTokenFile, IsFreshAtEveryWriteAndReadableByItsOwnerOnly) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("galerun-token-" + std::to_string(::getpid()));
+    std::string error;
+    const auto first = devservices::WriteAdminTokenFile(folder, &error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_EQ(devservices::ReadAdminTokenFile(folder), first);
+    const auto perms = std::filesystem::status(devservices::AdminTokenFile(folder)).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_NE(devservices::WriteAdminTokenFile(folder, &error), first);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

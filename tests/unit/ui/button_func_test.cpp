@@ -1,0 +1,126 @@
+// The generic button actions, bound in content and tapped as a player would.
+#include "game/ui/button_func.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/scene.h"
+#include "game/ads/ad_manager.h"
+#include "game/ads/ad_services.h"
+#include "platform/android.h"
+#include "tests/support/shipped_game.h"
+#include "tests/unit/ui/ui_world.h"
+
+using testing_support::UiWorld;
+
+namespace {
+
+// A button on a "Buttons" scene calling one ButtonFunc action.
+engine::Button& AddActionButton(UiWorld& ui, const std::string& call, const std::string& arg = "") {
+    const std::string scene = "Buttons" + call;
+    ui.boot.world.AddScene(
+        scene, R"({ "objects": [ { "name": "B", "components": [ { "type": "ButtonFunc" },
+        { "type": "Button", "onClick": [ { "target": "B", "call": "ButtonFunc.)" +
+                   call + "\"" + (arg.empty() ? "" : ", \"arg\": " + arg) + R"( } ] } ] } ] })");
+    engine::Scene& s = ui.boot.world.LoadScene(scene);
+    return *s.Roots().front()->GetComponent<engine::Button>();
+}
+
+TEST(ButtonFuncTest, ExitAppRunsTheQuitHooksAndEndsTheRun) {
+    UiWorld ui;
+    engine::Button& exit = AddActionButton(ui, "ExitApp");
+    ASSERT_TRUE(exit.Click());
+    ui.boot.world.Step();
+    EXPECT_FALSE(ui.GetEngine().IsRunning());
+    EXPECT_TRUE(game::GameManager::IsShuttingDown()) << "the managers heard the quit";
+}
+
+TEST(ButtonFuncTest, TheDeathInterstitialComesAfterTheTriggerCountOfLosses) {
+    UiWorld ui;               // the ad manager's death trigger is 3 here
+    ui.boot.world.RunFor(2);  // the ads load
+    game::AdManager::Instance()->deathInterstatialTrigger = 3;
+    engine::Button& check = AddActionButton(ui, "CheckDeathInterstatial");
+    auto* sdk = game::AdServices::Of(ui.GetEngine()).Simulated();
+    ui.Gm().SetCurrDeathCount(2);
+    check.Click();
+    EXPECT_TRUE(sdk->ShowRequests().empty());
+    EXPECT_EQ(ui.Gm().CurrDeathCount(), 2);
+    ui.Gm().SetCurrDeathCount(3);
+    check.Click();
+    EXPECT_EQ(sdk->ShowRequests(), std::vector<std::string>{"interstatial"});
+    EXPECT_EQ(ui.Gm().CurrDeathCount(), 0);
+}
+
+TEST(ButtonFuncTest, SceneActionsOpenAndCloseThroughTheSceneController) {
+    UiWorld ui;
+    AddActionButton(ui, "OpenPopup", "\"PopupA\"").Click();
+    ui.boot.world.Step(2);
+    EXPECT_TRUE(ui.Loaded("PopupA"));
+    EXPECT_EQ(ui.Scenes().CurrScene(), "");
+    AddActionButton(ui, "SwitchScene", "\"MainMenu\"").Click();
+    ui.boot.world.Step(2);
+    EXPECT_EQ(ui.Scenes().CurrScene(), "MainMenu");
+    AddActionButton(ui, "CloseScene", "\"PopupA\"").Click();
+    ui.boot.world.Step(2);
+    EXPECT_FALSE(ui.Loaded("PopupA"));
+}
+
+TEST(ButtonFuncTest, TheGameStoreButtonOpensThisAppsStoreLink) {
+    auto launcher = std::make_shared<platform::DesktopAppLauncher>();
+    platform::Android::SetLauncher(launcher);
+    UiWorld ui;
+    AddActionButton(ui, "OpenGameStore").Click();
+    EXPECT_EQ(launcher->OpenedUrls(),
+              std::vector<std::string>{"market://details?id=" + platform::Android::PackageName()});
+    platform::Android::SetLauncher(nullptr);
+}
+
+TEST(ButtonFuncTest, RequestPermissionAsksOnlyWhenNotHeld) {
+    UiWorld ui;
+    const char* storage = "android.permission.READ_EXTERNAL_STORAGE";
+    platform::Android::SetPermission(storage, false);
+    platform::Android::SetPermissionAnswer(false);
+    engine::Button& ask = AddActionButton(ui, "RequestPermission");
+    ask.Click();
+    EXPECT_FALSE(platform::Android::HasPermission(storage)) << "the player said no";
+    platform::Android::SetPermissionAnswer(true);
+    ask.Click();
+    EXPECT_TRUE(platform::Android::HasPermission(storage));
+}
+
+// The popups as they ship: none of them traps the player.
+TEST(ShippedPopupsTest, EveryPopupCanBeLeftByItsButtonsOrTheBackKey) {
+    testing_support::ShippedGame game;
+    ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("MainMenu"); }));
+    game::GameManager& gm = *game::GameManager::Instance();
+    auto pressBack = [&] {
+        game.world.GetEngine().GetInput().KeyPress(engine::Key::Escape);
+        game.world.Step();
+        game.world.GetEngine().GetInput().KeyRelease(engine::Key::Escape);
+        game.world.Step(3);
+    };
+    gm.SetMsgPopup("ERROR", "Something went wrong", "default");
+    game.world.Step(3);
+    ASSERT_TRUE(game.SceneLoaded("MessagePopup"));
+    pressBack();
+    EXPECT_FALSE(game.SceneLoaded("MessagePopup"));
+
+    game::SceneController::Instance()->OpenSceneAsync("RatingPopup", true);
+    game.world.Step(3);
+    pressBack();
+    EXPECT_FALSE(game.SceneLoaded("RatingPopup"));
+
+    pressBack();
+    ASSERT_TRUE(game.SceneLoaded("ExitPopup"));
+    pressBack();
+    EXPECT_FALSE(game.SceneLoaded("ExitPopup")) << "back is Stay";
+    pressBack();
+    engine::Scene* exitPopup = game.world.GetEngine().Scenes().GetSceneByName("ExitPopup");
+    ASSERT_NE(exitPopup, nullptr);
+    engine::SceneObject* quit = exitPopup->Find("Canvas/Panel/QuitButton");
+    ASSERT_NE(quit, nullptr);
+    quit->GetComponent<engine::Button>()->Click();
+    game.world.Step();
+    EXPECT_FALSE(game.world.GetEngine().IsRunning());
+}
+
+}  // namespace
