@@ -74,6 +74,27 @@ void AddParticles(const Camera& cam, const SceneObject& o, const ParticleSystem&
     }
 }
 
+void AddWorldText(const Camera& cam, const SceneObject& o, const WorldText& text,
+                  std::vector<WorldItem>& out) {
+    if (text.text.empty() || text.size.x <= 0 || text.size.y <= 0) return;
+    WorldItem w{{}, text.sortingOrder, 0};
+    if (!ProjectQuad(cam, o.GetTransform(), text.size, w.item, w.depth)) return;
+    // Glyphs are sized in world units: screen pixels per unit of the unscaled box.
+    const float pixelsPerUnit = w.item.size.y / text.size.y;
+    w.item.kind = DrawItem::Kind::Text;
+    w.item.object = &o;
+    w.item.text = text.text;
+    w.item.color = text.color;
+    w.item.fontPixels = text.fontSize * pixelsPerUnit;
+    w.item.alignment = text.alignment;
+    w.item.wrap = text.wrap;
+    w.item.bold = text.bold;
+    w.item.outlineColor = text.outlineColor;
+    w.item.outlinePixels = std::max(text.outlineWidth, 0.0f) * pixelsPerUnit;
+    w.item.tabularDigits = text.tabularDigits;
+    out.push_back(std::move(w));
+}
+
 void CollectWorld(const Camera& cam, const SceneObject& o, std::vector<WorldItem>& out) {
     if (!o.ActiveSelf() || !o.IsAlive() || o.GetComponent<Canvas>()) return;
     for (const auto& c : o.Components()) {
@@ -88,6 +109,8 @@ void CollectWorld(const Camera& cam, const SceneObject& o, std::vector<WorldItem
                 out.push_back(std::move(w));
         } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
             AddParticles(cam, o, *ps, out);
+        } else if (auto* text = dynamic_cast<const WorldText*>(c.get())) {
+            AddWorldText(cam, o, *text, out);
         }
     }
     for (const auto& child : o.Children()) CollectWorld(cam, *child, out);

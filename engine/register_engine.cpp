@@ -184,6 +184,7 @@ void RegisterEngineTypes(Registry& r) {
     RegisterSprites(r);
     RegisterAudio(r);
     RectMask::Register(r);
+    WorldText::Register(r);
     TweenAnimation::Register(r);
     PopupAppear::Register(r);
     ButtonPress::Register(r);

@@ -12,15 +12,26 @@
 // routine, which then runs inline until it finishes. Routines end when their owner is
 // disabled or destroyed, or on StopRoutine/StopAllRoutines.
 //
-// Arguments of a routine that is awaited inline are temporaries of the co_await expression;
-// GCC 12 destroys those twice. Build such a routine on its own line and await the variable:
-//   engine::Routine read = ReadCR(std::string("table"));
-//   co_await read;
+// A routine can also await a result that arrives later, from any thread (see Pending, and
+// engine/requests.h for HTTP and the backend):
+//   platform::HttpResponse answer = co_await engine::Fetch(http, request);
+//
+// Awaited temporaries. GCC 12 destroys some temporaries of a co_await expression twice: a
+// lambda, a braced aggregate ({...}, HttpRequest{...}), the arguments of a routine awaited
+// inline. Every awaitable of the engine is shaped around it, so the rule lives here only:
+//  - build such values on their own line and await with the variable
+//      engine::Routine read = ReadCR(std::string("table"));
+//      co_await read;
+//  - the engine's awaitables refuse what would break: WaitUntil takes only a predicate
+//    without a destructor, Fetch and the backend awaitables refuse a temporary request;
+//  - an awaitable returned by value from a function (Pending, WaitForSeconds) is safe.
+#include <atomic>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -35,6 +46,7 @@ struct Wait {
     double until = 0;
     long frame = 0;
     std::function<bool()> predicate;
+    std::shared_ptr<const void> keep;  ///< what the predicate reads, alive for the wait
 };
 
 /// Shared by a root routine and every routine it awaits.
@@ -126,28 +138,68 @@ struct WaitAwaiter {
 
 /// Waits `seconds` of scaled game time (stops while timeScale is 0).
 inline detail::WaitAwaiter WaitForSeconds(float seconds) {
-    return {{detail::WaitKind::ScaledSeconds, detail::ScaledNow() + seconds, 0, {}}};
+    return {{detail::WaitKind::ScaledSeconds, detail::ScaledNow() + seconds, 0, {}, {}}};
 }
 /// Waits `seconds` of real time, whatever the time scale.
 inline detail::WaitAwaiter WaitForSecondsRealtime(float seconds) {
-    return {{detail::WaitKind::RealSeconds, detail::RealNow() + seconds, 0, {}}};
+    return {{detail::WaitKind::RealSeconds, detail::RealNow() + seconds, 0, {}, {}}};
 }
 /// Waits until the next frame.
 inline detail::WaitAwaiter NextFrame() {
-    return {{detail::WaitKind::NextFrame, 0, 0, {}}};
+    return {{detail::WaitKind::NextFrame, 0, 0, {}, {}}};
 }
 /// Waits until `predicate` returns true (checked once per frame).
 ///
-/// The predicate must capture only pointers, references or other values without a destructor:
-/// GCC 12 destroys the temporaries of a co_await expression twice, so a lambda holding, say,
-/// a shared_ptr would release it twice. Keep owning handles in the routine's locals and
-/// capture a pointer to them.
+/// The predicate must capture only pointers, references or other values without a destructor
+/// (see "Awaited temporaries" above). Keep owning handles in the routine's locals and capture
+/// a pointer to them.
 template <class Predicate>
 detail::WaitAwaiter WaitUntil(Predicate predicate) {
     static_assert(std::is_trivially_destructible_v<Predicate>,
                   "capture pointers or references in a WaitUntil predicate, not owning values");
-    return {{detail::WaitKind::Until, 0, 0, std::function<bool()>(predicate)}};
+    return {{detail::WaitKind::Until, 0, 0, std::function<bool()>(predicate), {}}};
 }
+
+/// A result that arrives later, perhaps on another thread. Hand Resolver() to the callback
+/// API and await the Pending in a routine:
+///   engine::Pending<Answer> answer;
+///   service.Ask(answer.Resolver());
+///   Answer a = co_await answer;
+/// The wait lasts at least until the next frame. The resolver keeps the result alive by
+/// itself, so it may run after the routine was stopped; only its first call counts.
+template <class T>
+class Pending {
+public:
+    Pending() : state_(std::make_shared<State>()) {}
+
+    /// The callback that delivers the result; call it once, from any thread.
+    std::function<void(T)> Resolver() const {
+        return [state = state_](T value) {
+            if (state->claimed.exchange(true)) return;
+            state->value.emplace(std::move(value));
+            state->done.store(true, std::memory_order_release);
+        };
+    }
+    bool Ready() const { return state_->done.load(std::memory_order_acquire); }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+        auto& root = *h.promise().root;
+        root.leaf = h;
+        root.wait = {detail::WaitKind::Until, 0, detail::FrameNow(),
+                     [state = state_.get()] { return state->done.load(std::memory_order_acquire); },
+                     state_};
+    }
+    T await_resume() { return std::move(*state_->value); }
+
+private:
+    struct State {
+        std::optional<T> value;
+        std::atomic<bool> claimed{false};
+        std::atomic<bool> done{false};  ///< set after the value is written
+    };
+    std::shared_ptr<State> state_;
+};
 
 /// Identifies a started routine so it can be stopped; 0 is "none".
 using RoutineId = uint64_t;

@@ -78,6 +78,21 @@ void Image::SetFillAmount(float amount) {
     fillAmount = std::clamp(amount, 0.0f, 1.0f);
 }
 
+void WorldText::Register(Registry& r) {
+    RegisterComponent<WorldText>(r, "WorldText")
+        .Field("text", &Text::text)
+        .Field("fontSize", &Text::fontSize)
+        .Field("color", &Text::color)
+        .Field("alignment", &Text::alignment)
+        .Field("wrap", &Text::wrap)
+        .Field("bold", &Text::bold)
+        .Field("outlineColor", &Text::outlineColor)
+        .Field("outlineWidth", &Text::outlineWidth)
+        .Field("tabularDigits", &Text::tabularDigits)
+        .Field("size", &WorldText::size)
+        .Field("sortingOrder", &WorldText::sortingOrder);
+}
+
 void RectMask::Register(Registry& r) {
     RegisterComponent<RectMask>(r, "RectMask");
 }

@@ -95,6 +95,18 @@ public:
     void SetText(std::string value) { text = std::move(value); }
 };
 
+/// A text in the world, drawn through the main camera in a box of `size` world units centred on
+/// its object: it moves, turns and scales with the object (labels on a wheel's slices). Its
+/// `fontSize` and `outlineWidth` are world units too.
+class WorldText : public Text {
+public:
+    glm::vec2 size{2.0f, 1.0f};
+    int sortingOrder = 0;  ///< among the world's sprites
+
+    WorldText() { fontSize = 0.5f; }
+    static void Register(Registry& r);
+};
+
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 class Image : public Component {

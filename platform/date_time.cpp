@@ -1,5 +1,6 @@
 #include "platform/date_time.h"
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -72,6 +73,10 @@ struct Reader {
     }
     void SkipBlanks() {
         while (!Done() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    }
+    // Around the whole text, line ends count as blanks too (a body that ends its line).
+    void SkipWhiteSpace() {
+        while (!Done() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
     }
 };
 
@@ -171,7 +176,7 @@ std::string DateTime::ToText() const {
 
 std::optional<DateTime> DateTime::Parse(std::string_view text) {
     Reader r{text};
-    r.SkipBlanks();
+    r.SkipWhiteSpace();
     int64_t y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, frac = 0;
     const size_t start = r.i;
     if (r.Number(4, 4, y) && r.Eat('-')) {
@@ -201,7 +206,7 @@ std::optional<DateTime> DateTime::Parse(std::string_view text) {
             offsetSeconds = sign * (oh * 3600 + om * 60);
         }
     }
-    r.SkipBlanks();
+    r.SkipWhiteSpace();
     if (!r.Done()) return std::nullopt;
     DateTime result{DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) *
                         kTicksPerDay +

@@ -34,7 +34,8 @@ struct DateTime {
     /// the minimum date-time is "0001-01-01T00:00:00".
     std::string ToText() const;
     /// Reads ISO 8601 (date, optional time with 'T' or a blank, optional fraction, optional 'Z'
-    /// or offset) and the month/day/year form "12/23/2026 13:45:07". Nothing when unreadable.
+    /// or offset) and the month/day/year form "12/23/2026 13:45:07", with white space around it
+    /// (a line end) allowed. Nothing when unreadable.
     static std::optional<DateTime> Parse(std::string_view text);
 
     auto operator<=>(const DateTime&) const = default;

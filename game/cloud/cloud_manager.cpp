@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/reflect.h"
+#include "engine/requests.h"
 #include "game/cloud/network_services.h"
 #include "game/cloud/push_notif_handler.h"
 #include "game/core/json_record.h"
@@ -21,11 +22,6 @@ struct ReadRecord {
     std::string id;
     std::string data;
     bool success = false;
-    std::atomic<bool> isDone{false};  ///< written last
-};
-
-struct DependencyRecord {
-    platform::DependencyStatus status = platform::DependencyStatus::UnavailableOther;
     std::atomic<bool> isDone{false};  ///< written last
 };
 
@@ -80,13 +76,7 @@ engine::Routine CloudManager::StartBackendCR() {
         FinishStartUp(platform::DependencyStatus::UnavailableMissing);
         co_return;
     }
-    auto record = std::make_shared<DependencyRecord>();
-    backend->CheckAndFixDependencies([record](platform::DependencyStatus status) {
-        record->status = status;
-        record->isDone.store(true, std::memory_order_release);
-    });
-    co_await DoneFlag(record->isDone);
-    FinishStartUp(record->status);
+    FinishStartUp(co_await engine::CheckDependencies(*backend));
 }
 
 void CloudManager::FinishStartUp(platform::DependencyStatus status) {

@@ -57,6 +57,10 @@ public:
 
     /// Takes state from the player record; the managers that own such state override it.
     virtual void LoadSavedData(const PlayerSave& /*playerData*/) {}
+    /// The steps of taking the record that compare it with the reference clock. The save store
+    /// runs them after LoadSavedData once the clock has the server time: at start when the
+    /// time fetch has answered, for a record applied later at once.
+    virtual void LoadTimedData(const PlayerSave& /*playerData*/) {}
 
     // The enabled, destroyed and quit hooks always keep the flag right: managers extend
     // them through OnManagerEnable/OnManagerDestroy/OnManagerQuit.

@@ -1,12 +1,14 @@
 #include "game/core/game_manager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <memory>
 #include <optional>
 
 #include "engine/engine.h"
 #include "engine/reflect.h"
+#include "engine/requests.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/cloud/network_services.h"
 #include "game/core/audio_manager.h"
@@ -33,6 +35,14 @@ std::optional<double> ParseNumber(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
 }
 
 }  // namespace
@@ -116,7 +126,6 @@ void GameManager::CheckNetworkTime() {
 }
 
 engine::Routine GameManager::GetTimeCR(OnTimeRetrieved onTimeRetrieved) {
-    auto response = std::make_shared<std::optional<platform::HttpResponse>>();
     NetworkServices* services = NetworkServices::Find();
     if (!services) {
         constexpr const char* kNoServices = "No network services are set up";
@@ -126,18 +135,14 @@ engine::Routine GameManager::GetTimeCR(OnTimeRetrieved onTimeRetrieved) {
     }
     platform::HttpRequest request;
     request.url = timeServer;
-    // The callback owns the answer: it may come after this routine has been stopped.
-    services->Http().Send(std::move(request),
-                          [response](const platform::HttpResponse& r) { *response = r; });
-    co_await engine::WaitUntil([answer = response.get()] { return answer->has_value(); });
-    const platform::HttpResponse& r = **response;
+    const platform::HttpResponse r = co_await engine::Fetch(services->Http(), request);
     if (!r.Ok()) {
         engine::Log::Error("{0}", r.error);
         onTimeRetrieved(r.error, platform::DateTime::MinValue());
         co_return;
     }
     if (auto time = platform::DateTime::Parse(r.body)) {
-        engine::Log::Info("Time received (UTC): {0}", r.body);
+        engine::Log::Info("Time received (UTC): {0}", Trimmed(r.body));
         onTimeRetrieved("", *time);
     } else {
         engine::Log::Error("Unable to parse {0}", r.body);

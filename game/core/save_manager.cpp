@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/reflect.h"
 #include "game/cloud/cloud_manager.h"
+#include "game/core/reference_clock.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
 #include "game/rewards/tvl_manager.h"
@@ -129,6 +130,27 @@ void SaveManager::LoadPlayer(game::PlayerSave loadedData) {
     if (auto* tvl = TVLManager::Instance()) tvl->LoadSavedData(playerSave);
     SavePlayerData(true);
     engine::Log::Info("Player Loaded!");
+    if (ReferenceClock::Get().HasServerTime()) {
+        ApplyTimedData();
+    } else if (!timedDataPending) {
+        // At start the record comes before the server time: dates compared now would be
+        // compared with the minimum date-time. A record applied meanwhile waits too.
+        timedDataPending = true;
+        StartRoutine(WaitForServerTimeCR());
+    }
+}
+
+engine::Routine SaveManager::WaitForServerTimeCR() {
+    co_await engine::WaitUntil([] { return ReferenceClock::Get().HasServerTime(); });
+    timedDataPending = false;
+    ApplyTimedData();
+}
+
+void SaveManager::ApplyTimedData() {
+    if (auto* spinWheel = SpinWheelManager::Instance()) spinWheel->LoadTimedData(playerSave);
+    if (auto* items = ItemManager::Instance()) items->LoadTimedData(playerSave);
+    if (auto* tvl = TVLManager::Instance()) tvl->LoadTimedData(playerSave);
+    SavePlayerData(true);
 }
 
 void SaveManager::CreateNewPlayer() {

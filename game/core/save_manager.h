@@ -59,7 +59,8 @@ public:
     /// The JSON text of the active record (the cloud copy's payload).
     std::string MakePlayerSaveData() const;
     void SavePlayerData(bool localOnly);
-    /// Makes `loadedData` the active record and hands it to the managers that keep state in it.
+    /// Makes `loadedData` the active record and hands it to the managers that keep state in it;
+    /// their clock steps follow once the reference clock has the server time.
     void LoadPlayer(game::PlayerSave loadedData);
     /// Replaces the active record with a new player's and stores it.
     void CreateNewPlayer();
@@ -76,8 +77,11 @@ protected:
 private:
     static void WriteBytes(std::string_view fileName, std::string bytes);
     static std::optional<std::string> ReadBytes(std::string_view fileName);
+    void ApplyTimedData();
+    engine::Routine WaitForServerTimeCR();
 
     game::PlayerSave playerSave;
+    bool timedDataPending = false;
 };
 
 /// The record `saves` holds, or a blank one while there is no save manager: reads see a new

@@ -14,8 +14,6 @@
 namespace game {
 namespace {
 
-constexpr const char* kLoginDetails = "loginDetails";
-
 template <class List>
 auto FindById(const List& list, std::string_view id) {
     return std::find_if(list.begin(), list.end(),
@@ -39,8 +37,9 @@ void ItemManager::Start() {
     if (itemDB) {
         for (ItemData& item : itemDB->data) itemDBCopy.push_back(&item);
     }
-    // A player with a Tavlo account gets the inventory from the cloud after the automatic login.
-    if (!SaveManager::HasFile(kLoginDetails)) LoadInventory();
+    // A player with a Tavlo account gets the cloud copy after the automatic login; the local
+    // inventory is theirs until it arrives, and stays if it never does.
+    LoadInventory();
 }
 
 ItemData* ItemManager::GetItem(std::string_view id) {
@@ -64,7 +63,12 @@ bool ItemManager::OwnedItem(std::string_view id) const {
 bool ItemManager::EquippedItem(std::string_view id) {
     if (!currPlayerAsset) {
         engine::Log::Error("No player asset equipped! Giving starting equipment");
-        GiveStartingItems();
+        // Only a new player gets the starting items: a saved inventory keeps its items.
+        if (!saveInventory.savedInventory.empty()) {
+            EquipSaved(defaultPlayerAsset);
+        } else {
+            GiveStartingItems();
+        }
     }
     return currPlayerAsset && currPlayerAsset->ID() == id;
 }
@@ -84,8 +88,9 @@ void ItemManager::DeductItem(std::string_view id, int deductAmount) {
     const auto owned = FindById(currInventory, id);
     if (owned == currInventory.end()) return;
     ItemData* item = *owned;
-    item->AddQuantity(-deductAmount);
-    if (item->Quantity() <= 0) {
+    // The record is the catalogue's too: a negative count would be granted by the next purchase.
+    item->SetQuantity(std::max(0, item->Quantity() - deductAmount));
+    if (item->Quantity() == 0) {
         currInventory.erase(owned);
         // Its saved entry goes too, or the next load would hand the spent item back.
         std::erase_if(saveInventory.savedInventory,
@@ -244,7 +249,7 @@ void ItemManager::CloudSaveInventory() {
     if (CloudManager* cloud = CloudManager::InstanceIfLoggedIn()) cloud->SaveUserInventory();
 }
 
-void ItemManager::LoadSavedData(const game::PlayerSave& playerData) {
+void ItemManager::LoadTimedData(const game::PlayerSave& playerData) {
     CheckLastBreak(playerData.lastBreak);
 }
 

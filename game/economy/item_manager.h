@@ -65,7 +65,8 @@ public:
     void MakeInvJson();
     void CloudSaveInventory();
 
-    void LoadSavedData(const game::PlayerSave& playerData) override;
+    /// The piggy bank's day check against the server time at start.
+    void LoadTimedData(const game::PlayerSave& playerData) override;
     /// The bank counts as broken when it was broken on the calendar day of the server start.
     void CheckLastBreak(const std::string& lastBreak);
     void ClaimTVLBank();

@@ -396,10 +396,15 @@ void TVLManager::LoadSavedData(const game::PlayerSave& playerData) {
         if (const auto expiry = platform::DateTime::Parse(playerData.accruedExpiry))
             expirationDate = *expiry;
     }
-    if (DailyWheelResetDue(playerData)) {
-        PlayerSave().dailyWheelClaimed = 0;
-        CheckSavedTVL();
-    }
+    SavePlayer(true);
+    skipCheck = false;
+}
+
+void TVLManager::LoadTimedData(const game::PlayerSave& playerData) {
+    if (!DailyWheelResetDue(playerData)) return;
+    skipCheck = true;
+    PlayerSave().dailyWheelClaimed = 0;
+    CheckSavedTVL();
     SavePlayer(true);
     skipCheck = false;
 }

@@ -134,6 +134,8 @@ public:
     void LogOut();
     /// Takes over the saved TVL and its expiry from the record, and drops expired TVL.
     void LoadSavedData(const game::PlayerSave& playerData) override;
+    /// The wheel's daily reset and, with it, the saved TVL's expiry check.
+    void LoadTimedData(const game::PlayerSave& playerData) override;
     /// The save manager's current player record.
     game::PlayerSave& PlayerSave();
 

@@ -137,6 +137,10 @@ void SpinWheelManager::LoadSavedData(const game::PlayerSave& playerData) {
         return;
     }
     lastSpinTime = *parsed;
+}
+
+void SpinWheelManager::LoadTimedData(const game::PlayerSave& playerData) {
+    if (!platform::DateTime::Parse(playerData.lastSpin)) return;  // reported when it was loaded
     if (lastSpinTime.Year() == 1 || !UnderSpinSoftCap()) return;  // never spun, or full
     double elapsed = ReferenceClock::Get().CurrTime().SecondsSince(lastSpinTime) / 60.0;
     // One spin per whole interval after the first; the rest of the interval is dropped.

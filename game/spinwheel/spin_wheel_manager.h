@@ -65,8 +65,10 @@ public:
     /// Takes a jackpot row as read from the backend; false when it is not one.
     bool AddJackpotRow(const std::string& json);
 
-    /// Restores the free-spin timer and adds the free spins earned while the game was closed.
+    /// Restores the free-spin timer.
     void LoadSavedData(const game::PlayerSave& playerData) override;
+    /// Adds the free spins earned while the game was closed.
+    void LoadTimedData(const game::PlayerSave& playerData) override;
     /// The save manager's current player record.
     game::PlayerSave& PlayerSave();
 

@@ -167,6 +167,8 @@ TEST(SaveManagerTest, LoadPlayerMakesTheRecordActiveBeforeTheHooksRunInOrderThen
                        saves->PlayerSave().lastBreak);
     });
     run.World().ExpectError("Unable to parse last break date");
+    const game::FixedClock clock(platform::DateTime::FromCivil(2026, 12, 23, 12, 0));
+    const game::ScopedClock installed(clock);
     saves->LoadPlayer(cloud);
 
     EXPECT_EQ(seen, std::vector<std::string>{"777 unreadable"});
@@ -243,6 +245,43 @@ TEST(SaveManagerHooksTest, LoadedRecordsAccrueFreeSpinsAndDropExpiredSavedTVL) {
     PlayerSave badSpin;
     badSpin.lastSpin = "soon";
     saves->LoadPlayer(badSpin);
+}
+
+// At start the record is loaded before the server time arrives: what the hooks compare with the
+// clock waits for it. Saved before a restart: a bank broken today, spins last used 150 minutes
+// ago, saved TVL that expired, and the wheel's daily cap reached yesterday.
+TEST(SaveManagerHooksTest, AtStartTheClockStepsOfTheHooksWaitForTheServerTime) {
+    TempDataFolder folder;
+    const auto serverTime = platform::DateTime::FromCivil(2026, 12, 23, 13, 45, 7);
+    {
+        GameRun first(folder);
+        first.Boot();
+        PlayerSave& record = SaveManager::Instance()->PlayerSave();
+        record.spins = 2;
+        record.lastSpin = serverTime.AddSeconds(-150 * 60).ToText();
+        record.lastBreak = serverTime.AddSeconds(-3600).ToText();
+        record.savedTVL = 3;
+        record.accruedExpiry = serverTime.AddDays(-1).ToText();
+        record.hitWheelCapDate = serverTime.AddDays(-1).ToText();
+        record.dailyWheelClaimed = 7;
+        SaveManager::Instance()->SavePlayerData(true);
+    }
+    GameRun second(
+        folder,
+        save_test::BootScene(save_test::kStartingItems, "default", save_test::kGateManagers),
+        serverTime.ToText());
+    second.Boot();
+    EXPECT_FALSE(game::ReferenceClock::Get().HasServerTime()) << "the fetch answers next frame";
+    EXPECT_EQ(SaveManager::Instance()->PlayerSave().spins, 2);
+    second.World().Step(2);
+    ASSERT_TRUE(game::ReferenceClock::Get().HasServerTime());
+
+    const PlayerSave stored = *SaveManager::LoadFile<PlayerSave>("playerData", false);
+    EXPECT_EQ(stored.spins, 4);
+    EXPECT_TRUE(game::ItemManager::Instance()->ClaimedBank());
+    EXPECT_EQ(stored.savedTVL, 0);
+    EXPECT_EQ(game::TVLManager::Instance()->SavedTVL(), 0);
+    EXPECT_EQ(stored.dailyWheelClaimed, 0);
 }
 
 // A record that does not decrypt or does not parse is kept aside, never overwritten, and a

@@ -69,8 +69,9 @@ TEST_F(ItemTest, AddingAndDeductingChangeCountsSaveAndNotify) {
     EXPECT_EQ(items_->GetInventoryItem("shield")->Quantity(), 5);
     items_->AddItem("magnet", 4);  // not owned: the catalogue record joins the inventory
     EXPECT_EQ(Owned(*items_), (Inventory{{"default", 1}, {"shield", 5}, {"magnet", 4}}));
-    items_->DeductItem("shield", 5);
+    items_->DeductItem("shield", 8);  // more than owned: none left, never a negative count
     EXPECT_FALSE(items_->OwnedItem("shield"));
+    EXPECT_EQ(items_->GetItem("shield")->Quantity(), 0);
     EXPECT_EQ(updates_, 3);
 
     items_->DeductItem("ember", 1);  // not owned: nothing at all
@@ -202,23 +203,35 @@ TEST(ItemLoadTest, ADamagedInventoryIsKeptAsideAndTheStartingItemsAreGiven) {
     EXPECT_EQ(PlainText(folder, "playerInventory"), kStartingInventory);
 }
 
-TEST(ItemLoadTest, WithATavloAccountTheInventoryWaitsForTheCloudAndMakeInvJsonReadsTheFile) {
+// With a Tavlo account the cloud copy replaces the inventory once it arrives; until then, or if
+// it never does, the local one is the player's, and nothing hands out the starting items over it.
+TEST(ItemLoadTest, WithATavloAccountTheLocalInventoryStandsUntilACloudCopyArrives) {
     TempDataFolder folder;
     {
         GameRun first(folder);
         first.Boot();
         ItemManager::Instance()->AddItem("magnet", 1);
+        ItemManager::Instance()->SetNewPlayerAsset("ember");
     }
+    const std::string saved = PlainText(folder, "playerInventory");
     GameRun second(folder);
     game::SaveManager::SaveData(game::TVLAccountData{"acct-1"}, "loginDetails", false);
     second.Boot();
     ItemManager* items = ItemManager::Instance();
-    EXPECT_TRUE(items->CurrInventory().empty());
-    EXPECT_EQ(items->SavedInventoryJson(), "");
-    items->MakeInvJson();
-    EXPECT_EQ(items->SavedInventoryJson(), PlainText(folder, "playerInventory"));
-    items->LoadInventory();  // the cloud had none
     EXPECT_EQ(Owned(*items), (Inventory{{"default", 1}, {"shield", 2}, {"magnet", 1}}));
+    EXPECT_TRUE(items->EquippedItem("ember"));
+    second.World().Step(3);
+    EXPECT_EQ(PlainText(folder, "playerInventory"), saved);
+    items->MakeInvJson();
+    EXPECT_EQ(items->SavedInventoryJson(), saved);
+
+    game::SaveInventory cloud;
+    ASSERT_TRUE(game::json_record::ParseRecord(
+        R"({"savedInventory":[{"id":"frost","quantity":1,"level":0}],"savedEquipped":"frost"})",
+        cloud, nullptr));
+    items->LoadInventory(cloud);
+    EXPECT_EQ(Owned(*items), (Inventory{{"frost", 1}}));
+    EXPECT_TRUE(items->EquippedItem("frost"));
 }
 
 TEST(ItemLoadTest, MissingStartingContentIsReportedAndTheRestOfTheResetRuns) {

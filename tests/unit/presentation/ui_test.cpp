@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/button.h"
 #include "engine/draw_list.h"
 #include "engine/image_raster.h"
@@ -281,6 +283,36 @@ TEST_F(UiTest, TurnedAndScaledItemsDrawAndTakeTapsWhereTheyAre) {
         .SetLocalScale(glm::vec3(0));
     Tap({540, 960});
     EXPECT_EQ(g_hits.size(), 1u);
+}
+
+// A label on a wheel's slice: it goes round with the wheel and keeps its size in world units.
+TEST_F(UiTest, WorldTextMovesAndTurnsWithItsObject) {
+    world.AddScene("Wheel", R"({ "objects": [
+        { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [
+            { "type": "Camera", "orthographicSize": 5 } ] },
+        { "name": "Wheel", "children": [ { "name": "Slice", "position": [2, 0, 0], "components": [
+            { "type": "WorldText", "text": "100", "size": [2, 1], "fontSize": 0.5, "outlineWidth": 0.05 } ] } ] } ] })");
+    auto& scene = world.LoadScene("Wheel");
+    auto label = [&] {
+        const auto list = engine::BuildDrawList(world.GetEngine());
+        const auto* item = engine::FindDrawItem(list, "Wheel/Slice", engine::DrawItem::Kind::Text);
+        return item ? std::optional<engine::DrawItem>(*item) : std::nullopt;
+    };
+    // 1920 screen pixels span 10 units: 192 pixels a unit.
+    auto before = label();
+    ASSERT_TRUE(before);
+    EXPECT_NEAR(before->Center().x, 540 + 2 * 192, 1e-2f);
+    EXPECT_NEAR(before->fontPixels, 0.5f * 192, 1e-2f);
+    EXPECT_NEAR(before->outlinePixels, 0.05f * 192, 1e-2f);
+    auto* wheel = scene.Find("Wheel");
+    wheel->GetTransform().SetLocalRotation(glm::quat(glm::radians(glm::vec3(0, 0, 90))));
+    wheel->GetTransform().SetLocalPosition({1, 0, 0});
+    auto after = label();
+    ASSERT_TRUE(after);
+    EXPECT_NEAR(after->Center().x, 540 + 192, 1e-2f);
+    EXPECT_NEAR(after->Center().y, 960 + 2 * 192, 1e-2f);
+    EXPECT_NEAR(after->AngleDegrees(), 90, 1e-3f);
+    EXPECT_NEAR(after->fontPixels, before->fontPixels, 1e-3f);
 }
 
 TEST_F(UiTest, ParticlesDrawByTheirSortingOrder) {

@@ -44,6 +44,15 @@ TEST(GameManagerTest, TheTimeFetchSetsTheReferenceClock) {
     EXPECT_EQ(Gm().CurrAppState(), AppState::Valid);
 }
 
+TEST(GameManagerTest, ATimeBodyEndingItsLineIsRead) {
+    BootWorld boot(testing_support::TimeAnswer("2026-12-23T13:45:07Z\r\n"));
+    boot.world.Step(3);
+    EXPECT_EQ(Gm().ServerTimeStart(), platform::DateTime::FromCivil(2026, 12, 23, 13, 45, 7));
+    EXPECT_TRUE(boot.world.LogCapture().Contains(engine::LogLevel::Info,
+                                                 "Time received (UTC): 2026-12-23T13:45:07Z"));
+    EXPECT_EQ(Gm().CurrAppState(), AppState::Valid);
+}
+
 TEST(GameManagerTest, ATimeThatDoesNotParseFailsTheGate) {
     BootWorld boot(testing_support::TimeAnswer("soon"));
     boot.world.ExpectError("Unable to parse soon");
