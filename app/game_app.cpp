@@ -11,9 +11,11 @@
 #include "app/save_tools.h"
 #include "app/state_partner.h"
 #include "app/state_ui.h"
+#include "app/state_wheel.h"
 #include "devservices/backend_emulator.h"
 #include "devservices/partner_credentials.h"
 #include "devservices/partner_service.h"
+#include "devservices/service_server.h"
 #include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/sdl_audio.h"
@@ -227,6 +229,7 @@ platform::Json GameApp::DescribeState() {
     state["seed"] = e.Config().seed;
     DescribeSaves(state);
     DescribeUi(e, state);
+    DescribeWheel(e, state);
     const auto* cloud = e.FindObjectOfType<game::CloudManager>();
     state["backendReady"] = cloud && cloud->IsBackendReady();
     DescribePartner(e, state);
@@ -256,14 +259,21 @@ bool GameApp::StartNetworkServices(const std::filesystem::path& dataFolder) {
                                    ? engine_->Config().assetsFolder / "server" / "tables.json"
                                    : std::filesystem::path(options_.serverTablesFile);
         options.reseed = !options_.serverTablesFile.empty();
+        // A token per run, known only to this process: nobody else on the machine can
+        // change this game's backend.
+        options.accessToken = devservices::MakeAccessToken();
         std::string error;
         backendStandIn_ = devservices::BackendEmulator::Start(options, &error);
-        if (!backendStandIn_) {
+        if (backendStandIn_) {
+            settings.serviceUrl = backendStandIn_->BaseUrl();
+            settings.serviceHeaders = {
+                {devservices::ServiceServer::kAccessHeader, options.accessToken}};
+            engine::Log::Info("Backend stand-in serving at {}", settings.serviceUrl);
+        } else {
+            // Like any backend that cannot be reached: the boot ends in the no-connection
+            // popup instead of the game failing to start.
             engine::Log::Error("The backend stand-in cannot start: {}", error);
-            return false;
         }
-        settings.serviceUrl = backendStandIn_->BaseUrl();
-        engine::Log::Info("Backend stand-in serving at {}", settings.serviceUrl);
     } else if (!options_.serverTablesFile.empty()) {
         engine::Log::Warning(
             "--server-tables only seeds the built-in stand-in; \"backendUrl\" names another "
@@ -297,6 +307,8 @@ bool GameApp::StartPartnerService(const std::filesystem::path& dataFolder) {
         options.key = credentials->key;
         options.secret = credentials->secret;
         options.appId = credentials->appId;
+        // As for the backend stand-in: a token per run, known only to this process.
+        options.accessToken = devservices::MakeAccessToken();
         partnerStandIn_ = devservices::PartnerService::Start(options, &error);
         if (!partnerStandIn_) {
             engine::Log::Error("The partner stand-in cannot start: {}", error);
@@ -306,6 +318,8 @@ bool GameApp::StartPartnerService(const std::filesystem::path& dataFolder) {
         partner->settings.key = credentials->key;
         partner->settings.secret = credentials->secret;
         partner->settings.appId = credentials->appId;
+        partner->settings.extraHeaders = {
+            {devservices::ServiceServer::kAccessHeader, options.accessToken}};
         engine::Log::Info("Partner stand-in serving at {}", partner->settings.baseUrl);
     }
     engine_->AddSystem(std::make_unique<game::TVLService>(std::move(partner->settings)));

@@ -1,6 +1,9 @@
 #include "devservices/backend_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 #include <vector>
@@ -49,6 +52,12 @@ std::string SubtreeWhere(const std::string& prefix) {
 
 std::unique_ptr<BackendStore> BackendStore::Open(const std::filesystem::path& file,
                                                  std::string* error) {
+    // Owner-only, and SQLite gives its journal the database file's mode: the tree holds
+    // the players' records.
+    if (const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,

@@ -1,9 +1,12 @@
 #include "devservices/partner_store.h"
 
+#include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -62,6 +65,12 @@ std::string HashSecret(const std::string& salt, const std::string& secret) {
 
 std::unique_ptr<PartnerStore> PartnerStore::Open(const std::filesystem::path& file,
                                                  std::string* error) {
+    // Owner-only (SQLite gives its journal the database file's mode): it holds the partner
+    // credentials' hash and the players' payments.
+    if (const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,

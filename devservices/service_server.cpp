@@ -95,6 +95,7 @@ struct ServiceServer::Impl {
     std::mutex faultMutex;
     std::condition_variable stopWait;
     std::map<std::string, Fault> faults;
+    std::map<std::string, uint64_t> requests;  ///< by path, for GET /admin/requests
     bool stopping = false;
 
     Handler Guarded(Handler handler);
@@ -186,6 +187,7 @@ ServiceServer::Handler ServiceServer::Impl::Admin(Handler handler) {
 
 bool ServiceServer::Impl::ApplyFault(const httplib::Request& req, httplib::Response& res) {
     std::unique_lock lock(faultMutex);
+    ++requests[req.path];
     const Fault* match = nullptr;
     for (const auto& [prefix, fault] : faults) {
         if (req.path.starts_with(prefix) && (!match || prefix.size() > match->prefix.size()))
@@ -220,6 +222,12 @@ void ServiceServer::Impl::FaultRoutes() {
                     Json list = Json::array();
                     for (const auto& [prefix, fault] : faults) list.push_back(fault.ToJson());
                     Reply(res, 200, list);
+                }));
+    server->Get("/admin/requests", Admin([this](const auto&, auto& res) {
+                    std::lock_guard lock(faultMutex);
+                    Json counts = Json::object();
+                    for (const auto& [path, count] : requests) counts[path] = count;
+                    Reply(res, 200, counts);
                 }));
     server->Delete("/admin/faults", Admin([this](const auto&, auto& res) {
                        std::lock_guard lock(faultMutex);

@@ -35,6 +35,7 @@
 // - fault switches for every route added with Get/Post/Put/Delete (not admin routes):
 //   POST /admin/faults { "prefix", "latencyMs", "status", "body", "drop" }, GET and DELETE.
 //   The switch with the longest matching prefix applies; one with nothing set is removed.
+//   GET /admin/requests counts the requests those routes had, by path.
 //
 // `galerun-services` keeps its admin token in an owner-only file of its data folder
 // (WriteAdminTokenFile); companion tools read it from there (ReadAdminTokenFile).

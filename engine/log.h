@@ -1,6 +1,10 @@
 #pragma once
 // The game's log: plain text lines at three levels, formatted with fmt's positional
 // placeholders ("{0} not found in scene!"). Safe to call from any thread.
+//
+// Log lines carry text from outside (server answers, push senders, file contents), so every
+// line is made safe once before any sink sees it: control characters are escaped ("\n",
+// "\x1b"), so no text can forge a line of its own, and a line is cut at kMaxLogLineBytes.
 #include <fmt/format.h>
 
 #include <cstdio>
@@ -13,6 +17,11 @@
 namespace engine {
 
 enum class LogLevel { Info, Warning, Error };
+
+constexpr size_t kMaxLogLineBytes = 2048;
+
+/// `line` with control characters escaped and cut to kMaxLogLineBytes (whole characters).
+std::string SafeLogLine(std::string_view line);
 
 std::string_view LogLevelName(LogLevel level);
 
@@ -33,16 +42,24 @@ private:
     LogLevel minimum_;
 };
 
-/// Appends timestamped lines to a file; the file is flushed after every line so a crash
-/// leaves the last lines on disk.
+/// Appends timestamped lines to a file readable by its owner only; the file is flushed
+/// after every line so a crash leaves the last lines on disk. Past `maxBytes` the file is
+/// rotated: "x.log" becomes "x.log.1", "x.log.1" becomes "x.log.2", ... up to `keep` old files.
 class FileSink : public LogSink {
 public:
-    explicit FileSink(const std::string& path);
+    explicit FileSink(const std::string& path, size_t maxBytes = 4 << 20, int keep = 3);
     ~FileSink() override;
     bool IsOpen() const { return file_ != nullptr; }
     void Write(LogLevel level, std::string_view line) override;
 
 private:
+    void Open();
+    void Rotate();
+
+    std::string path_;
+    size_t maxBytes_;
+    int keep_;
+    size_t size_ = 0;
     std::FILE* file_ = nullptr;
 };
 

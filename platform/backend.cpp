@@ -2,12 +2,14 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <set>
 #include <thread>
 
+#include "engine/log.h"
 #include "platform/files.h"
 #include "platform/json.h"
 
@@ -86,7 +88,14 @@ private:
             auto task = std::move(first->second);
             tasks_.erase(first);
             lock.unlock();
-            task();
+            // Nothing may escape this thread: an exception here would end the game.
+            try {
+                task();
+            } catch (const std::exception& e) {
+                engine::Log::Error("Backend: a completion failed: {}", e.what());
+            } catch (...) {
+                engine::Log::Error("Backend: a completion failed");
+            }
             lock.lock();
         }
     }
@@ -107,6 +116,7 @@ struct RestBackend::PushState {
     std::set<std::string> topics;
     std::set<std::string> subscribed;
     int64_t lastSeq = 0;
+    double backoffSeconds = 0;  ///< pause before the next poll; grows while polls bring nothing
 };
 
 namespace {
@@ -143,18 +153,17 @@ std::string PercentEncode(std::string_view text) {
 // The reason of a failed request, with the server's own message when it sent one.
 std::string Failure(const HttpResponse& r) {
     if (!r.IsHttpError()) return r.error;
-    const Json body = Json::parse(r.body, nullptr, false);
-    if (body.is_object() && body.contains("error") && body["error"].is_string())
-        return r.error + ": " + body["error"].get<std::string>();
+    const auto body = ParseJson(r.body);
+    if (const auto message = body ? StringAt(*body, "error") : std::nullopt)
+        return r.error + ": " + *message;
     return r.error;
 }
 
 std::optional<std::string> LoadUser(const std::filesystem::path& folder) {
     if (folder.empty()) return std::nullopt;
     const auto text = ReadFile(folder / kUserFile);
-    const Json j = text ? Json::parse(*text, nullptr, false) : Json();
-    if (!j.is_object() || !j.contains("userId") || !j["userId"].is_string()) return std::nullopt;
-    return j["userId"].get<std::string>();
+    const auto j = text ? ParseJson(*text) : std::nullopt;
+    return j ? StringAt(*j, "userId") : std::nullopt;
 }
 
 }  // namespace
@@ -180,6 +189,7 @@ HttpRequest RestBackend::Request(HttpMethod method, std::string url, std::string
     request.body = std::move(body);
     request.connectTimeoutSeconds = settings_.connectTimeoutSeconds;
     request.timeoutSeconds = settings_.requestTimeoutSeconds;
+    request.headers = settings_.headers;
     if (method != HttpMethod::Get) request.headers.emplace_back("Content-Type", "application/json");
     return request;
 }
@@ -212,14 +222,15 @@ void RestBackend::SignInAnonymously(std::function<void(const SignInResult&)> don
                            R"({"returnSecureToken":true})");
     http_->Send(std::move(request), [this, done = std::move(done)](const HttpResponse& r) {
         SignInResult result;
-        const Json body = r.Ok() ? Json::parse(r.body, nullptr, false) : Json();
+        const auto body = r.Ok() ? ParseJson(r.body) : std::nullopt;
+        const auto userId = body ? StringAt(*body, "localId") : std::nullopt;
         if (!r.Ok()) {
             result.error = Failure(r);
-        } else if (!body.is_object() || !body.contains("localId") || !body["localId"].is_string()) {
+        } else if (!userId) {
             result.error = "the sign-in answer names no user";
         } else {
             result.status = SignInResult::Status::Success;
-            result.userId = body["localId"].get<std::string>();
+            result.userId = *userId;
             {
                 std::lock_guard lock(mutex_);
                 userId_ = result.userId;
@@ -266,10 +277,11 @@ void RestBackend::Database(HttpMethod method, const DatabaseReference& at, std::
     http_->Send(Request(method, std::move(url), std::move(body)),
                 [done = std::move(done)](const HttpResponse& r) {
                     DatabaseResult result;
+                    std::string why;
                     if (!r.Ok()) {
                         result.error = Failure(r);
-                    } else if (Json::parse(r.body, nullptr, false).is_discarded()) {
-                        result.error = "the answer is not JSON";
+                    } else if (!ParseJson(r.body, {}, &why)) {
+                        result.error = "the answer is not JSON: " + why;
                     } else {
                         result.ok = true;
                         result.json = r.body;
@@ -322,19 +334,17 @@ void RestBackend::RetryLater(std::function<void()> step) {
 
 void RestBackend::RegisterDevice() {
     push_->registering = true;
-    http_->Send(
-        Request(HttpMethod::Post, settings_.serviceUrl + "/push/register", "{}"),
-        [this](const HttpResponse& r) {
-            const Json body = r.Ok() ? Json::parse(r.body, nullptr, false) : Json();
-            if (!body.is_object() || !body.contains("token") || !body["token"].is_string()) {
-                return RetryLater([this] { RegisterDevice(); });
-            }
-            push_->registering = false;
-            push_->token = body["token"].get<std::string>();
-            if (push_->onToken) push_->onToken(kPushSender, push_->token);
-            SendSubscriptions();
-            Poll();
-        });
+    http_->Send(Request(HttpMethod::Post, settings_.serviceUrl + "/push/register", "{}"),
+                [this](const HttpResponse& r) {
+                    const auto body = r.Ok() ? ParseJson(r.body) : std::nullopt;
+                    const auto token = body ? StringAt(*body, "token") : std::nullopt;
+                    if (!token) return RetryLater([this] { RegisterDevice(); });
+                    push_->registering = false;
+                    push_->token = *token;
+                    if (push_->onToken) push_->onToken(kPushSender, push_->token);
+                    SendSubscriptions();
+                    Poll();
+                });
 }
 
 void RestBackend::SendSubscriptions() {
@@ -358,25 +368,59 @@ void RestBackend::Poll() {
                              "&after=" + std::to_string(push_->lastSeq) +
                              "&wait=" + std::to_string(settings_.pushWaitSeconds));
     request.timeoutSeconds = settings_.pushWaitSeconds + settings_.requestTimeoutSeconds;
-    http_->Send(std::move(request), [this](const HttpResponse& r) {
-        const Json body = r.Ok() ? Json::parse(r.body, nullptr, false) : Json();
-        if (!body.is_object() || !body.contains("messages") || !body["messages"].is_array()) {
-            return RetryLater([this] { Poll(); });
+    const auto started = std::chrono::steady_clock::now();
+    http_->Send(std::move(request), [this, started](const HttpResponse& r) {
+        const auto body = r.Ok() ? ParseJson(r.body) : std::nullopt;
+        const Json* messages = body && body->is_object() && body->contains("messages")
+                                   ? &(*body)["messages"]
+                                   : nullptr;
+        size_t delivered = 0;
+        if (messages && messages->is_array()) {
+            for (const auto& m : *messages) delivered += DeliverPushMessage(m);
         }
-        for (const auto& m : body["messages"]) {
-            if (!m.is_object() || !m.value("seq", Json(0)).is_number_integer()) continue;
-            push_->lastSeq = std::max(push_->lastSeq, m["seq"].get<int64_t>());
-            PushMessage message;
-            message.from = m.value("from", std::string());
-            if (m.contains("data") && m["data"].is_object()) {
-                for (const auto& [key, value] : m["data"].items())
-                    message.data.emplace_back(
-                        key, value.is_string() ? value.get<std::string>() : value.dump());
-            }
-            if (push_->onMessage) push_->onMessage(kPushSender, message);
+        // A server that answers at once, or not at all, must not make this loop spin: wait
+        // longer after each such poll. A long poll that waited its full time is not spinning.
+        const double waited =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const bool useful = messages && messages->is_array() &&
+                            (delivered > 0 || waited >= settings_.pushWaitSeconds / 2);
+        if (useful) {
+            push_->backoffSeconds = 0;
+            return Poll();
         }
-        Poll();
+        push_->backoffSeconds =
+            std::clamp(push_->backoffSeconds * 2, settings_.pushRetrySeconds,
+                       std::max(settings_.pushRetrySeconds, settings_.pushMaxRetrySeconds));
+        worker_->Post([this] { Poll(); }, push_->backoffSeconds);
     });
+}
+
+// One message of a poll answer, read by checked type: a message that does not decode is
+// logged once and skipped; the ones after it still arrive.
+size_t RestBackend::DeliverPushMessage(const Json& m) {
+    const Json* seq = m.is_object() && m.contains("seq") ? &m["seq"] : nullptr;
+    if (!seq || !seq->is_number_integer()) {
+        engine::Log::Error("Backend: skipped a push message without a sequence number");
+        return 0;
+    }
+    const int64_t number = seq->get<int64_t>();
+    push_->lastSeq = std::max(push_->lastSeq, number);
+    PushMessage message;
+    const auto from = m.contains("from") ? StringAt(m, "from") : std::optional<std::string>("");
+    const Json* data = m.contains("data") ? &m["data"] : nullptr;
+    if (!from || (data && !data->is_object())) {
+        engine::Log::Error(
+            "Backend: skipped push message {}: \"from\" is text and \"data\" an object", number);
+        return 0;
+    }
+    if (data) {
+        for (const auto& [key, value] : data->items())
+            message.data.emplace_back(key,
+                                      value.is_string() ? value.get<std::string>() : value.dump());
+    }
+    message.from = *from;
+    if (push_->onMessage) push_->onMessage(kPushSender, message);
+    return 1;
 }
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/http.h"
+#include "platform/json.h"
 
 namespace platform {
 
@@ -94,10 +95,12 @@ public:
 struct RestBackendSettings {
     std::string serviceUrl;            ///< sign-in, analytics and push live under it
     std::filesystem::path dataFolder;  ///< where the signed-in user is remembered; empty: nowhere
+    HttpHeaders headers;               ///< sent with every request (a stand-in's per-run token)
     double connectTimeoutSeconds = 5;
     double requestTimeoutSeconds = 15;
     double pushWaitSeconds = 10;  ///< how long one push poll may wait on the server
-    double pushRetrySeconds = 2;  ///< pause after a failed push request
+    double pushRetrySeconds = 2;  ///< pause after a failed push request, or an empty early answer
+    double pushMaxRetrySeconds = 60;  ///< the pause doubles up to this while polls bring nothing
 };
 
 /// The backend over REST: "<database>/<path>.json" reads and writes, "/v1/accounts:signUp",
@@ -132,6 +135,7 @@ private:
     void RegisterDevice();
     void SendSubscriptions();
     void Poll();
+    size_t DeliverPushMessage(const nlohmann::ordered_json& message);
     void RetryLater(std::function<void()> step);
 
     RestBackendSettings settings_;

@@ -254,4 +254,28 @@ void CurlHttpClient::Complete(std::unique_ptr<Transfer> t, HttpResponse response
     });
 }
 
+bool IsUnderUrl(std::string_view url, std::string_view baseUrl) {
+    if (baseUrl.empty() || !url.starts_with(baseUrl)) return false;
+    if (url.size() == baseUrl.size() || baseUrl.back() == '/') return true;
+    const char next = url[baseUrl.size()];
+    return next == '/' || next == '?' || next == '#';
+}
+
+void HeaderAddingHttpClient::AddHeaderFor(std::string baseUrl, std::string name,
+                                          std::string value) {
+    std::lock_guard lock(mutex_);
+    rules_.push_back({std::move(baseUrl), std::move(name), std::move(value)});
+}
+
+void HeaderAddingHttpClient::Send(HttpRequest request, HttpCallback callback) {
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& rule : rules_) {
+            if (IsUnderUrl(request.url, rule.baseUrl))
+                request.headers.emplace_back(rule.name, rule.value);
+        }
+    }
+    inner_->Send(std::move(request), std::move(callback));
+}
+
 }  // namespace platform

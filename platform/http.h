@@ -84,6 +84,27 @@ void HttpGlobalInit();
 /// Why `url` may not be requested, or empty when it may.
 std::string CheckHttpUrl(std::string_view url);
 
+/// Adds headers to the requests sent to one address, then hands them on: how the game
+/// sends the per-run token of the stand-ins it starts itself. Safe from any thread.
+class HeaderAddingHttpClient : public HttpClient {
+public:
+    explicit HeaderAddingHttpClient(std::unique_ptr<HttpClient> inner) : inner_(std::move(inner)) {}
+    /// Requests to `baseUrl` or under it ("<baseUrl>/...", "<baseUrl>?...") get the header.
+    void AddHeaderFor(std::string baseUrl, std::string name, std::string value);
+    void Send(HttpRequest request, HttpCallback callback) override;
+
+private:
+    struct Rule {
+        std::string baseUrl, name, value;
+    };
+    std::unique_ptr<HttpClient> inner_;
+    std::mutex mutex_;
+    std::vector<Rule> rules_;
+};
+
+/// Whether `url` is `baseUrl` or lies under it.
+bool IsUnderUrl(std::string_view url, std::string_view baseUrl);
+
 /// libcurl's multi interface on a network thread of its own.
 class CurlHttpClient : public HttpClient {
 public:

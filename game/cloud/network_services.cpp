@@ -14,19 +14,31 @@ NetworkServices::NetworkServices(std::shared_ptr<platform::CompletionQueue> main
 std::unique_ptr<NetworkServices> NetworkServices::CreateDesktop(BackendSettings settings,
                                                                 std::filesystem::path dataFolder) {
     auto queue = std::make_shared<platform::CompletionQueue>();
-    auto http = std::make_unique<platform::CurlHttpClient>(
-        [queue](std::function<void()> task) { queue->Post(std::move(task)); });
+    auto http = std::make_unique<platform::HeaderAddingHttpClient>(
+        std::make_unique<platform::CurlHttpClient>(
+            [queue](std::function<void()> task) { queue->Post(std::move(task)); }));
+    auto* headers = http.get();
     platform::RestBackendSettings backendSettings;
     backendSettings.serviceUrl = settings.serviceUrl;
     backendSettings.dataFolder = std::move(dataFolder);
+    backendSettings.headers = settings.serviceHeaders;
+    for (const auto& [name, value] : settings.serviceHeaders)
+        headers->AddHeaderFor(settings.serviceUrl, name, value);
     auto backend = std::make_unique<platform::RestBackend>(std::move(backendSettings));
-    return std::make_unique<NetworkServices>(std::move(queue), std::move(http), std::move(backend),
-                                             std::move(settings));
+    auto services = std::make_unique<NetworkServices>(std::move(queue), std::move(http),
+                                                      std::move(backend), std::move(settings));
+    services->headers_ = headers;
+    return services;
 }
 
 NetworkServices* NetworkServices::Find() {
     return engine::Engine::HasCurrent() ? engine::Engine::Current().GetSystem<NetworkServices>()
                                         : nullptr;
+}
+
+void NetworkServices::AddHeaderFor(const std::string& baseUrl, std::string name,
+                                   std::string value) {
+    if (headers_) headers_->AddHeaderFor(baseUrl, std::move(name), std::move(value));
 }
 
 void NetworkServices::BeginFrame(engine::Engine&) {

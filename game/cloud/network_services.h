@@ -19,6 +19,9 @@ struct BackendSettings {
     std::string serviceUrl;     ///< the backend's sign-in, analytics and push address
     std::string databaseUrl;    ///< the realtime database's address
     std::string serverTimeUrl;  ///< the time function ("/GetTime")
+    /// Sent with every request under serviceUrl (the per-run token of a stand-in the game
+    /// runs itself).
+    platform::HttpHeaders serviceHeaders;
 };
 
 class NetworkServices : public engine::EngineSystem {
@@ -37,6 +40,9 @@ public:
     void BeginFrame(engine::Engine&) override;
 
     platform::HttpClient& Http() { return *http_; }
+    /// Adds a header to every request of Http() whose URL is under `baseUrl`: how a stand-in
+    /// started by the game gets its per-run token. Only for clients made by CreateDesktop.
+    void AddHeaderFor(const std::string& baseUrl, std::string name, std::string value);
     platform::Backend* Backend() { return backend_.get(); }
     const BackendSettings& Settings() const { return settings_; }
     /// Runs a task on the main thread at the start of the next frame (from any thread).
@@ -44,6 +50,7 @@ public:
 
 private:
     std::shared_ptr<platform::CompletionQueue> mainQueue_;
+    platform::HeaderAddingHttpClient* headers_ = nullptr;  ///< inside http_, when it is one
     std::unique_ptr<platform::HttpClient> http_;
     std::unique_ptr<platform::Backend> backend_;
     BackendSettings settings_;

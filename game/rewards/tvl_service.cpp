@@ -47,6 +47,8 @@ void TVLService::Send(const char* method, const char* path, std::string body, do
         std::string_view(method) == "GET" ? platform::HttpMethod::Get : platform::HttpMethod::Post;
     request.url = settings_.baseUrl + path;
     request.headers = {{"key", settings_.key}, {"secret", settings_.secret}};
+    request.headers.insert(request.headers.end(), settings_.extraHeaders.begin(),
+                           settings_.extraHeaders.end());
     request.body = std::move(body);
     request.timeoutSeconds = timeoutSeconds;
     request.connectTimeoutSeconds = std::min(request.connectTimeoutSeconds, timeoutSeconds);

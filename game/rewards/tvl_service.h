@@ -13,6 +13,7 @@
 //   tvl->Balance(30, [](const game::TVLService::BalanceAnswer& a) { ... a.balance.tvl ... });
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -28,6 +29,8 @@ struct TVLSettings {
     std::string secret;
     std::string appId;
     std::string packageName = "com.tavlo.android";
+    /// Sent with every request besides the credentials (the embedded stand-in's access token).
+    std::vector<std::pair<std::string, std::string>> extraHeaders;
 };
 
 /// How one request ended.

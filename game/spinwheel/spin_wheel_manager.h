@@ -47,6 +47,9 @@ public:
     const std::vector<WheelRewardData>& WheelRewards() const { return wheelRewards; }
     const std::vector<WheelServerData>& WheelJackpot() const { return wheelJackpot; }
     int SpinTimer() const { return spinTimer; }
+    /// The last result the spin screen paid in this run, if any.
+    const std::optional<WheelRewardData>& LastWheelReward() const { return lastWheelReward; }
+    void SetLastWheelReward(const WheelRewardData& reward) { lastWheelReward = reward; }
 
     /// Consumes one spin (never below 0), restarts the free-spin timer and saves.
     void UseSpin();
@@ -96,6 +99,7 @@ private:
     platform::DateTime lastSpinTime = platform::DateTime::MinValue();
     ManagerRef<SaveManager> saveManager;
     std::vector<WheelServerData> wheelJackpot;
+    std::optional<WheelRewardData> lastWheelReward;
 };
 
 }  // namespace game

@@ -17,7 +17,8 @@ struct BootResult {
 };
 
 BootResult Boot(const std::filesystem::path& data, app::Config config = {},
-                std::string serverTables = {}) {
+                std::string serverTables = {},
+                std::function<void(const BootResult&)> beforeRun = nullptr) {
     BootResult result;
     engine::ScopedLogSink capture(result.log);
     app::Options options;
@@ -28,6 +29,7 @@ BootResult Boot(const std::filesystem::path& data, app::Config config = {},
     options.dumpStateFile = (data / "state.json").string();
     app::GameApp game(options, std::move(config));
     EXPECT_TRUE(game.Init());
+    if (beforeRun) beforeRun(result);
     game.Run();
     const auto dump = platform::ReadFile(options.dumpStateFile);
     result.state = platform::Json::parse(dump.value_or("{}"), nullptr, false);
@@ -41,6 +43,16 @@ TEST(BackendBoot, EmbeddedStandInByDefault) {
     EXPECT_EQ(boot.state["backendReady"], true);
     EXPECT_TRUE(std::filesystem::exists(data.Path() / "services" / "backend.sqlite"));
     EXPECT_EQ(boot.log->Count(engine::LogLevel::Error), 0u);
+    // They hold the player's ids and records: nobody else on the machine may read them.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data.Path())) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << entry.path();
+    }
+    EXPECT_GE(files, 3u);  // the database, the log, the backend user at least
 }
 
 TEST(BackendBoot, ServerTablesFlagSeedsTheEmbeddedStandIn) {
@@ -69,6 +81,53 @@ TEST(BackendBoot, ConfiguredBackendIsUsedInstead) {
     for (const auto& line : boot.log->Lines())
         signedIn |= line.text.starts_with("Added new user! ID: ");
     EXPECT_TRUE(signedIn);
+}
+
+// Another user of the machine can reach the loopback port, but without the run's token it
+// can neither lock the player out nor read anything.
+TEST(BackendBoot, TheEmbeddedStandInAnswersOnlyThisGame) {
+    TempFolder data;
+    std::vector<long> strangerStatus;
+    const BootResult boot = Boot(data.Path(), {}, {}, [&](const BootResult& started) {
+        std::string url;
+        for (const auto& line : started.log->Lines()) {
+            if (line.text.starts_with("Backend stand-in serving at "))
+                url = line.text.substr(line.text.rfind(' ') + 1);
+        }
+        ASSERT_FALSE(url.empty());
+        platform::CompletionQueue queue;
+        platform::CurlHttpClient client(
+            [&](std::function<void()> fn) { queue.Post(std::move(fn)); });
+        for (auto [method, path] :
+             {std::pair{platform::HttpMethod::Put, "/db/appVersion/minVal.json"},
+              std::pair{platform::HttpMethod::Get, "/GetTime"},
+              std::pair{platform::HttpMethod::Post, "/admin/faults"}}) {
+            bool done = false;
+            client.Send({method, url + path, {{"Content-Type", "application/json"}}, "99", 2, 5},
+                        [&](const platform::HttpResponse& r) {
+                            strangerStatus.push_back(r.status);
+                            done = true;
+                        });
+            ASSERT_TRUE(testing_support::DrainUntil(queue, [&] { return done; }));
+        }
+    });
+    EXPECT_EQ(strangerStatus, (std::vector<long>{401, 401, 401}));
+    EXPECT_EQ(boot.state["appState"], "Valid");
+    EXPECT_EQ(boot.state["backendReady"], true);
+}
+
+// A full disk or a broken data folder: the stand-in cannot open its database, and the game
+// starts all the same and ends in the no-connection state.
+TEST(BackendBoot, AStandInThatCannotStartEndsInNoNet) {
+    TempFolder data;
+    std::filesystem::create_directories(data.Path() / "services" / "backend.sqlite");
+    const BootResult boot = Boot(data.Path());
+    EXPECT_EQ(boot.state["appState"], "NoNet");
+    EXPECT_EQ(boot.state["backendReady"], false);
+    bool reported = false;
+    for (const auto& line : boot.log->Lines())
+        reported |= line.text.starts_with("The backend stand-in cannot start: ");
+    EXPECT_TRUE(reported);
 }
 
 }  // namespace

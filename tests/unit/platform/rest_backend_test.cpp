@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/log.h"
 #include "platform/backend.h"
 #include "tests/support/running_emulator.h"
 
@@ -177,6 +178,60 @@ TEST_F(RestBackendTest, PushMessagesReachTheDeviceThroughItsTopic) {
     EXPECT_EQ(m.from, "/topics/system");
     EXPECT_EQ(m.data, (platform::PushData{{"wheelReturn", "1"}, {"other", "x"}}));
     EXPECT_EQ(message.Calls(), 1);
+}
+
+// A poll answer from a broken or hostile server: each message that does not decode is
+// logged and skipped, the rest arrive, and the process lives on.
+TEST_F(RestBackendTest, PushMessagesThatDoNotDecodeAreSkipped) {
+    auto log = std::make_shared<engine::CaptureSink>();
+    engine::ScopedLogSink scoped(log);
+    emulator.SetFault({{"prefix", "/push/poll"},
+                       {"status", 200},
+                       {"body", R"({"messages":[{"seq":1,"from":5},{"seq":2,"from":null},
+                                  {"seq":3,"from":{"a":1}},{"seq":4,"data":[1]},{"seq":"5"},
+                                  {"seq":6,"from":"ok","data":{"k":"v","n":7}}]})"}});
+    auto backend = MakeBackend();
+    Completion<platform::PushMessage> message;
+    auto onMessage = message.Callback();
+    backend->SetPushHandlers(
+        nullptr, [&](const std::string&, const platform::PushMessage& m) { onMessage(m); });
+    const platform::PushMessage m = message.Wait();
+    EXPECT_EQ(m.from, "ok");
+    EXPECT_EQ(m.data, (platform::PushData{{"k", "v"}, {"n", "7"}}));
+    backend.reset();
+    for (int seq : {1, 2, 3, 4}) {
+        EXPECT_TRUE(log->Contains(engine::LogLevel::Error,
+                                  fmt::format("Backend: skipped push message {}: \"from\" is "
+                                              "text and \"data\" an object",
+                                              seq)))
+            << seq;
+    }
+    EXPECT_TRUE(log->Contains(engine::LogLevel::Error,
+                              "Backend: skipped a push message without a sequence number"));
+}
+
+// A server that answers every poll at once, or fails every poll, is polled less and less
+// often instead of thousands of times a second.
+TEST_F(RestBackendTest, PushPollsBackOffWhileTheyBringNothing) {
+    for (const char* body : {R"({"messages":[]})", R"({"error":"down"})"}) {
+        SCOPED_TRACE(body);
+        RunningEmulator server;
+        server.SetFault({{"prefix", "/push/poll"},
+                         {"status", std::string(body).starts_with(R"({"m)") ? 200 : 500},
+                         {"body", body}});
+        platform::RestBackendSettings settings;
+        settings.serviceUrl = server.Get().BaseUrl();
+        settings.pushWaitSeconds = 1;
+        settings.pushRetrySeconds = 0.02;
+        settings.pushMaxRetrySeconds = 0.3;
+        auto backend = std::make_unique<RestBackend>(settings);
+        backend->SetPushHandlers(nullptr, [](const std::string&, const platform::PushMessage&) {});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        backend.reset();
+        // 0.02 + 0.04 + ... + 0.3 + 0.3 ...: about ten polls in a second and a half.
+        EXPECT_LE(server.Json("/admin/requests").value("/push/poll", 0), 15);
+        EXPECT_GE(server.Json("/admin/requests").value("/push/poll", 0), 3);
+    }
 }
 
 }  // namespace

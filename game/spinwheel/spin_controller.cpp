@@ -1,0 +1,301 @@
+#include "game/spinwheel/spin_controller.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "engine/random.h"
+#include "engine/reflect.h"
+#include "game/ads/ad_manager.h"
+#include "game/cloud/cloud_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/reference_clock.h"
+#include "game/core/save_manager.h"
+#include "game/core/scene_controller.h"
+#include "game/economy/currency_manager.h"
+#include "game/rewards/tvl_manager.h"
+#include "game/spinwheel/spin_wheel.h"
+#include "game/spinwheel/spin_wheel_manager.h"
+
+namespace game {
+
+void SpinController::Register(engine::Registry& r) {
+    engine::RegisterComponent<SpinController>(r, "SpinController")
+        .Field("claimDisplay", &SpinController::claimDisplay)
+        .Field("goToAppButton", &SpinController::goToAppButton)
+        .Field("headerRewardText", &SpinController::headerRewardText)
+        .Field("rewardText", &SpinController::rewardText)
+        .Field("rewardImage", &SpinController::rewardImage)
+        .Field("loginReminder", &SpinController::loginReminder)
+        .Field("noAdSpinBtn", &SpinController::noAdSpinBtn)
+        .Field("adSpinButton", &SpinController::adSpinButton)
+        .Field("doubleButton", &SpinController::doubleButton)
+        .Field("doubleText", &SpinController::doubleText)
+        .Field("bannerDisplayTime", &SpinController::bannerDisplayTime)
+        .Field("spinButton", &SpinController::spinButton)
+        .Field("spinText", &SpinController::spinText)
+        .Field("timerText", &SpinController::timerText)
+        .Field("spinWheel", &SpinController::spinWheel)
+        .Field("lockButtonsOnSpin", &SpinController::lockButtonsOnSpin)
+        .Method("SpinByAd", &SpinController::SpinByAd)
+        .Method("DoubleRewardByAd", &SpinController::DoubleRewardByAd)
+        .Method("HideRewardDisplay", &SpinController::HideRewardDisplay);
+}
+
+namespace {
+
+void SetInteractable(const engine::Ref<engine::Button>& button, bool interactable) {
+    if (engine::Button* b = button.Get()) b->interactable = interactable;
+}
+
+void SetButtonShown(const engine::Ref<engine::Button>& button, bool shown) {
+    if (engine::Button* b = button.Get()) b->GetObject().SetActive(shown);
+}
+
+}  // namespace
+
+void SpinController::SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
+    if (engine::SceneObject* o = object.Get()) o->SetActive(shown);
+}
+
+void SpinController::SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
+    if (engine::Text* t = label.Get()) t->text = text;
+}
+
+// ---------------------------------------------------------------------------------------
+// Lifecycle
+
+void SpinController::Start() {
+    AddSpin();
+    UpdateSpinDisplay();
+    if (SpinWheelManager* spins = SpinWheelManager::Instance(); spins && !spins->HasSpin())
+        showTimer = true;
+}
+
+void SpinController::OnEnable() {
+    if (AdManager* ads = AdManager::Instance())
+        adToken_ = ads->OnAdFinished.Subscribe([this](ShowResult r) { OnAdFinished(r); });
+    if (SpinWheelManager* spins = SpinWheelManager::Instance())
+        spinsToken_ = spins->OnSpinsUpdated.Subscribe([this] { UpdateSpinDisplay(); });
+}
+
+void SpinController::OnDisable() {
+    if (AdManager::IsShuttingDown() || SpinWheelManager::IsShuttingDown()) return;
+    if (AdManager* ads = AdManager::Instance()) ads->OnAdFinished.Unsubscribe(adToken_);
+    if (SpinWheelManager* spins = SpinWheelManager::Instance())
+        spins->OnSpinsUpdated.Unsubscribe(spinsToken_);
+}
+
+void SpinController::Update() {
+    currBannerTime -= engine::GetTime().deltaTime;
+    if (currBannerTime <= 0) {
+        currBannerTime = bannerDisplayTime;
+        if (AdManager* ads = AdManager::Instance()) ads->ShowBannerAd(0);
+    }
+    UpdateCountdown();
+}
+
+void SpinController::UpdateCountdown() {
+    SpinWheelManager* spins = SpinWheelManager::Instance();
+    if (!spins || spins->HasSpin() || !timerText || !showTimer) return;
+    timeToNextSpin = spins->NextSpinTime().SecondsSince(ReferenceClock::Get().CurrTime());
+    const long total = std::lround(std::floor(timeToNextSpin));
+    const long shown = std::max(total, 0L);
+    SetText(timerText, fmt::format("Next free spin in: {:02}:{:02}:{:02}", shown / 3600 % 24,
+                                   shown / 60 % 60, shown % 60));
+    if (timeToNextSpin <= 0) AddSpin();
+}
+
+// ---------------------------------------------------------------------------------------
+// Spin count and buttons
+
+void SpinController::AddSpin() {
+    SpinWheelManager* spins = SpinWheelManager::Instance();
+    if (!spins || !spins->UnderSpinSoftCap()) return;
+    if (spins->NextSpinTime() < ReferenceClock::Get().CurrTime()) spins->AddSpin(1, true, true);
+}
+
+void SpinController::UpdateSpinDisplay() {
+    SpinWheelManager* spins = SpinWheelManager::Instance();
+    if (!spins) return;
+    const bool hasSpin = spins->HasSpin();
+    if (timerText) {
+        SetText(spinText, "Spin");
+        if (hasSpin) {
+            const int count = spins->PlayerSave().spins;
+            SetText(timerText,
+                    "You have " + std::to_string(count) + (count == 1 ? " spin" : " spins"));
+        } else {
+            showTimer = true;
+        }
+    }
+    SetButtonShown(spinButton, hasSpin);
+    SetInteractable(spinButton, true);
+    if (adSpinButton && noAdSpinBtn) {
+        const bool adReady = IsDoubleAdReady();
+        const bool showAdSpin = !hasSpin && adReady;
+        SetButtonShown(adSpinButton, showAdSpin);
+        SetInteractable(adSpinButton, adReady);
+        SetShown(noAdSpinBtn, !hasSpin && !showAdSpin);
+    }
+    for (const auto& button : lockButtonsOnSpin) SetInteractable(button, true);
+    const bool loggedIn = IsLoggedIn();
+    SetShown(loginReminder, !loggedIn);
+    SetShown(goToAppButton, loggedIn);
+}
+
+void SpinController::ShowSpinning() {
+    if (!spinText) return;
+    SetInteractable(spinButton, false);
+    if (SpinWheelManager* spins = SpinWheelManager::Instance(); spins && spins->HasSpin())
+        showTimer = false;
+    SetText(spinText, "Spinning...");
+    for (const auto& button : lockButtonsOnSpin) SetInteractable(button, false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Ads
+
+void SpinController::SpinByAd() {
+    if (AdManager* ads = AdManager::Instance()) ads->ShowAd(ads->rewardedId, true);
+    adSpin = true;
+    SetInteractable(adSpinButton, false);
+    if (CloudManager* cloud = CloudManager::Instance()) cloud->LogEvent("spinVideo");
+}
+
+void SpinController::DoubleRewardByAd() {
+    if (AdManager* ads = AdManager::Instance()) ads->ShowAd(ads->rewardedId, true);
+    adSpin = false;
+}
+
+void SpinController::HideRewardDisplay() {
+    SetShown(claimDisplay, false);
+}
+
+void SpinController::OnAdFinished(ShowResult result) {
+    if (result != ShowResult::Finished) return;
+    if (adSpin) {
+        if (SpinWheel* wheel = spinWheel.Get()) wheel->SpinTheWheel();
+        return;
+    }
+    // Only a result on show can be doubled, and only once.
+    if (!currReward || rewardDoubled) return;
+    rewardDoubled = true;
+    GiveReward();
+    SetDisplay(true);
+    SetButtonShown(doubleButton, false);
+    if (CloudManager* cloud = CloudManager::Instance()) cloud->LogEvent("doubleSpinVideo");
+}
+
+bool SpinController::IsDoubleAdReady() {
+    AdManager* ads = AdManager::Instance();
+    return ads && ads->IsAdReady(ads->rewardedId, true);
+}
+
+bool SpinController::IsLoggedIn() {
+    const TVLManager* tvl = TVLManager::Instance();
+    return tvl && tvl->LoggedIn();
+}
+
+void SpinController::OnLogin(bool loggedIn) {
+    if (loggedIn) UpdateSpinDisplay();
+}
+
+CurrencyType SpinController::ParseCurrencyString(const std::string& s) {
+    CurrencyManager* currency = CurrencyManager::Instance();
+    return currency ? currency->StringToCurrency(s) : CurrencyType::coins;
+}
+
+PlayerSave* SpinController::GetPlayerSave() {
+    SaveManager* saves = SaveManager::Instance();
+    return saves ? &saves->PlayerSave() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// The result
+
+void SpinController::SetReward(const WheelRewardData& reward) {
+    SpinWheelManager* spins = SpinWheelManager::Instance();
+    currReward = spins && spins->cheatReward ? spins->CheatRewardData() : reward;
+    rewardDoubled = false;
+    StartRoutine(DelayedDiplayRewardCR());
+}
+
+engine::Routine SpinController::DelayedDiplayRewardCR() {
+    co_await engine::WaitForSeconds(1.0f);
+    SpinWheelManager* spins = SpinWheelManager::Instance();
+    if (!spins || !currReward) co_return;
+    spins->UseSpin();
+    SetText(spinText, "Spin");
+    if (currReward->Type() == "tvl") {
+        const std::optional<WheelServerData> jackpot = spins->GetJackpot();
+        if (!jackpot) {
+            currReward.reset();
+            if (GameManager* gm = GameManager::Instance())
+                gm->SetMsgPopup("No Jackpot", "", "default");
+            co_return;
+        }
+        if (jackpot->id == "tvl") {
+            PayJackpot(*jackpot);
+            co_return;
+        }
+        // The coin jackpot: an amount from the row, its upper bound excluded.
+        currReward = WheelRewardData(
+            "currency", "Coins", engine::Random::Global().Range(jackpot->minVal, jackpot->maxVal));
+    }
+    SetDisplay(false);
+    GiveReward();
+}
+
+void SpinController::PayJackpot(const WheelServerData& jackpot) {
+    // The TVL jackpot needs the pool's balance from the partner service first.
+    (void)jackpot;
+    GiveAltReward();
+}
+
+void SpinController::GiveAltReward() {
+    engine::Log::Error("alt reward");
+    if (SpinWheelManager* spins = SpinWheelManager::Instance()) currReward = spins->AltRewardData();
+    SetDisplay(false);
+    GiveReward();
+}
+
+void SpinController::GiveReward() {
+    if (!currReward) return;
+    if (currReward->Key() == "Coins") {
+        if (CurrencyManager* currency = CurrencyManager::Instance())
+            currency->UpdateCurrency(CurrencyType::coins, currReward->Val());
+    } else if (currReward->Key() == "spins") {
+        if (SpinWheelManager* spins = SpinWheelManager::Instance())
+            spins->AddSpin(currReward->Val(), false, true);
+    }
+    if (SpinWheelManager* spins = SpinWheelManager::Instance())
+        spins->SetLastWheelReward(*currReward);
+    OnRewardShown.Raise(*currReward);
+}
+
+void SpinController::SetDisplay(bool isDoubled) {
+    if (!currReward) return;
+    SetShown(claimDisplay, true);
+    SetInteractable(spinButton, true);
+    const std::string& type = currReward->Type();
+    if (engine::Image* icon = rewardImage.Get()) {
+        if (type == "currency") {
+            if (CurrencyManager* currency = CurrencyManager::Instance())
+                icon->sprite = currency->GetCurrencyIcon(CurrencyType::coins);
+        } else if (type == "spins" || type == "spin") {
+            if (GameManager* gm = GameManager::Instance()) icon->sprite = gm->GetIcon("spinIcon");
+        } else if (type == "none") {
+            if (GameManager* gm = GameManager::Instance()) icon->sprite = gm->GetIcon("offIcon");
+        }
+    }
+    const int val = currReward->Val() * (isDoubled ? 2 : 1);
+    SetText(rewardText, currReward->Val() == 0 ? std::string() : std::to_string(val));
+    SetText(headerRewardText, type == "none" ? "Try Again" : "You Got");
+    if (doubleButton && doubleText) {
+        SetButtonShown(doubleButton, type != "none" && !isDoubled);
+        SetText(doubleText, IsDoubleAdReady() ? "Double" : "No ad available");
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,99 @@
+#pragma once
+// The spin screen: the spin count or the countdown to the next free spin, spinning with a spin
+// in stock or by a rewarded video, the wheel's result shown and paid, the doubling video, and
+// the TVL jackpot handed to its dialog.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/button.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/routine.h"
+#include "engine/ui.h"
+#include "game/ads/show_result.h"
+#include "game/economy/currency_type.h"
+#include "game/spinwheel/wheel_reward_data.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class SpinWheel;
+struct PlayerSave;
+
+class SpinController : public engine::Component {
+public:
+    engine::Ref<engine::SceneObject> claimDisplay;
+    engine::Ref<engine::SceneObject> goToAppButton;
+    engine::Ref<engine::Text> headerRewardText;
+    engine::Ref<engine::Text> rewardText;
+    engine::Ref<engine::Image> rewardImage;
+    engine::Ref<engine::SceneObject> loginReminder;
+    engine::Ref<engine::SceneObject> noAdSpinBtn;
+    engine::Ref<engine::Button> adSpinButton;
+    engine::Ref<engine::Button> doubleButton;
+    engine::Ref<engine::Text> doubleText;
+    float bannerDisplayTime = 20;  ///< seconds between banner requests
+    engine::Ref<engine::Button> spinButton;
+    engine::Ref<engine::Text> spinText;
+    engine::Ref<engine::Text> timerText;
+    engine::Ref<SpinWheel> spinWheel;
+    std::vector<engine::Ref<engine::Button>> lockButtonsOnSpin;
+    /// Raised when a result has been shown and paid (for the reveal and the state dump).
+    engine::Event<const WheelRewardData&> OnRewardShown;
+
+    bool ShowTimer() const { return showTimer; }
+    /// The reward being shown and paid; none before the first result.
+    const std::optional<WheelRewardData>& CurrReward() const { return currReward; }
+
+    // Button handlers.
+    void SpinByAd();
+    void DoubleRewardByAd();
+    /// Closes the reward dialog.
+    void HideRewardDisplay();
+
+    /// The wheel has been kicked: lock the buttons until the result.
+    void ShowSpinning();
+    /// The wheel has stopped on this reward.
+    void SetReward(const WheelRewardData& reward);
+
+    void UpdateSpinDisplay();
+    /// The free-spin timer: one spin when it is due and the count is below the soft cap.
+    void AddSpin();
+    void SetDisplay(bool isDoubled);
+    void OnAdFinished(ShowResult result);
+    void OnLogin(bool loggedIn);
+    bool IsDoubleAdReady();
+    bool IsLoggedIn();
+    CurrencyType ParseCurrencyString(const std::string& s);
+    PlayerSave* GetPlayerSave();
+
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+    static void Register(engine::Registry& r);
+
+private:
+    engine::Routine DelayedDiplayRewardCR();
+    void GiveReward();
+    void PayJackpot(const WheelServerData& jackpot);
+    void GiveAltReward();
+    void UpdateCountdown();
+    static void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown);
+    static void SetText(const engine::Ref<engine::Text>& label, const std::string& text);
+
+    bool showTimer = false;
+    bool adSpin = false;
+    float currBannerTime = 0;
+    std::optional<WheelRewardData> currReward;
+    bool rewardDoubled = false;  ///< a result pays its doubling once
+    double timeToNextSpin = 0;   ///< seconds
+    engine::EventToken adToken_ = 0, spinsToken_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,40 @@
+#include "game/spinwheel/wheel_lock.h"
+
+#include "engine/physics.h"
+#include "engine/reflect.h"
+#include "game/spinwheel/spin_controller.h"
+#include "game/spinwheel/spin_wheel.h"
+#include "game/spinwheel/spin_wheel_slice.h"
+
+namespace game {
+
+void WheelLock::Register(engine::Registry& r) {
+    engine::RegisterComponent<WheelLock>(r, "WheelLock")
+        .Field("spinController", &WheelLock::spinController);
+}
+
+void WheelLock::OnEnable() {
+    stopToken_ = SpinWheel::OnWheelStop.Subscribe([this] { SetReward(); }, LifeToken());
+}
+
+void WheelLock::OnDisable() {
+    SpinWheel::OnWheelStop.Unsubscribe(stopToken_);
+}
+
+void WheelLock::OnTriggerEnter(engine::Collider& other) {
+    engine::SceneObject* parent = other.GetObject().Parent();
+    if (!parent) return;
+    if (auto* slice = parent->GetComponent<SpinWheelSlice>()) currSlice = slice;
+}
+
+void WheelLock::SetReward() {
+    SpinController* controller = spinController.Get();
+    if (!controller) return;
+    // A slice the reward list did not reach, or a stop before any peg passed, still ends the
+    // spin: as a miss, so the screen never waits on "Spinning..." for ever.
+    const SpinWheelSlice* slice = currSlice.Get();
+    controller->SetReward(slice && slice->HasReward() ? slice->WheelReward()
+                                                      : WheelRewardData("none", "", 0));
+}
+
+}  // namespace game

@@ -1,0 +1,36 @@
+#pragma once
+// The pointer: remembers the slice whose peg passed it last and, when the wheel stops, hands
+// that slice's reward to the spin screen.
+#include "engine/component.h"
+#include "engine/event.h"
+#include "game/spinwheel/wheel_reward_data.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class SpinController;
+class SpinWheelSlice;
+
+class WheelLock : public engine::Component {
+public:
+    engine::Ref<SpinController> spinController;
+
+    SpinWheelSlice* CurrSlice() const { return currSlice.Get(); }
+    /// Passes the reward of the slice under the pointer to the spin screen.
+    void SetReward();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
+    static void Register(engine::Registry& r);
+
+private:
+    engine::Ref<SpinWheelSlice> currSlice;
+    engine::EventToken stopToken_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,206 @@
+// The wheel and the spin screen in the shipped game, headless: real physics, real content.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/physics.h"
+#include "engine/random.h"
+#include "game/core/player_save.h"
+#include "game/core/scene_controller.h"
+#include "game/economy/currency_manager.h"
+#include "game/spinwheel/spin_controller.h"
+#include "game/spinwheel/spin_wheel.h"
+#include "game/spinwheel/spin_wheel_manager.h"
+#include "game/spinwheel/spin_wheel_slice.h"
+#include "game/spinwheel/wheel_lock.h"
+#include "tests/support/shipped_game.h"
+
+namespace {
+
+using game::SpinWheel;
+using game::SpinWheelManager;
+using game::WheelRewardData;
+
+constexpr float kPi = 3.14159265f;
+
+struct WheelSpec {
+    int slices = 8;
+    float startDegrees = 0;  ///< the wheel's turn at rest
+    float kick = 3000000;    ///< the kick torque
+    float angularDrag = 0.3f;
+    float stopSpeed = 1;
+};
+
+// A bare wheel like the shipped one (slice i centred on the top at rest, its peg on its leading
+// edge), with a spin screen that has no views.
+std::string WheelScene(const WheelSpec& w) {
+    std::string slices, paths;
+    const float half = kPi / static_cast<float>(w.slices);
+    for (int i = 0; i < w.slices; ++i) {
+        const float a = kPi / 2 + half;
+        slices += fmt::format(R"({}{{ "name": "Slice{}", "rotation": [0, 0, {}],
+            "components": [ {{ "type": "SpinWheelSlice" }} ], "children": [
+              {{ "name": "Peg", "position": [{}, {}, 0],
+                "components": [ {{ "type": "CircleCollider", "radius": 0.12, "isTrigger": true }} ] }} ] }})",
+                              i ? "," : "", i,
+                              360.0f * static_cast<float>(i) / static_cast<float>(w.slices),
+                              3.42f * std::cos(a), 3.42f * std::sin(a));
+        paths += fmt::format(R"({}"Root/Wheel/Slice{}")", i ? "," : "", i);
+    }
+    return fmt::format(R"({{ "objects": [
+      {{ "name": "Screen", "components": [ {{ "type": "SpinController", "spinWheel": "Root/Wheel" }} ] }},
+      {{ "name": "Root", "children": [
+        {{ "name": "Wheel", "rotation": [0, 0, {}], "components": [
+            {{ "type": "Rigidbody", "useGravity": false, "inertia": 0.2, "angularDrag": {},
+               "maxAngularVelocity": 20, "collisionDetection": "Continuous" }},
+            {{ "type": "HingeJoint" }},
+            {{ "type": "SpinWheel", "rb": ".", "spinController": "Screen", "spinForce": [{}, {}],
+               "stopSpeed": [{}, {}], "wheelSlices": [ {} ] }} ], "children": [ {} ] }},
+        {{ "name": "Pointer", "position": [0, 3.47, 0], "components": [
+            {{ "type": "BoxCollider", "size": [0.04, 0.6], "center": [-0.14, 0], "isTrigger": true }},
+            {{ "type": "WheelLock", "spinController": "Screen" }} ] }} ] }} ] }})",
+                       w.startDegrees, w.angularDrag, w.kick, w.kick, w.stopSpeed, w.stopSpeed,
+                       paths, slices);
+}
+
+class SpinScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("MainMenu"); }));
+        spins = SpinWheelManager::Instance();
+    }
+    /// Opens a wheel scene and returns its wheel once it has started.
+    SpinWheel* Open(const std::string& scene) {
+        game::SceneController::Instance()->SwitchScene(scene);
+        EXPECT_TRUE(game.StepUntil([&] { return game.SceneLoaded(scene.c_str()); }));
+        game.world.Step(2);
+        return game.world.GetEngine().FindObjectOfType<SpinWheel>();
+    }
+    engine::SceneObject* Find(const std::string& scene, const char* path) {
+        return game.world.GetEngine().Scenes().GetSceneByName(scene)->Find(path);
+    }
+    /// Steps until the wheel rests and its result has been paid; the seconds that took.
+    double SpinToResult() {
+        const double start = game.world.GetEngine().GetTime().time;
+        const int before = spins->SpinsThisSession();
+        EXPECT_TRUE(game.StepUntil([&] { return spins->SpinsThisSession() > before; }, 30));
+        game.world.Step();
+        return game.world.GetEngine().GetTime().time - start;
+    }
+    /// The slice the pointer is over, by the wheel's angle alone.
+    static int SliceUnderPointer(const SpinWheel& wheel, int slices) {
+        const float turned = wheel.GetTransform().EulerAngles().z * kPi / 180.0f;
+        const float width = 2 * kPi / static_cast<float>(slices);
+        // Slice i is centred on the top at rest; the pointer reads the wheel backwards.
+        const float local = std::remainder(-turned, 2 * kPi);
+        const int index = static_cast<int>(std::floor(local / width + 0.5f));
+        return (index % slices + slices) % slices;
+    }
+
+    testing_support::ShippedGame game;
+    SpinWheelManager* spins = nullptr;
+};
+
+TEST_F(SpinScreenTest, ASeededSpinSlowsPegByPegAndPaysTheSliceUnderThePointer) {
+    SpinWheel* wheel = Open("SpinWheel");
+    ASSERT_TRUE(wheel);
+    auto* pointer = game.world.GetEngine().FindObjectOfType<game::WheelLock>();
+    auto* currency = game::CurrencyManager::Instance();
+    const int spinsBefore = spins->PlayerSave().spins;
+    const int coinsBefore = currency->GetCurrency(game::CurrencyType::coins);
+    engine::Random::Global().Seed(11);
+    auto* button = Find("SpinWheel", "Canvas/SpinButton")->GetComponent<engine::Button>();
+    ASSERT_TRUE(button->Click());
+    game.world.Step(3);
+    EXPECT_TRUE(wheel->HasSpun());
+    EXPECT_FALSE(button->interactable);
+    EXPECT_FALSE(button->Click());  // a second press during the spin does nothing
+    wheel->SpinTheWheel();
+    EXPECT_GT(wheel->rb->AngularVelocity().z, 19.0f);  // the kick reaches the top speed
+
+    const double seconds = SpinToResult();
+    EXPECT_GT(seconds, 3.0 + 1.0);  // the result shows 1 s after the wheel rests
+    EXPECT_LT(seconds, 6.0 + 1.0);
+    EXPECT_FALSE(wheel->HasSpun());
+    EXPECT_TRUE(wheel->rb->IsSleeping());
+    const int index = SliceUnderPointer(*wheel, 8);
+    EXPECT_EQ(pointer->CurrSlice(), wheel->wheelSlices[static_cast<size_t>(index)].Get());
+    const WheelRewardData& slice = spins->WheelRewards()[static_cast<size_t>(index)];
+    ASSERT_TRUE(spins->LastWheelReward());
+    if (slice.Type() != "tvl") {
+        EXPECT_EQ(*spins->LastWheelReward(), slice);
+    }
+    // What the slice pays is what the balances show.
+    const WheelRewardData& paid = *spins->LastWheelReward();
+    EXPECT_EQ(spins->PlayerSave().spins,
+              spinsBefore - 1 + (paid.Key() == "spins" ? paid.Val() : 0));
+    EXPECT_EQ(currency->GetCurrency(game::CurrencyType::coins),
+              coinsBefore + (paid.Key() == "Coins" ? paid.Val() : 0));
+    EXPECT_TRUE(Find("SpinWheel", "Canvas/ClaimDisplay")->ActiveSelf());
+    EXPECT_TRUE(button->interactable);
+}
+
+TEST(SpinReplayTest, TheSameSeedReplaysTheSameSpin) {
+    struct Outcome {
+        float angle;
+        WheelRewardData reward;
+    };
+    auto spinOnce = [](uint64_t seed) {
+        testing_support::ShippedGame run;
+        EXPECT_TRUE(run.StepUntil([&] { return run.SceneLoaded("MainMenu"); }));
+        game::SceneController::Instance()->SwitchScene("SpinWheel");
+        EXPECT_TRUE(run.StepUntil([&] { return run.SceneLoaded("SpinWheel"); }));
+        run.world.Step(2);
+        auto* wheel = run.world.GetEngine().FindObjectOfType<SpinWheel>();
+        SpinWheelManager* manager = SpinWheelManager::Instance();
+        engine::Random::Global().Seed(seed);
+        wheel->SpinTheWheel();
+        EXPECT_TRUE(run.StepUntil([&] { return manager->SpinsThisSession() == 1; }, 30));
+        return Outcome{wheel->GetTransform().EulerAngles().z, *manager->LastWheelReward()};
+    };
+    const Outcome first = spinOnce(5);
+    const Outcome again = spinOnce(5);
+    EXPECT_EQ(first.angle, again.angle);
+    EXPECT_EQ(first.reward, again.reward);
+    EXPECT_NE(spinOnce(6).angle, first.angle);
+}
+
+// A weak kick just before slice 2's peg: the wheel passes that peg, then comes to rest before
+// the next one. The test at the pegs alone would never see it stop.
+TEST_F(SpinScreenTest, AWheelThatStopsBetweenPegsStillReportsTheSliceUnderThePointer) {
+    game.world.AddScene(
+        "Weak",
+        WheelScene({.startDegrees = -115.5f, .kick = 10, .angularDrag = 3, .stopSpeed = 0.25f}));
+    SpinWheel* wheel = Open("Weak");
+    auto* pointer = game.world.GetEngine().FindObjectOfType<game::WheelLock>();
+    wheel->SpinTheWheel();
+    SpinToResult();
+    EXPECT_FALSE(wheel->HasSpun());
+    ASSERT_TRUE(pointer->CurrSlice());
+    EXPECT_EQ(pointer->CurrSlice()->Name(), "Slice2");
+    EXPECT_EQ(SliceUnderPointer(*wheel, 8), 2);
+    EXPECT_EQ(*spins->LastWheelReward(), spins->WheelRewards()[2]);
+}
+
+// Ten slices for eight rewards: the last two show nothing, and a stop on one is a miss that
+// still uses the spin.
+TEST_F(SpinScreenTest, ASliceBeyondTheRewardListEndsTheSpinAsAMiss) {
+    game.world.ExpectError("SpinWheel: 8 rewards for 10 slices; the rest pay nothing");
+    // Slice 9's peg just before the pointer, so a weak kick stops the wheel on slice 9.
+    game.world.AddScene("Long", WheelScene({.slices = 10,
+                                            .startDegrees = -3 - 18 - 9 * 36.0f,
+                                            .kick = 10,
+                                            .angularDrag = 3,
+                                            .stopSpeed = 0.25f}));
+    SpinWheel* wheel = Open("Long");
+    EXPECT_TRUE(wheel->wheelSlices[7]->HasReward());
+    EXPECT_FALSE(wheel->wheelSlices[8]->HasReward());
+    const int before = spins->PlayerSave().spins;
+    wheel->SpinTheWheel();
+    SpinToResult();
+    EXPECT_EQ(SliceUnderPointer(*wheel, 10), 9);
+    EXPECT_EQ(*spins->LastWheelReward(), WheelRewardData("none", "", 0));
+    EXPECT_EQ(spins->PlayerSave().spins, before - 1);
+}
+
+}  // namespace
