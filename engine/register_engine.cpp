@@ -100,20 +100,8 @@ void RegisterUi(Registry& r) {
 }
 
 void RegisterSprites(Registry& r) {
-    RegisterEnum<SpriteShape>(r, "SpriteShape",
-                              {{"rectangle", SpriteShape::Rectangle},
-                               {"roundedRectangle", SpriteShape::RoundedRectangle},
-                               {"circle", SpriteShape::Circle},
-                               {"diamond", SpriteShape::Diamond},
-                               {"star", SpriteShape::Star},
-                               {"triangle", SpriteShape::Triangle}});
     RegisterRecord<SpriteData>(r, "SpriteData")
         .Field("id", &SpriteData::id)
-        .Field("shape", &SpriteData::shape)
-        .Field("fill", &SpriteData::fill)
-        .Field("outline", &SpriteData::outline)
-        .Field("outlineWidth", &SpriteData::outlineWidth)
-        .Field("cornerRadius", &SpriteData::cornerRadius)
         .Field("label", &SpriteData::label)
         .Field("labelColor", &SpriteData::labelColor)
         .Field("file", &SpriteData::file)

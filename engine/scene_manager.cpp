@@ -115,18 +115,19 @@ void SceneManager::ProcessOperations() {
         u.op->progress_ = 1.0f;
         u.op->done_ = true;
     }
-    // Loads finish in the order they were started; one held back holds back the ones behind
-    // it, as activation order is load order.
+    // Loads finish in the order they were started: one still building holds back the ones
+    // behind it. A load its caller holds back once built steps out of that order, so a
+    // loading screen's held-back scene never keeps a popup opened meanwhile from showing.
     // Indexed: an Awake may start another load, which waits for the next frame.
     bool blocked = false;
     const size_t count = loading_.size();
     for (size_t i = 0; i < count; ++i) {
         Loading& load = *loading_[i];
         const bool built = Advance(load, buildBudget_);
-        if (!blocked && built && load.op->allowSceneActivation_) {
-            Activate(load);
-        } else {
+        if (!built) {
             blocked = true;
+        } else if (!blocked && load.op->allowSceneActivation_) {
+            Activate(load);
         }
     }
     std::erase_if(loading_, [](const auto& l) { return l->op->done_; });

@@ -2,6 +2,8 @@
 // Loads scenes by name from content: additively and asynchronously (progress 0 to 0.9 while
 // the objects are built, a few per frame; activation may be held back at 0.9), or as the
 // only scene (a restart). Loads, unloads and activations happen at the end of a frame.
+// Loads activate in the order they were started, except one held back by its caller: once
+// built it no longer holds the loads behind it.
 #include <memory>
 #include <string>
 #include <string_view>

@@ -6,16 +6,43 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
-#include "engine/image_raster.h"
 #include "engine/log.h"
 
 namespace engine {
 namespace {
 
 constexpr long kTextKeepFrames = 120;  // texts unused this long are dropped
+
+// The particles' own dot: soft-edged, white, tinted by each particle's colour.
+constexpr const char* kParticleSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">)"
+    R"(<defs><radialGradient id="g" cx="32" cy="32" r="31" gradientUnits="userSpaceOnUse">)"
+    R"(<stop offset="0" stop-color="#FFFFFF"/><stop offset="0.6" stop-color="#FFFFFF"/>)"
+    R"(<stop offset="1" stop-color="#FFFFFF" stop-opacity="0"/></radialGradient></defs>)"
+    R"svg(<circle cx="32" cy="32" r="31" fill="url(#g)"/></svg>)svg";
+
+// An SVG drawn at the given size, or another image file as it is.
+SDL_Surface* LoadArt(const std::filesystem::path& file, glm::vec2 pixels) {
+    SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb");
+    if (!rw) return nullptr;
+    if (file.extension() != ".svg" || pixels.x <= 0 || pixels.y <= 0) return IMG_Load_RW(rw, 1);
+    SDL_Surface* s =
+        IMG_LoadSizedSVG_RW(rw, static_cast<int>(pixels.x), static_cast<int>(pixels.y));
+    SDL_RWclose(rw);
+    return s;
+}
+
+SDL_Surface* LoadSvgText(const char* svg, glm::ivec2 pixels) {
+    SDL_RWops* rw = SDL_RWFromConstMem(svg, static_cast<int>(std::strlen(svg)));
+    if (!rw) return nullptr;
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, pixels.x, pixels.y);
+    SDL_RWclose(rw);
+    return s;
+}
 constexpr float kPi = std::numbers::pi_v<float>;
 
 SDL_Color ToSdl(Color c) {
@@ -141,28 +168,35 @@ void SdlRenderer::SetSprites(const SpriteTable* sprites) {
 }
 
 const SdlRenderer::Texture& SdlRenderer::SpriteTexture(const std::string& id) {
-    if (auto it = spriteTextures_.find(id); it != spriteTextures_.end()) return it->second;
-    Texture tex;
-    SDL_Surface* surface = nullptr;
     const SpriteData* data = sprites_ && !id.empty() ? sprites_->Find(id) : nullptr;
-    RgbaImage image;
-    if (data && !data->file.empty()) {
-        surface = IMG_Load((assets_ / data->file).string().c_str());
+    const unsigned version = data ? data->imageVersion : 0;
+    if (auto it = spriteTextures_.find(id); it != spriteTextures_.end()) {
+        if (it->second.version == version) return it->second;
+        SDL_DestroyTexture(it->second.texture);  // a new image came in
+        spriteTextures_.erase(it);
+    }
+    SDL_Surface* surface = nullptr;
+    if (data && data->image) {
+        const RgbaImage& image = *data->image;
+        surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()),
+                                                     image.width, image.height, 32, image.width * 4,
+                                                     SDL_PIXELFORMAT_RGBA32);
+        // The texture is made from it below, while the image still holds the pixels.
+    } else if (data && !data->file.empty()) {
+        surface = LoadArt(assets_ / data->file, data->pixels);
         if (!surface)
             Log::Error("The sprite {0} cannot load {1}: {2}", id, data->file, IMG_GetError());
+    } else if (id == "particle") {
+        surface = LoadSvgText(kParticleSvg, {64, 64});
     }
     if (!surface) {
-        SpriteData shape;
-        if (data)
-            shape = *data;
-        else if (id == "particle")
-            shape.shape = SpriteShape::Circle;
-        else
-            shape.pixels = {4, 4};  // a plain quad
-        image = RasterizeShape(shape);
-        surface = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height,
-                                                     32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+        // A plain quad in the item's colour.
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+        if (surface)
+            SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 255, 255, 255, 255));
     }
+    Texture tex;
+    tex.version = version;
     if (surface) {
         tex.texture = SDL_CreateTextureFromSurface(renderer_, surface);
         tex.width = surface->w;

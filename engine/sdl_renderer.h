@@ -40,6 +40,7 @@ private:
     struct Texture {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
+        unsigned version = 0;  ///< the sprite's image version it was made from
     };
     struct TextKey {
         std::string text;

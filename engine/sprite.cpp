@@ -1,5 +1,7 @@
 #include "engine/sprite.h"
 
+#include <algorithm>
+
 namespace engine {
 
 const SpriteData* SpriteTable::Find(const std::string& id) const {
@@ -7,6 +9,19 @@ const SpriteData* SpriteTable::Find(const std::string& id) const {
         if (s.id == id) return &s;
     }
     return nullptr;
+}
+
+void SpriteTable::SetImage(const std::string& id, RgbaImage image) {
+    auto it = std::find_if(sprites.begin(), sprites.end(),
+                           [&](const SpriteData& s) { return s.id == id; });
+    if (it == sprites.end()) {
+        sprites.push_back({});
+        it = std::prev(sprites.end());
+        it->id = id;
+    }
+    it->pixels = {static_cast<float>(image.width), static_cast<float>(image.height)};
+    it->image = std::make_shared<const RgbaImage>(std::move(image));
+    ++it->imageVersion;
 }
 
 std::vector<std::string> SpriteTable::Ids() const {

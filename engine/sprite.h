@@ -1,13 +1,16 @@
 #pragma once
-// Sprites: named pictures from the sprite table (assets/tables/sprites.json), either a
-// procedural shape (fill, outline, an optional label) or an image file, and the component
-// that draws one in the world.
+// Sprites: named pictures from the sprite table (assets/tables/sprites.json), each an art file
+// under assets/ (SVG, drawn at load time at `pixels`; or PNG/JPEG), an image given at run time
+// (a downloaded ad), or, with neither, a plain quad in its draw colour. Headless runs never
+// read the files: the draw list names sprites, and only the window turns them into pixels.
 //
 //   { "type": "SpriteTable", "sprites": [
-//       { "id": "coin", "shape": "circle", "fill": "#FFD23F", "outline": "#B8860B",
-//         "outlineWidth": 0.08, "label": "$", "labelColor": "#7A5200" },
-//       { "id": "sky", "file": "images/sky.png" } ] }
+//       { "id": "coinIcon", "file": "art/coinIcon.svg", "pixels": [128, 128] },
+//       { "id": "shieldIcon", "file": "art/shieldIcon.svg", "label": "S", "labelColor": "#FFFFFF" }
+//       ] }
+#include <cstdint>
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,26 +20,33 @@
 
 namespace engine {
 
-enum class SpriteShape { Rectangle, RoundedRectangle, Circle, Diamond, Star, Triangle };
+/// Pixels in memory: rows top to bottom, 4 bytes per pixel (r, g, b, a).
+struct RgbaImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    uint8_t Alpha(int x, int y) const {
+        return pixels[static_cast<size_t>((y * width + x) * 4 + 3)];
+    }
+};
 
 struct SpriteData {
     std::string id;
-    SpriteShape shape = SpriteShape::Rectangle;
-    Color fill{1, 1, 1, 1};
-    Color outline{0, 0, 0, 0};
-    float outlineWidth = 0;      ///< fraction of the shorter side
-    float cornerRadius = 0.25f;  ///< rounded rectangle, fraction of the shorter side
-    std::string label;
+    std::string file;        ///< an art file under assets/ (.svg, .png, .jpg)
+    glm::vec2 pixels{0, 0};  ///< the size an SVG is drawn at; 0 by 0: the file's own size
+    std::string label;       ///< a glyph the window writes over the picture
     Color labelColor{0, 0, 0, 1};
-    std::string file;            ///< an image under assets/; overrides the shape when set
-    glm::vec2 pixels{128, 128};  ///< resolution a shape is drawn at
-    bool tiled = false;          ///< wraps when its texture offset moves (a scrolling sky)
+    bool tiled = false;  ///< wraps when its texture offset moves (a scrolling sky)
+    /// Set at run time by SpriteTable::SetImage; replaces the file.
+    std::shared_ptr<const RgbaImage> image;
+    unsigned imageVersion = 0;  ///< bumped with every new image, so the window reloads it
 };
 
 class SpriteTable : public Asset {
 public:
     std::vector<SpriteData> sprites;
     const SpriteData* Find(const std::string& id) const;
+    /// Shows `image` for the sprite `id` from now on (adding the sprite when it is new).
+    void SetImage(const std::string& id, RgbaImage image);
     /// Names for ContentLibrary::SetResourceNames("sprite", ...).
     std::vector<std::string> Ids() const;
 };

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <mutex>
@@ -96,6 +97,13 @@ struct CurlHttpClient::Transfer {
 };
 
 namespace {
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
 
 size_t Receive(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
@@ -198,8 +206,14 @@ void CurlHttpClient::StartTransfer(std::unique_ptr<Transfer> t) {
     }
     // No "Expect: 100-continue" round trip before a body.
     t->headers = curl_slist_append(t->headers, "Expect:");
-    for (const auto& [name, value] : r.headers)
+    bool namesContentType = false;
+    for (const auto& [name, value] : r.headers) {
         t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+        namesContentType = namesContentType || EqualsIgnoringCase(name, "Content-Type");
+    }
+    // A body goes raw: without this, libcurl would label it a submitted form.
+    if (!namesContentType && (r.method == HttpMethod::Post || r.method == HttpMethod::Put))
+        t->headers = curl_slist_append(t->headers, "Content-Type:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
         Complete(std::move(t),

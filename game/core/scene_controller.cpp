@@ -28,7 +28,7 @@ void SceneController::OpenSceneAsync(const std::string& sceneName, bool isPopup)
         return;
     }
     if (sceneName == kMainMenu) CheckForInterstatialTrigger();
-    engine::GetScenes().LoadSceneAsync(sceneName);
+    opening_[sceneName] = engine::GetScenes().LoadSceneAsync(sceneName);
     if (!isPopup) currScene = sceneName;
     activeScenes.push_back(sceneName);
 }
@@ -36,10 +36,30 @@ void SceneController::OpenSceneAsync(const std::string& sceneName, bool isPopup)
 void SceneController::CloseSceneAsync(const std::string& sceneName) {
     if (sceneName.empty()) return;
     if (sceneName != currScene && currScene == kMainMenu) CheckForInterstatialTrigger();
-    if (!engine::GetScenes().IsLoaded(sceneName)) return;
+    auto opening = opening_.find(sceneName);
+    std::shared_ptr<engine::AsyncOperation> load;
+    if (opening != opening_.end()) {
+        load = std::move(opening->second);
+        opening_.erase(opening);
+    }
+    const bool loaded = engine::GetScenes().IsLoaded(sceneName);
+    const bool inFlight = load && !load->IsDone();
+    if (!loaded && !inFlight) return;
     if (auto it = std::find(activeScenes.begin(), activeScenes.end(), sceneName);
         it != activeScenes.end())
         activeScenes.erase(it);
+    if (inFlight) {
+        // Closed before its load finished (a spinner shown and hidden in one frame): it goes as
+        // soon as it is live, and may be opened again meanwhile.
+        StartRoutine(UnloadWhenLoadedCR(sceneName, std::move(load)));
+    } else {
+        engine::GetScenes().UnloadSceneAsync(sceneName);
+    }
+}
+
+engine::Routine SceneController::UnloadWhenLoadedCR(std::string sceneName,
+                                                    std::shared_ptr<engine::AsyncOperation> load) {
+    co_await engine::WaitUntil([op = load.get()] { return op->IsDone(); });
     engine::GetScenes().UnloadSceneAsync(sceneName);
 }
 

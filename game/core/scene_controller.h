@@ -2,11 +2,14 @@
 // The single entry point for opening and closing the scenes stacked over the boot scene:
 // it remembers what it opened and the current non-popup scene, counts returns to the main
 // menu for the interstitial, and drives the boot load behind the loading screen.
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/event.h"
 #include "engine/routine.h"
+#include "engine/scene_manager.h"
 #include "game/core/base_manager.h"
 
 namespace engine {
@@ -27,6 +30,7 @@ public:
     const std::string& CurrScene() const { return currScene; }
     bool IsSceneOpen(const std::string& sceneName) const;
     void OpenSceneAsync(const std::string& sceneName, bool isPopup);
+    /// A scene still loading goes as soon as it is live.
     void CloseSceneAsync(const std::string& sceneName);
     void SwitchScene(const std::string& sceneName);
     /// The spinner is shared: one close hides it for every caller that opened it.
@@ -39,6 +43,11 @@ public:
 
 private:
     engine::Routine BootLoadCR();
+    engine::Routine UnloadWhenLoadedCR(std::string sceneName,
+                                       std::shared_ptr<engine::AsyncOperation> load);
+
+    /// The loads started by OpenSceneAsync, by scene name, until a close or a later open.
+    std::map<std::string, std::shared_ptr<engine::AsyncOperation>> opening_;
 };
 
 }  // namespace game

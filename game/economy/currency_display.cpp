@@ -7,31 +7,43 @@
 
 namespace game {
 
-void CurrencyDisplay::Register(engine::Registry& r) {
-    engine::RegisterComponent<CurrencyDisplay>(r, "CurrencyDisplay")
-        .Field("multiplierText", &CurrencyDisplay::multiplierText)
-        .Field("currencyType", &CurrencyDisplay::currencyType)
-        .Field("showLevelAccumulated", &CurrencyDisplay::showLevelAccumulated)
-        .Field("showCurrMultiplier", &CurrencyDisplay::showCurrMultiplier);
-}
-
 void CurrencyDisplay::OnEnable() {
     currencyManager = CurrencyManager::Instance();
     if (!currencyManager) return;
-    Listen(currencyManager->UpdatedCurrency, [this] { Refresh(); });
+    token_ = currencyManager->UpdatedCurrency.Subscribe([this] { Refresh(); }, LifeToken());
     Refresh();
+}
+
+void CurrencyDisplay::OnDisable() {
+    if (CurrencyManager::IsShuttingDown()) return;
+    if (CurrencyManager* manager = CurrencyManager::Instance())
+        manager->UpdatedCurrency.Unsubscribe(token_);
+    token_ = 0;
 }
 
 void CurrencyDisplay::Refresh() {
     CurrencyManager* manager = currencyManager.Get();
     if (!manager) return;
-    shown_.icon = manager->GetCurrencyIcon(currencyType);
-    const int amount = showLevelAccumulated ? manager->GetAccumulated(currencyType)
-                                            : manager->GetCurrency(currencyType);
-    shown_.currencyText = std::to_string(amount);
-    shown_.multiplierShown = manager->CurrencyMultiplier() > 1 && showCurrMultiplier;
-    shown_.multiplierText = fmt::format("x{0}", manager->CurrencyMultiplier());
-    if (engine::SceneObject* label = multiplierText.Get()) label->SetActive(shown_.multiplierShown);
+    if (engine::Image* image = icon.Get()) image->sprite = manager->GetCurrencyIcon(currencyType);
+    if (engine::Text* amount = currencyText.Get()) {
+        amount->SetText(std::to_string(showLevelAccumulated ? manager->GetAccumulated(currencyType)
+                                                            : manager->GetCurrency(currencyType)));
+    }
+    if (engine::Text* label = multiplierText.Get()) {
+        const int multiplier = manager->CurrencyMultiplier();
+        label->GetObject().SetActive(multiplier > 1 && showCurrMultiplier);
+        label->SetText(fmt::format("x{0}", multiplier));
+    }
+}
+
+void CurrencyDisplay::Register(engine::Registry& r) {
+    engine::RegisterComponent<CurrencyDisplay>(r, "CurrencyDisplay")
+        .Field("icon", &CurrencyDisplay::icon)
+        .Field("currencyText", &CurrencyDisplay::currencyText)
+        .Field("multiplierText", &CurrencyDisplay::multiplierText)
+        .Field("currencyType", &CurrencyDisplay::currencyType)
+        .Field("showLevelAccumulated", &CurrencyDisplay::showLevelAccumulated)
+        .Field("showCurrMultiplier", &CurrencyDisplay::showCurrMultiplier);
 }
 
 }  // namespace game

@@ -1,15 +1,11 @@
 #pragma once
 // A label that shows one balance (or a level's earnings) with the currency's icon, and the
-// multiplier ("x2") while one is active. It refreshes on UpdatedCurrency while enabled.
-//
-// The icon image and the balance label are UI components; the display keeps what they show
-// (Shown()), and switches the multiplier label's object on and off itself.
-#include <string>
-
+// multiplier ("x2") while one is active. It refreshes on UpdatedCurrency while enabled. Each of
+// the three view references may be absent; what it would show is then skipped.
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/object.h"
-#include "engine/prefab.h"
+#include "engine/ui.h"
 #include "game/economy/currency_type.h"
 
 namespace engine {
@@ -22,26 +18,21 @@ class CurrencyManager;
 
 class CurrencyDisplay : public engine::Component {
 public:
-    struct View {
-        engine::SpriteRef icon;
-        std::string currencyText;
-        bool multiplierShown = false;
-        std::string multiplierText;
-    };
-    const View& Shown() const { return shown_; }
-
     void OnEnable() override;
+    void OnDisable() override;
     void Refresh();
 
     static void Register(engine::Registry& r);
 
 private:
-    engine::Ref<engine::SceneObject> multiplierText;
+    engine::Ref<engine::Image> icon;
+    engine::Ref<engine::Text> currencyText;
+    engine::Ref<engine::Text> multiplierText;
     CurrencyType currencyType = CurrencyType::coins;
     bool showLevelAccumulated = false;
     bool showCurrMultiplier = false;
     engine::Ref<CurrencyManager> currencyManager;
-    View shown_;
+    engine::EventToken token_ = 0;
 };
 
 }  // namespace game

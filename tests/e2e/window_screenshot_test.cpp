@@ -104,7 +104,11 @@ TEST(WindowScreenshotTest, DemoSceneShowsItsTextsAndColours) {
     EXPECT_TRUE(Near(shot.At(90, 240), {0xFF, 0xD2, 0x3F}));
     EXPECT_TRUE(Near(shot.At(450, 240), {0x50, 0x80, 0xA1}, 30));
     EXPECT_TRUE(Near(shot.At(170, 749), {0x3D, 0xBE, 0x5A}));
-    EXPECT_TRUE(Near(shot.At(270, 930), {0x6A, 0x99, 0x4E}));
+    EXPECT_TRUE(Near(shot.At(270, 890), {0x6A, 0x99, 0x4E}));
+    // The button is SVG art drawn at load time: a dark outline along its lower edge and a light
+    // gloss on its upper left, around the green face.
+    EXPECT_GT(shot.Count({260, 770, 20, 16}, {0x22, 0x68, 0x32}, 24), 0) << "the dark lower edge";
+    EXPECT_GT(shot.Count({160, 720, 90, 20}, {0x8B, 0xD8, 0x9C}, 30), 0) << "the gloss";
     // The spin timer's ring, filled 65% clockwise from the top: the right is filled, the upper left
     // is not.
     EXPECT_TRUE(Near(shot.At(480, 365), {0xFF, 0x9F, 0x1C}));

@@ -1,7 +1,10 @@
 #include "game/economy/currency_manager.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "engine/draw_list.h"
+#include "engine/scene.h"
 #include "game/economy/currency_display.h"
 #include "game/economy/item_data.h"
 #include "tests/unit/core/save_test_support.h"
@@ -146,45 +149,52 @@ TEST(CurrencyRestartTest, BalancesSurviveARestartAndTheMultiplierDoesNot) {
     EXPECT_EQ(currency->CurrencyMultiplier(), 1);
 }
 
-TEST(CurrencyDisplayTest, ShowsTheBalanceAndTheMultiplierWhileEnabled) {
+// What the player sees of a display: the icon, the balance and the multiplier label, drawn.
+TEST(CurrencyDisplayTest, DrawsTheBalanceItsIconAndTheMultiplierWhileEnabled) {
     TempDataFolder folder;
     GameRun run(folder, save_test::BootScene(save_test::kStartingItems, "default",
                                              save_test::kGateManagers));
     run.Boot();
-    run.World().AddScene("Hud", R"({ "objects": [
-      { "name": "Coins", "components": [ { "type": "CurrencyDisplay", "currencyType": "coins",
-          "showCurrMultiplier": true, "multiplierText": "Coins/Mult" } ],
-        "children": [ { "name": "Mult" } ] },
-      { "name": "Earned", "components": [ { "type": "CurrencyDisplay", "currencyType": "coins",
-          "showLevelAccumulated": true } ] } ] })");
+    auto display = [](const char* name, const char* fields) {
+        return fmt::format(
+            R"({{ "name": "{0}", "components": [ {{ "type": "CurrencyDisplay", "currencyType": "coins",
+                "icon": "Canvas/{0}/Icon", "currencyText": "Canvas/{0}/Amount",
+                "multiplierText": "Canvas/{0}/Mult", {1} }} ],
+              "children": [ {{ "name": "Icon", "components": [ {{ "type": "Image" }} ] }},
+                            {{ "name": "Amount", "components": [ {{ "type": "Text" }} ] }},
+                            {{ "name": "Mult", "components": [ {{ "type": "Text" }} ] }} ] }})",
+            name, fields);
+    };
+    run.World().AddScene(
+        "Hud", R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ],
+        "children": [ )" +
+                   display("Coins", R"("showCurrMultiplier": true)") + ", " +
+                   display("Earned", R"("showLevelAccumulated": true)") + " ] } ] }");
     CurrencyManager* currency = CurrencyManager::Instance();
     currency->TrackLevelEarnings();
     run.World().LoadScene("Hud");
-    auto displays = engine::Engine::Current().FindObjectsOfType<game::CurrencyDisplay>();
-    ASSERT_EQ(displays.size(), 2u);
-    game::CurrencyDisplay* balance = displays[0];
-    game::CurrencyDisplay* earned = displays[1];
-    engine::SceneObject* mult = balance->GetObject().Find("Mult");
-    ASSERT_TRUE(mult);
-
-    EXPECT_EQ(balance->Shown().icon.name, "coin");
-    EXPECT_EQ(balance->Shown().currencyText, "100");
-    EXPECT_FALSE(balance->Shown().multiplierShown);
-    EXPECT_FALSE(mult->ActiveSelf());
+    auto texts = [&] {
+        return engine::VisibleTexts(engine::BuildDrawList(run.World().GetEngine()));
+    };
+    const auto list = engine::BuildDrawList(run.World().GetEngine());
+    const engine::DrawItem* icon = engine::FindDrawItem(list, "Canvas/Coins/Icon");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->sprite, "coin");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"100", "0"})) << "no multiplier label at x1";
 
     currency->AddMultiplier(1);
     currency->UpdateCurrency(CurrencyType::coins, 10);
-    EXPECT_EQ(balance->Shown().currencyText, "120");
-    EXPECT_TRUE(balance->Shown().multiplierShown);
-    EXPECT_EQ(balance->Shown().multiplierText, "x2");
-    EXPECT_TRUE(mult->ActiveSelf());
-    EXPECT_EQ(earned->Shown().currencyText, "20");
-    EXPECT_FALSE(earned->Shown().multiplierShown);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"120", "x2", "20"}));
 
-    balance->SetEnabled(false);
+    run.World()
+        .GetEngine()
+        .Scenes()
+        .GetSceneByName("Hud")
+        ->Find("Canvas/Coins")
+        ->GetComponent<game::CurrencyDisplay>()
+        ->SetEnabled(false);
     currency->UpdateCurrency(CurrencyType::coins, 1);
-    EXPECT_EQ(balance->Shown().currencyText, "120");
-    EXPECT_EQ(earned->Shown().currencyText, "22");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"120", "x2", "22"})) << "a disabled display stays";
 }
 
 }  // namespace

@@ -57,15 +57,20 @@ TEST_F(SceneManagerTest, AsyncLoadReportsProgressAndHoldsActivation) {
     EXPECT_EQ(Journal().size(), 40u);  // Awake and OnEnable for each
 }
 
-TEST_F(SceneManagerTest, AHeldLoadHoldsTheLoadsBehindIt) {
+// Loads activate in load order while they build; one held back once built lets the loads
+// behind it through, and activates when it is allowed.
+TEST_F(SceneManagerTest, ALoadStillBuildingHoldsTheLoadsBehindItAHeldOneDoesNot) {
     auto big = scenes.LoadSceneAsync("Big");
     big->SetAllowSceneActivation(false);
     auto small = scenes.LoadSceneAsync("Small");
-    world.Step(4);
-    EXPECT_FALSE(small->IsDone());
+    world.Step();
+    EXPECT_FALSE(small->IsDone()) << "Big is still being built";
+    world.Step(3);
+    EXPECT_TRUE(small->IsDone());
+    EXPECT_EQ(scenes.LoadedSceneNames(), std::vector<std::string>{"Small"});
     big->SetAllowSceneActivation(true);
     world.Step();
-    EXPECT_EQ(scenes.LoadedSceneNames(), (std::vector<std::string>{"Big", "Small"}));
+    EXPECT_EQ(scenes.LoadedSceneNames(), (std::vector<std::string>{"Small", "Big"}));
 }
 
 TEST_F(SceneManagerTest, UnloadAndSingleLoad) {

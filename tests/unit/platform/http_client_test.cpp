@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <thread>
+#include <vector>
 
+#include "devservices/service_server.h"
 #include "platform/date_time.h"
 #include "platform/http.h"
 #include "tests/support/running_emulator.h"
@@ -41,6 +44,58 @@ protected:
     platform::CurlHttpClient client{
         [this](std::function<void()> fn) { queue.Post(std::move(fn)); }};
 };
+
+// A loopback server that records the content type of each request it gets.
+class RecordingServer {
+public:
+    RecordingServer() : server_(devservices::ServiceServerOptions{}) {
+        auto record = [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            contentTypes_.push_back(
+                req.has_header("Content-Type") ? req.get_header_value("Content-Type") : "(none)");
+            bodies_.push_back(req.body);
+            res.status = 204;
+        };
+        server_.Post("/echo", record);
+        server_.Put("/echo", record);
+        std::string error;
+        EXPECT_TRUE(server_.Start(&error)) << error;
+    }
+    std::string Url(const std::string& path) const { return server_.BaseUrl() + path; }
+    std::vector<std::string> ContentTypes() {
+        std::lock_guard lock(mutex_);
+        return contentTypes_;
+    }
+    std::vector<std::string> Bodies() {
+        std::lock_guard lock(mutex_);
+        return bodies_;
+    }
+
+private:
+    devservices::ServiceServer server_;
+    std::mutex mutex_;
+    std::vector<std::string> contentTypes_;
+    std::vector<std::string> bodies_;
+};
+
+// A body goes as it is: no form content type unless the caller names one.
+TEST_F(HttpClientTest, BodiesCarryOnlyTheContentTypeTheCallerGives) {
+    RecordingServer server;
+    const std::string body = R"({"user_id":"a b&c=d"})";
+    EXPECT_EQ(SendAndWait({HttpMethod::Post, server.Url("/echo"), {}, body, 2, 5}).status, 204);
+    EXPECT_EQ(SendAndWait({HttpMethod::Put, server.Url("/echo"), {}, body, 2, 5}).status, 204);
+    EXPECT_EQ(SendAndWait({HttpMethod::Post,
+                           server.Url("/echo"),
+                           {{"content-type", "application/json"}},
+                           body,
+                           2,
+                           5})
+                  .status,
+              204);
+    EXPECT_EQ(server.ContentTypes(),
+              (std::vector<std::string>{"(none)", "(none)", "application/json"}));
+    EXPECT_EQ(server.Bodies(), (std::vector<std::string>{body, body, body}));
+}
 
 TEST_F(HttpClientTest, GetAnswersWithStatusAndBody) {
     const HttpResponse r = SendAndWait(Get("/GetTime"));

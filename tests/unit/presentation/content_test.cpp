@@ -22,7 +22,7 @@ TEST(PresentationContentTest, UnknownSpriteOrClipNamesAreContentErrors) {
         fs::temp_directory_path() / ("galerun_content_" + std::to_string(::getpid()));
     const fs::path root = top / "assets";
     Write(root / "tables/sprites.json",
-          R"({ "type": "SpriteTable", "sprites": [ { "id": "coin", "shape": "circle" } ] })");
+          R"({ "type": "SpriteTable", "sprites": [ { "id": "coin", "file": "art/coin.svg" } ] })");
     Write(root / "tables/audioClips.json",
           R"({ "type": "AudioClipTable", "clips": [ { "id": "ding" } ] })");
     Write(root / "scenes/Good.json", R"({ "objects": [ { "name": "A", "components": [

@@ -8,7 +8,6 @@
 
 #include "engine/button.h"
 #include "engine/draw_list.h"
-#include "engine/image_raster.h"
 #include "engine/reflect.h"
 #include "engine/ui_system.h"
 #include "tests/support/test_world.h"
@@ -326,36 +325,6 @@ TEST_F(UiTest, ParticlesDrawByTheirSortingOrder) {
     for (const auto& item : engine::BuildDrawList(world.GetEngine()))
         if (item.object) order.push_back(item.object->Name());
     EXPECT_EQ(order, (std::vector<std::string>{"Behind", "Ground", "Front"}));
-}
-
-TEST(SpriteRasterTest, ShapesCoverTheirInsideOnly) {
-    struct Case {
-        engine::SpriteShape shape;
-        glm::ivec2 inside, outside;
-    };
-    // 64 x 64 pictures: the centre is inside every shape; corners lie outside all but the
-    // rectangle.
-    for (const Case& c : {Case{engine::SpriteShape::Circle, {32, 32}, {2, 2}},
-                          Case{engine::SpriteShape::Diamond, {32, 32}, {4, 60}},
-                          Case{engine::SpriteShape::Star, {32, 30}, {4, 30}},
-                          Case{engine::SpriteShape::Triangle, {32, 50}, {4, 4}},
-                          Case{engine::SpriteShape::RoundedRectangle, {32, 32}, {0, 0}}}) {
-        engine::SpriteData s;
-        s.shape = c.shape;
-        s.pixels = {64, 64};
-        const auto image = engine::RasterizeShape(s);
-        EXPECT_EQ(image.Alpha(c.inside.x, c.inside.y), 255) << static_cast<int>(c.shape);
-        EXPECT_EQ(image.Alpha(c.outside.x, c.outside.y), 0) << static_cast<int>(c.shape);
-    }
-    engine::SpriteData ringed;
-    ringed.shape = engine::SpriteShape::Rectangle;
-    ringed.pixels = {64, 64};
-    ringed.fill = {1, 0, 0, 1};
-    ringed.outline = {0, 0, 1, 1};
-    ringed.outlineWidth = 0.1f;
-    const auto image = engine::RasterizeShape(ringed);
-    EXPECT_EQ(image.pixels[(32 * 64 + 1) * 4 + 2], 255);   // the edge is outline blue
-    EXPECT_EQ(image.pixels[(32 * 64 + 32) * 4 + 0], 255);  // the middle is fill red
 }
 
 }  // namespace

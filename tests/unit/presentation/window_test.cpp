@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 
+#include "engine/image_decode.h"
 #include "engine/reflect.h"
 #include "engine/sdl_window.h"
 #include "engine/sprite.h"
@@ -245,6 +248,70 @@ TEST(WindowMaskTest, MaskClipsWhatTheWindowDraws) {
     EXPECT_FALSE(green(100, 480));
     SDL_FreeSurface(image);
     std::filesystem::remove(shot);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A downloaded ad image: bytes decoded without any window, then shown by the sprite it is given
+// to.
+TEST(ImageBytesTest, PngAndJpegBytesDecodeAndShowThroughTheirSprite) {
+    const std::filesystem::path dir =
+        testing::TempDir() + "image_bytes-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    SDL_Surface* blue = SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(blue, nullptr, SDL_MapRGBA(blue->format, 0, 0, 255, 255));
+    ASSERT_EQ(IMG_SavePNG(blue, (dir / "ad.png").string().c_str()), 0);
+    ASSERT_EQ(IMG_SaveJPG(blue, (dir / "ad.jpg").string().c_str(), 95), 0);
+    SDL_FreeSurface(blue);
+    std::optional<engine::RgbaImage> png;
+    for (const char* name : {"ad.png", "ad.jpg"}) {
+        std::string error;
+        auto image = engine::DecodeImage(FileBytes(dir / name), &error);
+        ASSERT_TRUE(image) << name << ": " << error;
+        EXPECT_EQ(image->width, 16) << name;
+        EXPECT_EQ(image->height, 8) << name;
+        EXPECT_GT(image->pixels[2], 240) << name;  // blue
+        EXPECT_LT(image->pixels[0], 16) << name;
+        if (!png) png = std::move(image);
+    }
+    std::string error;
+    const std::vector<uint8_t> junk{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    EXPECT_FALSE(engine::DecodeImage(junk, &error));
+    EXPECT_FALSE(error.empty());
+
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    testing_support::TestWorld world;
+    world.AddAsset("sprites", R"({ "type": "SpriteTable", "sprites": [ { "id": "adImage" } ] })");
+    world.AddScene(
+        "Ad",
+        R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Ad", "rect": { "size": [400, 200] }, "components": [ { "type": "Image", "sprite": "adImage" } ] } ] } ] })");
+    world.LoadScene("Ad");
+    auto window = engine::SdlWindow::Open(world.GetEngine(), {}, &error);
+    ASSERT_TRUE(window) << error;
+    auto* w = window.get();
+    world.GetEngine().AddSystem(std::move(window));
+    world.Step();  // drawn once as a plain quad, then the image arrives
+    world.GetEngine().Content().GetAsset<engine::SpriteTable>("sprites")->SetImage("adImage",
+                                                                                   std::move(*png));
+    const std::string shot = (dir / "shot.png").string();
+    w->RequestScreenshot(shot);
+    world.Step();
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_TRUE(loaded);
+    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const auto* p = static_cast<const Uint8*>(image->pixels) + 480 * image->pitch + 270 * 4;
+    EXPECT_EQ(std::vector<int>(p, p + 3), (std::vector<int>{0, 0, 255}));
+    SDL_FreeSurface(image);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

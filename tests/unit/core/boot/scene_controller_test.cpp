@@ -47,15 +47,51 @@ TEST(SceneControllerTest, SwitchSceneReplacesTheCurrentScene) {
     EXPECT_EQ(scenes->activeScenes, (std::vector<std::string>{"MessagePopup", "GameOver"}));
 }
 
-TEST(SceneControllerTest, ClosingWhatIsNotLoadedChangesNothing) {
+// A close that arrives while the scene is still loading follows the load: the scene goes as
+// soon as it is live, and can be opened again at once.
+TEST(SceneControllerTest, AClosedSceneStillLoadingGoesOnceLoaded) {
+    BootWorld boot;
+    SceneController* scenes = SceneController::Instance();
+    scenes->SetLoadSpinnerActive(true);
+    scenes->SetLoadSpinnerActive(false);
+    EXPECT_TRUE(scenes->activeScenes.empty());
+    boot.world.Step(3);
+    EXPECT_FALSE(boot.Loaded("LoadingSpinnerScene"));
+
+    scenes->SetLoadSpinnerActive(true);
+    scenes->SetLoadSpinnerActive(false);
+    scenes->SetLoadSpinnerActive(true);  // opened again before the first load finished
+    boot.world.Step(3);
+    EXPECT_EQ(boot.GetEngine().Scenes().LoadedSceneNames(),
+              (std::vector<std::string>{"Boot", "LoadingSpinnerScene"}));
+    EXPECT_EQ(scenes->activeScenes, std::vector<std::string>{"LoadingSpinnerScene"});
+}
+
+TEST(SceneControllerTest, ClosingWhatIsNotOpenChangesNothing) {
     BootWorld boot;
     SceneController* scenes = SceneController::Instance();
     scenes->OpenSceneAsync("Settings", true);
-    scenes->CloseSceneAsync("Settings");  // still loading: nothing happens
+    boot.world.Step(2);
     scenes->CloseSceneAsync("");
+    scenes->CloseSceneAsync("Level1");
     boot.world.Step(2);
     EXPECT_TRUE(boot.Loaded("Settings"));
     EXPECT_EQ(scenes->activeScenes, std::vector<std::string>{"Settings"});
+}
+
+// The boot load holds the main menu back for a second at 100%; a popup opened meanwhile does not
+// wait behind it.
+TEST(SceneControllerTest, APopupOpensWhileTheBootLoadIsHeldBack) {
+    BootWorld boot;
+    SceneController* scenes = SceneController::Instance();
+    scenes->StartLoadingScreen();
+    boot.world.Step(3);
+    scenes->SetLoadSpinnerActive(true);
+    boot.world.Step(2);
+    EXPECT_TRUE(boot.Loaded("LoadingSpinnerScene"));
+    EXPECT_FALSE(boot.Loaded("MainMenu"));
+    boot.world.RunFor(1.2);
+    EXPECT_TRUE(boot.Loaded("MainMenu"));
 }
 
 TEST(SceneControllerTest, TheSpinnerIsShared) {

@@ -1,0 +1,17 @@
+#pragma once
+// Pictures from bytes in memory (PNG or JPEG, such as a downloaded ad image), decoded into
+// pixels with SDL2_image. Needs no window or display, so a headless run can check an image
+// and hand it to SpriteTable::SetImage for the window to show.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/sprite.h"
+
+namespace engine {
+
+/// The decoded picture, or nothing and a reason.
+std::optional<RgbaImage> DecodeImage(std::span<const uint8_t> bytes, std::string* error);
+
+}  // namespace engine
