@@ -169,7 +169,8 @@ int GameApp::Run() {
     else
         RunHeadlessFrames();
     engine_->Shutdown();
-    return 0;
+    // A script that could not do what it says did not test what it meant to.
+    return engine_->InputScriptError().empty() ? 0 : 1;
 }
 
 void GameApp::RunHeadlessFrames() {

@@ -1,10 +1,14 @@
 #include "engine/engine.h"
 
+#include <fmt/format.h>
+
 #include <cassert>
 
 #include "engine/log.h"
 #include "engine/presentation.h"
 #include "engine/random.h"
+#include "engine/ui.h"
+#include "engine/ui_system.h"
 
 namespace engine {
 namespace {
@@ -22,6 +26,11 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), screenSize_(co
     scenes_.SetBuildBudget(config_.sceneBuildBudget);
     if (!config_.dataFolder.empty()) settings_.Open(config_.dataFolder / "settings.json");
     if (config_.builtinSystems) AddBuiltinSystems(*this);
+    scriptHost_.centreOf = [this](std::string_view path, std::string* why) {
+        return TapPointOf(path, why);
+    };
+    scriptHost_.sceneLoaded = [this](std::string_view scene) { return scenes_.IsLoaded(scene); };
+    scriptHost_.setFocus = [this](bool hasFocus) { SetFocus(hasFocus); };
 }
 
 Engine::~Engine() {
@@ -76,7 +85,14 @@ void Engine::Step(float deltaTime) {
     AdvanceTime(deltaTime);
 
     for (auto& s : systems_) s->BeginFrame(*this);
-    if (!script_.Empty() && script_.Apply(time_.unscaledTime, input_)) quitRequested_ = true;
+    if (!script_.Empty()) {
+        const auto outcome = script_.Apply(time_.unscaledTime, input_, scriptHost_);
+        if (!outcome.error.empty()) {
+            Log::Error("Input script: {0}", outcome.error);
+            scriptError_ = outcome.error;
+        }
+        if (outcome.quit || !outcome.error.empty()) quitRequested_ = true;
+    }
     input_.Latch(time_.unscaledDeltaTime);
 
     FlushStarts();
@@ -367,6 +383,56 @@ void Engine::DestroySceneObjects(Scene& scene) {
     for (size_t i = 0; i < scene.Roots().size(); ++i) DestroyTree(*scene.Roots()[i]);
     scene.live_ = false;
     scene.roots_.clear();
+}
+
+std::optional<glm::vec2> Engine::TapPointOf(std::string_view scenePath, std::string* why) const {
+    auto fail = [&](std::string reason) -> std::optional<glm::vec2> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    const auto slash = scenePath.find('/');
+    const std::string_view sceneName = scenePath.substr(0, slash);
+    const Scene* scene = scenes_.GetSceneByName(sceneName);
+    if (!scene) return fail(fmt::format("the scene \"{}\" is not loaded", sceneName));
+    SceneObject* object =
+        slash == std::string_view::npos ? nullptr : scene->Find(scenePath.substr(slash + 1));
+    if (!object) return fail("no such object");
+    if (!object->ActiveInHierarchy()) return fail("it is not active");
+    const Canvas* canvas = CanvasOf(*object);
+    if (!canvas || !canvas->IsActiveAndEnabled()) return fail("it is not on a shown canvas");
+    const UiPlacement place = PlaceOnScreen(*object);
+    const glm::vec2 centre = place.ToScreen(place.rect.Center());
+    const ScreenRect screen{{0.0f, 0.0f}, glm::vec2(screenSize_)};
+    if (place.SizeOnScreen().x <= 0 || place.SizeOnScreen().y <= 0 || !screen.Contains(centre))
+        return fail(fmt::format("it is not on screen (its centre is at {:.0f}, {:.0f})", centre.x,
+                                centre.y));
+    for (const SceneObject* o = object->Parent(); o; o = o->Parent()) {
+        const auto* mask = o->GetComponent<RectMask>();
+        if (mask && mask->IsActiveAndEnabled() && !PlaceOnScreen(*o).Contains(centre))
+            return fail("it is clipped away by " + o->Path());
+    }
+    if (const UiSystem* ui = GetSystem<UiSystem>()) {
+        // What a player's finger would meet there: the object, a part of it, or what holds it.
+        const SceneObject* hit = ui->HitTest(const_cast<Engine&>(*this), centre);
+        auto within = [](const SceneObject* inner, const SceneObject* outer) {
+            for (; inner; inner = inner->Parent()) {
+                if (inner == outer) return true;
+            }
+            return false;
+        };
+        std::function<bool(const SceneObject&)> takesTaps = [&](const SceneObject& o) {
+            if (!o.ActiveSelf()) return false;
+            if (IsRaycastTarget(o)) return true;
+            for (const auto& child : o.Children()) {
+                if (takesTaps(*child)) return true;
+            }
+            return false;
+        };
+        // A label that takes no taps passes them to what lies under it, as for a player.
+        if (hit && !within(hit, object) && !within(object, hit) && takesTaps(*object))
+            return fail("it is covered by " + hit->Path());
+    }
+    return centre;
 }
 
 Component* Engine::FindComponent(const std::function<bool(Component&)>& match) const {

@@ -12,7 +12,9 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/component.h"
@@ -103,6 +105,11 @@ public:
 
     /// Plays a timed script of input events (see input.h).
     void SetInputScript(InputScript script) { script_ = std::move(script); }
+    /// Why the input script failed (it then ended the run); empty while all is well.
+    const std::string& InputScriptError() const { return scriptError_; }
+    /// The on-screen centre of the UI object at "Scene/Path/To/Object", where a tap lands, or
+    /// nothing and the reason (not loaded, inactive, off screen, clipped or covered).
+    std::optional<glm::vec2> TapPointOf(std::string_view scenePath, std::string* why) const;
 
     // Objects
     SceneObject* Instantiate(const Prefab& prefab, SceneObject* parent, glm::vec3 position);
@@ -157,6 +164,8 @@ private:
     Time time_;
     Input input_;
     InputScript script_;
+    InputScript::Host scriptHost_;
+    std::string scriptError_;
     SettingsStore settings_;
     RoutineScheduler routines_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;

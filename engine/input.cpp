@@ -1,8 +1,11 @@
 #include "engine/input.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "platform/json.h"
@@ -164,18 +167,26 @@ std::optional<std::string> InputScript::ParseEvent(const platform::Json& e,
                                                    const std::string& where) {
     auto fail = [](std::string why) -> std::optional<std::string> { return why; };
     static const std::set<std::string, std::less<>> kActions = {
-        "press", "move", "release",    "key",       "keyDown",  "keyUp",
-        "axis",  "back", "touchBegin", "touchMove", "touchEnd", "quit"};
-    if (!e.is_object() || !e.contains("do") || !e["do"].is_string())
-        return fail(where + ": needs \"do\"");
+        "press", "move", "release", "tap",  "drag",      "key",        "keyDown",   "keyUp",
+        "axis",  "back", "focus",   "quit", "waitScene", "touchBegin", "touchMove", "touchEnd"};
+    if (!e.is_object()) return fail(where + ": needs \"do\"");
     Event ev;
-    ev.action = e["do"].get<std::string>();
+    if (e.contains("do") && e["do"].is_string()) {
+        ev.action = e["do"].get<std::string>();
+    } else if (!e.contains("do") && e.contains("focus")) {
+        ev.action = "focus";
+    } else {
+        return fail(where + ": needs \"do\"");
+    }
     if (!kActions.contains(ev.action))
         return fail(where + ": unknown action \"" + ev.action + "\"");
     if (e.contains("at")) {
         if (!e["at"].is_number() || e["at"].get<double>() < 0)
             return fail(where + ": \"at\" is seconds, 0 or more");
         ev.at = e["at"].get<double>();
+    } else if (!events_.empty() && events_.back().section == section_) {
+        // Without a time, an event follows the one before it in the file.
+        ev.at = events_.back().at;
     }
     if (e.contains("x") || e.contains("y")) {
         if (!e.value("x", platform::Json()).is_number() ||
@@ -202,50 +213,155 @@ std::optional<std::string> InputScript::ParseEvent(const platform::Json& e,
         if (!e["finger"].is_number_integer()) return fail(where + ": \"finger\" is a whole number");
         ev.finger = e["finger"].get<int>();
     }
+    if (ev.action == "tap") {
+        ev.target = e.value("target", std::string());
+        if (ev.target.empty() && !ev.hasPosition)
+            return fail(where + ": a tap needs a \"target\" path or \"x\" and \"y\"");
+    }
+    if (ev.action == "drag") {
+        auto point = [&](const char* key, glm::vec2& out) {
+            if (!e.contains(key) || !e[key].is_array() || e[key].size() != 2 ||
+                !e[key][0].is_number() || !e[key][1].is_number())
+                return false;
+            out = {e[key][0].get<float>(), e[key][1].get<float>()};
+            return true;
+        };
+        if (!point("from", ev.position) || !point("to", ev.to))
+            return fail(where + ": a drag needs \"from\" and \"to\" as [x, y]");
+        ev.hasPosition = true;
+        ev.duration = 0.25;
+        if (e.contains("duration")) {
+            if (!e["duration"].is_number() || e["duration"].get<double>() < 0)
+                return fail(where + ": \"duration\" is seconds, 0 or more");
+            ev.duration = e["duration"].get<double>();
+        }
+    }
+    if (ev.action == "focus") {
+        if (!e.contains("focus") || !e["focus"].is_boolean())
+            return fail(where + ": \"focus\" is true or false");
+        ev.focus = e["focus"].get<bool>();
+    }
+    if (ev.action == "waitScene") {
+        ev.target = e.value("scene", std::string());
+        if (ev.target.empty()) return fail(where + ": waitScene needs the \"scene\" name");
+        ev.duration = 30;
+        if (e.contains("timeout")) {
+            if (!e["timeout"].is_number() || e["timeout"].get<double>() <= 0)
+                return fail(where + ": \"timeout\" is seconds, more than 0");
+            ev.duration = e["timeout"].get<double>();
+        }
+    }
+    ev.section = section_;
+    const bool endsSection = ev.action == "waitScene";
     Add(std::move(ev));
+    if (endsSection) ++section_;
     return std::nullopt;
 }
 
 void InputScript::Add(Event event) {
-    auto at = std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(),
-                               event.at, [](double t, const Event& e) { return t < e.at; });
+    // Sections in file order; within one, by time, and its waitScene last.
+    auto key = [](const Event& e) {
+        return std::make_tuple(e.section, e.action == "waitScene", e.at);
+    };
+    auto at =
+        std::upper_bound(events_.begin() + static_cast<std::ptrdiff_t>(next_), events_.end(),
+                         key(event), [&](const auto& k, const Event& e) { return k < key(e); });
     events_.insert(at, std::move(event));
 }
 
-bool InputScript::Apply(double now, Input& input) {
+void InputScript::StepDrag(double now, Input& input) {
+    if (!drag_) return;
+    const double t = drag_->duration > 0 ? (now - drag_->start) / drag_->duration : 1.0;
+    if (t + 1e-6 >= 1.0) {
+        input.PointerMove(drag_->to);
+        input.PointerRelease(drag_->to);
+        drag_.reset();
+    } else {
+        input.PointerMove(glm::mix(drag_->from, drag_->to, static_cast<float>(t)));
+    }
+}
+
+bool InputScript::Run(const Event& e, double now, Input& input, const Host& host, Outcome& out) {
+    const glm::vec2 where = e.hasPosition ? e.position : input.MousePosition();
+    if (e.action == "press") {
+        input.PointerPress(where);
+    } else if (e.action == "move") {
+        input.PointerMove(where);
+    } else if (e.action == "release") {
+        input.PointerRelease(where);
+    } else if (e.action == "tap") {
+        glm::vec2 point = where;
+        if (!e.target.empty()) {
+            std::string why = "there is no game to look in";
+            const auto centre = host.centreOf ? host.centreOf(e.target, &why) : std::nullopt;
+            if (!centre) {
+                out.error = "tap \"" + e.target + "\": " + why;
+                return false;
+            }
+            point = *centre;
+        }
+        input.PointerPress(point);
+        pointerReleaseNext_ = point;
+    } else if (e.action == "drag") {
+        input.PointerPress(e.position);
+        drag_ = Drag{e.position, e.to, now, e.duration};
+    } else if (e.action == "keyDown") {
+        input.KeyPress(e.key);
+    } else if (e.action == "keyUp") {
+        input.KeyRelease(e.key);
+    } else if (e.action == "key" || e.action == "back") {
+        const Key key = e.action == "back" ? Key::Escape : e.key;
+        input.KeyPress(key);
+        releaseNext_.push_back(key);
+    } else if (e.action == "axis") {
+        input.SetAxisOverride(e.axis, e.value);
+    } else if (e.action == "focus") {
+        if (!host.setFocus) {
+            out.error = "focus: there is no game to change";
+            return false;
+        }
+        host.setFocus(e.focus);
+    } else if (e.action == "waitScene") {
+        waiting_ = e;
+        waitDeadline_ = now + e.duration;
+    } else if (e.action == "touchBegin") {
+        input.TouchBegin(e.finger, e.position);
+    } else if (e.action == "touchMove") {
+        input.TouchMove(e.finger, e.position);
+    } else if (e.action == "touchEnd") {
+        input.TouchEnd(e.finger, e.position);
+    } else if (e.action == "quit") {
+        out.quit = true;
+    }
+    return true;
+}
+
+InputScript::Outcome InputScript::Apply(double now, Input& input, const Host& host) {
+    Outcome out;
+    if (!failed_.empty()) return out;
     for (Key key : releaseNext_) input.KeyRelease(key);
     releaseNext_.clear();
-    bool quit = false;
+    if (pointerReleaseNext_) input.PointerRelease(*std::exchange(pointerReleaseNext_, {}));
+    StepDrag(now, input);
     constexpr double kEpsilon = 1e-6;
-    while (next_ < events_.size() && events_[next_].at <= now + kEpsilon) {
-        const Event& e = events_[next_++];
-        const glm::vec2 where = e.hasPosition ? e.position : input.MousePosition();
-        if (e.action == "press")
-            input.PointerPress(where);
-        else if (e.action == "move")
-            input.PointerMove(where);
-        else if (e.action == "release")
-            input.PointerRelease(where);
-        else if (e.action == "keyDown")
-            input.KeyPress(e.key);
-        else if (e.action == "keyUp")
-            input.KeyRelease(e.key);
-        else if (e.action == "key" || e.action == "back") {
-            const Key key = e.action == "back" ? Key::Escape : e.key;
-            input.KeyPress(key);
-            releaseNext_.push_back(key);
-        } else if (e.action == "axis")
-            input.SetAxisOverride(e.axis, e.value);
-        else if (e.action == "touchBegin")
-            input.TouchBegin(e.finger, e.position);
-        else if (e.action == "touchMove")
-            input.TouchMove(e.finger, e.position);
-        else if (e.action == "touchEnd")
-            input.TouchEnd(e.finger, e.position);
-        else if (e.action == "quit")
-            quit = true;
+    while (true) {
+        if (waiting_) {
+            if (host.sceneLoaded && host.sceneLoaded(waiting_->target)) {
+                sectionStart_ = now;
+                waiting_.reset();
+            } else if (now > waitDeadline_ + kEpsilon) {
+                out.error = fmt::format("waitScene: \"{}\" was not loaded within {} s",
+                                        waiting_->target, waiting_->duration);
+                break;
+            } else {
+                break;
+            }
+        }
+        if (next_ >= events_.size() || sectionStart_ + events_[next_].at > now + kEpsilon) break;
+        if (!Run(events_[next_++], now, input, host, out)) break;
     }
-    return quit;
+    if (!out.error.empty()) failed_ = out.error;
+    return out;
 }
 
 }  // namespace engine

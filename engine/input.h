@@ -5,6 +5,7 @@
 //
 // Devices (the window), input scripts and tests feed events at any time; the engine latches
 // them at the start of each frame, so an event fed between frames is seen by the next one.
+#include <functional>
 #include <glm/glm.hpp>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
@@ -80,13 +81,24 @@ private:
 ///   [ { "at": 1.0, "do": "press", "x": 540, "y": 400 },
 ///     { "at": 1.2, "do": "move",  "x": 600, "y": 400 },
 ///     { "at": 1.5, "do": "release" },
+///     { "at": 2.0, "do": "tap", "target": "MainMenu/Canvas/PlayButton" },
+///     { "at": 2.5, "do": "drag", "from": [540, 900], "to": [540, 300], "duration": 0.4 },
 ///     { "at": 2.0, "do": "key", "key": "Escape" },          (press now, release next frame)
 ///     { "at": 2.0, "do": "keyDown", "key": "Left" }, { "do": "keyUp", ... },
 ///     { "at": 3.0, "do": "axis", "axis": "Horizontal", "value": 1 },  (null clears)
 ///     { "at": 4.0, "do": "back" },
+///     { "at": 4.5, "focus": false },                        (the app loses focus; true regains it)
 ///     { "at": 5.0, "do": "touchBegin", "finger": 0, "x": 1, "y": 2 }, touchMove, touchEnd,
-///     { "at": 9.0, "do": "quit" } ]
-/// "at" is seconds of unscaled game time.
+///     { "do": "waitScene", "scene": "GameOver", "timeout": 30 },
+///     { "at": 1.0, "do": "quit" } ]
+/// Points are canvas pixels with the origin at the bottom left, y up. "at" is seconds of
+/// unscaled game time; after a "waitScene" it counts from the frame the scene was found
+/// loaded, and events after it in the file wait for it. A "tap" presses at the centre of the
+/// object at that scene path (the scene's name first) as it is placed that frame, and releases
+/// there the next frame. A "drag" presses at "from", moves a little every frame and releases
+/// at "to" once "duration" seconds have passed. A tap on an object that is not on screen, or a
+/// scene not loaded within its "timeout" (seconds, default 30), fails the script: the run ends
+/// with that error.
 class InputScript {
 public:
     struct Event {
@@ -98,6 +110,24 @@ public:
         std::string axis;
         std::optional<float> value;
         int finger = 0;
+        std::string target;  ///< tap: scene path; waitScene: the scene's name
+        glm::vec2 to{0.0f};  ///< drag: the end point ("from" is `position`)
+        double duration = 0;
+        bool focus = true;
+        int section = 0;  ///< how many waitScene events come before it in the file
+    };
+
+    /// What the script needs from the running game.
+    struct Host {
+        /// The on-screen centre of the object at a scene path, or nothing and a reason.
+        std::function<std::optional<glm::vec2>(std::string_view path, std::string* why)> centreOf;
+        std::function<bool(std::string_view scene)> sceneLoaded;
+        std::function<void(bool hasFocus)> setFocus;
+    };
+
+    struct Outcome {
+        bool quit = false;
+        std::string error;  ///< set once the script has failed; the run should end
     };
 
     /// Reads a script; on failure, nothing and a reason.
@@ -105,17 +135,33 @@ public:
     void Add(Event event);
     bool Empty() const { return events_.empty(); }
 
-    /// Applies every event due at `now`; returns true when a "quit" event came up.
-    bool Apply(double now, Input& input);
+    /// Applies every event due at `now`.
+    Outcome Apply(double now, Input& input, const Host& host);
+    /// The same without a game behind it: taps, focus changes and waits fail.
+    bool Apply(double now, Input& input) { return Apply(now, input, Host{}).quit; }
 
 private:
+    struct Drag {
+        glm::vec2 from, to;
+        double start, duration;
+    };
     /// Adds one event; the reason when it is malformed.
     std::optional<std::string> ParseEvent(const nlohmann::ordered_json& e,
                                           const std::string& where);
+    /// Runs one due event; false (with the reason in `out`) when it fails.
+    bool Run(const Event& e, double now, Input& input, const Host& host, Outcome& out);
+    void StepDrag(double now, Input& input);
 
-    std::vector<Event> events_;  // sorted by time
+    std::vector<Event> events_;  // in sections, each sorted by time
     size_t next_ = 0;
+    int section_ = 0;  ///< sections parsed so far
+    double sectionStart_ = 0;
+    std::optional<Event> waiting_;  ///< the waitScene under way
+    double waitDeadline_ = 0;
+    std::optional<Drag> drag_;
     std::vector<Key> releaseNext_;
+    std::optional<glm::vec2> pointerReleaseNext_;
+    std::string failed_;
 };
 
 }  // namespace engine

@@ -9,17 +9,6 @@
 namespace engine {
 namespace {
 
-bool IsRaycastTarget(const SceneObject& o) {
-    for (const auto& c : o.Components()) {
-        if (!c->IsActiveAndEnabled()) continue;
-        if (auto* image = dynamic_cast<const Image*>(c.get()); image && image->raycastTarget)
-            return true;
-        if (auto* text = dynamic_cast<const Text*>(c.get()); text && text->raycastTarget)
-            return true;
-    }
-    return false;
-}
-
 // Depth first in drawing order; the last hit is the topmost. A mask that the point misses
 // hides its whole subtree from the point, as it hides it from the eye.
 void HitWalk(const SceneObject& o, const UiPlacement& place, glm::vec2 p, SceneObject*& hit) {
@@ -32,6 +21,17 @@ void HitWalk(const SceneObject& o, const UiPlacement& place, glm::vec2 p, SceneO
 }
 
 }  // namespace
+
+bool IsRaycastTarget(const SceneObject& o) {
+    for (const auto& c : o.Components()) {
+        if (!c->IsActiveAndEnabled()) continue;
+        if (auto* image = dynamic_cast<const Image*>(c.get()); image && image->raycastTarget)
+            return true;
+        if (auto* text = dynamic_cast<const Text*>(c.get()); text && text->raycastTarget)
+            return true;
+    }
+    return false;
+}
 
 std::vector<Canvas*> CanvasesInOrder(Engine& engine) {
     std::vector<Canvas*> canvases;

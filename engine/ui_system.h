@@ -44,5 +44,7 @@ private:
 
 /// Root canvases of the live scenes in drawing order.
 std::vector<Canvas*> CanvasesInOrder(Engine& engine);
+/// Whether taps can land on the object itself (an enabled image or text that is a raycast target).
+bool IsRaycastTarget(const SceneObject& o);
 
 }  // namespace engine

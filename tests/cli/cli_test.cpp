@@ -91,6 +91,22 @@ TEST_F(CliTest, AnUnreachableBackendStopsInTheNoConnectionPopup) {
     EXPECT_EQ(j["appState"], "NoNet");
 }
 
+TEST_F(CliTest, AScriptWaitsForTheMenuAndTapsItByPathOrFailsWithTheReason) {
+    const fs::path good = dir / "good.json", bad = dir / "bad.json";
+    std::ofstream(good) << R"([ { "do": "waitScene", "scene": "MainMenu", "timeout": 20 },
+        { "at": 0.2, "do": "tap", "target": "MainMenu/Canvas/Title" }, { "at": 0.5, "do": "quit" } ])";
+    std::ofstream(bad) << R"([ { "do": "waitScene", "scene": "MainMenu", "timeout": 20 },
+        { "at": 0.2, "do": "tap", "target": "MainMenu/Canvas/NoSuchButton" } ])";
+    const Result ok = RunGame(Common() + " --seconds 30 --script " + good.string());
+    EXPECT_EQ(ok.exitCode, 0) << ok.output;
+    const Result failed = RunGame(Common() + " --seconds 30 --script " + bad.string());
+    EXPECT_EQ(failed.exitCode, 1) << failed.output;
+    EXPECT_NE(
+        failed.output.find(R"(Input script: tap "MainMenu/Canvas/NoSuchButton": no such object)"),
+        std::string::npos)
+        << failed.output;
+}
+
 TEST_F(CliTest, AScriptCanEndTheRun) {
     const fs::path script = dir / "script.json";
     std::ofstream(script) << R"([ { "at": 1.0, "do": "quit" } ])";

@@ -130,6 +130,13 @@ TEST(InputScriptTest, RejectsBadScriptsWithAReason) {
         {"[ { \"do\": \"touchBegin\", \"x\": 1, \"y\": 2, \"finger\": \"one\" } ]",
          "event 0: \"finger\" is a whole number"},
         {"[ { \"do\": \"key\", \"key\": 5 } ]", "event 0: a value has the wrong type"},
+        {"[ { \"do\": \"tap\" } ]", "event 0: a tap needs a \"target\" path or \"x\" and \"y\""},
+        {"[ { \"do\": \"drag\", \"from\": [1, 2] } ]",
+         "event 0: a drag needs \"from\" and \"to\" as [x, y]"},
+        {"[ { \"focus\": \"off\" } ]", "event 0: \"focus\" is true or false"},
+        {"[ { \"do\": \"waitScene\" } ]", "event 0: waitScene needs the \"scene\" name"},
+        {"[ { \"do\": \"waitScene\", \"scene\": \"A\", \"timeout\": 0 } ]",
+         "event 0: \"timeout\" is seconds, more than 0"},
     };
     for (const auto& [json, reason] : cases) {
         std::string error;
