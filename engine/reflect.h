@@ -102,7 +102,14 @@ void ReadValue(T& out, const ContentJson& j, LoadContext& ctx) {
             }
             out = static_cast<T>(*v);
         } else if (j.is_number_integer()) {
-            out = static_cast<T>(j.template get<long long>());
+            // A number is accepted only as one of the enum's values: anything else would be a
+            // value no code handles.
+            const long long v = j.template get<long long>();
+            if (!r.IsEnumValue(typeid(T), v)) {
+                return ctx.Error(fmt::format("{} is not a {} (one of: {})", v,
+                                             r.EnumName(typeid(T)), r.EnumValueList(typeid(T))));
+            }
+            out = static_cast<T>(v);
         } else {
             ctx.Error("expected an enum name, got " + detail::KindOf(j));
         }

@@ -62,6 +62,15 @@ std::optional<int64_t> Registry::EnumValue(std::type_index type, std::string_vie
     return std::nullopt;
 }
 
+bool Registry::IsEnumValue(std::type_index type, int64_t value) const {
+    auto it = enums_.find(type);
+    if (it == enums_.end()) return false;
+    for (const auto& [n, v] : it->second.values) {
+        if (v == value) return true;
+    }
+    return false;
+}
+
 std::string Registry::EnumValueList(std::type_index type) const {
     auto it = enums_.find(type);
     if (it == enums_.end()) return "none registered";

@@ -71,6 +71,8 @@ public:
     void AddEnum(std::type_index type, std::string name,
                  std::vector<std::pair<std::string, int64_t>> values);
     std::optional<int64_t> EnumValue(std::type_index type, std::string_view valueName) const;
+    /// Whether `value` is one of the enum's registered values.
+    bool IsEnumValue(std::type_index type, int64_t value) const;
     /// "Valid, NoNet, Outdated": for messages.
     std::string EnumValueList(std::type_index type) const;
     std::string EnumName(std::type_index type) const;

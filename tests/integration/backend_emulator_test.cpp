@@ -52,6 +52,12 @@ TEST_F(BackendEmulatorTest, DatabaseReadsAndReplacesNodesOfOneTree) {
          R"({"name":"Bo"})"},                          // replaced, not merged
         {"players/p1", "null", "players/p1", "null"},  // null removes
         {"players/p3", "{}", "players/p3", "{}"},
+        // Keys that share a prefix are siblings, not one another's nodes.
+        {"players/p10", R"({"c":1})", "players/p10", R"({"c":1})"},
+        {"players/p1", R"({"name":"Cy"})", "players/p10", R"({"c":1})"},
+        {"players/p1", "null", "players/p10", R"({"c":1})"},
+        {"players/p5", "7", "players/p5", "7"},
+        {"players/p5/a", "1", "players/p5", R"({"a":1})"},  // a leaf becomes a node at once
         {nullptr, nullptr, "appVersion/minVal", "1"},
         {nullptr, nullptr, "appVersion/minVal/more", "null"},
     };
@@ -81,6 +87,8 @@ TEST_F(BackendEmulatorTest, BadPathsAndBodiesAreRefusedAndChangeNothing) {
         {"players/p1", deep.c_str()},
     };
     for (const auto& [path, body] : cases) EXPECT_EQ(Put(path, body), 400) << path << " " << body;
+    const std::string longest(768, 'k');
+    EXPECT_EQ(Put("players/" + longest + "x", "1"), 400) << "a key of 769 bytes";
     EXPECT_EQ(emulator.Call(HttpMethod::Get, "/db/a..b.json").status, 400);
     EXPECT_EQ(Get(""), before);
     EXPECT_EQ(emulator.Call(HttpMethod::Get, "/db/players.json").status, 200);
@@ -89,6 +97,8 @@ TEST_F(BackendEmulatorTest, BadPathsAndBodiesAreRefusedAndChangeNothing) {
     const std::string key = "x'); DROP TABLE nodes;--";
     EXPECT_EQ(Put("players/x'%29%3B%20DROP%20TABLE%20nodes%3B--", R"("kept")"), 200);
     EXPECT_EQ(Json::parse(Get("players"))[key], "kept");
+    EXPECT_EQ(Put("players/" + longest, "1"), 200) << "a key of 768 bytes";
+    EXPECT_EQ(Get("players/" + longest), "1");
     EXPECT_EQ(Get("appVersion/minVal"), "1");
 }
 

@@ -344,6 +344,21 @@ TEST(SaveManagerTest, ADamagedPlayerRecordIsKeptAsideAndANewPlayerStarts) {
     }
 }
 
+// Two damaged saves kept aside within one second both survive, under different names.
+TEST(SaveManagerTest, DamagedSavesKeptAsideInOneSecondBothSurvive) {
+    TempDataFolder folder;
+    GameRun run(folder);
+    run.Boot();
+    std::vector<std::string> kept;
+    for (const char* bytes : {"first damage", "second damage"}) {
+        platform::AtomicWriteFile(folder.File("highscore.sav"), bytes);
+        kept.push_back(SaveManager::KeepDamagedFile("highscore"));
+    }
+    ASSERT_NE(kept[0], kept[1]);
+    EXPECT_EQ(*platform::ReadFile(folder.File(kept[0])), "first damage");
+    EXPECT_EQ(*platform::ReadFile(folder.File(kept[1])), "second damage");
+}
+
 // A write that a crash interrupted leaves only its temporary file: the good file is what
 // loads, and the leftover is cleared at start.
 TEST(SaveManagerTest, AnInterruptedWriteNeverReplacesTheGoodFile) {

@@ -85,9 +85,13 @@ TEST_F(CurrencyTest, TheMultiplierStaysBetweenOneAndItsMaximum) {
     for (int i = 0; i < 5; ++i) currency_->AddMultiplier(1);
     EXPECT_EQ(currency_->CurrencyMultiplier(), 4);
     EXPECT_TRUE(currency_->ReachedMaxMult());
+    currency_->AddMultiplier(-2);
+    EXPECT_EQ(currency_->CurrencyMultiplier(), 2);
+    currency_->AddMultiplier(-5);  // never below 1: gains would shrink or vanish
+    EXPECT_EQ(currency_->CurrencyMultiplier(), 1);
     currency_->ResetMultiplier();
     EXPECT_EQ(currency_->CurrencyMultiplier(), 1);
-    EXPECT_EQ(notified_, 6);
+    EXPECT_EQ(notified_, 8);
 }
 
 TEST_F(CurrencyTest, LevelEarningsCountFromTheBaseline) {

@@ -140,6 +140,16 @@ TEST_F(ContentTest, SetsEveryFieldKindAndResolvesReferences) {
     EXPECT_EQ(btnTarget->calls, (std::vector<std::string>{"Ping", "Count 7"}));
 }
 
+TEST_F(ContentTest, NumbersAtTheEdgesOfTheirTypesAreTaken) {
+    world.AddScene("S", R"({ "objects": [
+      { "name": "Max", "components": [ { "type": "Kinds", "i": 2147483647, "mood": 1 } ] },
+      { "name": "Min", "components": [ { "type": "Kinds", "i": -2147483648, "mood": 0 } ] } ] })");
+    engine::Scene& scene = world.LoadScene("S");
+    EXPECT_EQ(scene.Find("Max")->GetComponent<Kinds>()->i, 2147483647);
+    EXPECT_EQ(scene.Find("Max")->GetComponent<Kinds>()->mood, Mood::Angry);
+    EXPECT_EQ(scene.Find("Min")->GetComponent<Kinds>()->i, -2147483647 - 1);
+}
+
 struct BrokenCase {
     const char* name;
     const char* scene;
@@ -177,6 +187,12 @@ const BrokenCase kBroken[] = {
     {"BadEnum",
      R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "mood": "Happy" } ] } ] })",
      "scenes/Bad.json: A > Kinds.mood: \"Happy\" is not a Mood (one of: Calm, Angry)"},
+    {"EnumNumberOutOfRange",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "mood": 2 } ] } ] })",
+     "scenes/Bad.json: A > Kinds.mood: 2 is not a Mood (one of: Calm, Angry)"},
+    {"IntTooLarge",
+     R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "i": 2147483648 } ] } ] })",
+     "scenes/Bad.json: A > Kinds.i: 2147483648 is out of range"},
     {"MissingObject",
      R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "object": "B/C" } ] } ] })",
      "scenes/Bad.json: A > Kinds.object: no object at path \"B/C\""},

@@ -18,7 +18,8 @@ constexpr const char* kTwoObjects = R"({ "objects": [
   { "name": "A", "components": [ { "type": "Recorder" }, { "type": "Recorder", "label": "A2" } ] },
   { "name": "B", "components": [ { "type": "Recorder" } ],
     "children": [ { "name": "C", "components": [ { "type": "Recorder" } ] } ] },
-  { "name": "Off", "active": false, "components": [ { "type": "Recorder" } ] },
+  { "name": "Off", "active": false, "components": [ { "type": "Recorder" } ],
+    "children": [ { "name": "Under", "active": false, "components": [ { "type": "Recorder" } ] } ] },
   { "name": "D", "components": [ { "type": "Recorder", "enabled": false } ] } ] })";
 
 struct Scenario {
@@ -101,6 +102,33 @@ const Scenario kScenarios[] = {
     {"FocusReachesEnabledComponents",
      [](TestWorld& w) { w.GetEngine().SetFocus(false); },
      {"A.Unfocus", "A2.Unfocus", "B.Unfocus", "C.Unfocus"}},
+    {"ActivatingAChildUnderAnInactiveParentAwakensNothing",
+     [](TestWorld& w) {
+         w.GetEngine().Scenes().GetSceneByName("S")->Find("Off/Under")->SetActive(true);
+         w.Step();
+     },
+     {}},
+    {"AComponentThatDisablesItselfInStartGetsNoUpdate",
+     [](TestWorld& w) {
+         Recorder* d = RecorderOn(w, "D");
+         d->noteUpdates = true;
+         d->onStart = [](Recorder& self) { self.SetEnabled(false); };
+         d->SetEnabled(true);
+         w.Step(3);
+     },
+     {"D.OnEnable", "D.Start", "D.OnDisable"}},
+    {"AnObjectDestroyedFromAnotherOnDestroyIsGoneByTheFrameEnd",
+     [](TestWorld& w) {
+         engine::Scene* scene = w.GetEngine().Scenes().GetSceneByName("S");
+         RecorderOn(w, "A")->onDestroy = [&w, scene](Recorder&) {
+             w.GetEngine().Destroy(scene->Find("B"));
+         };
+         w.GetEngine().Destroy(RecorderOn(w, "A"));
+         w.Step();
+         Journal().push_back(scene->Find("B") ? "B still there" : "B gone");
+     },
+     {"A.OnDisable", "A.OnDestroy", "B.OnDisable", "C.OnDisable", "B.OnDestroy", "C.OnDestroy",
+      "B gone"}},
     {"UnloadingTheSceneDestroysEverything",
      [](TestWorld& w) {
          w.GetEngine().Scenes().UnloadSceneAsync("S");

@@ -1,6 +1,7 @@
 #pragma once
 // A component that records its callbacks into a shared journal ("A.Awake", "B.Start"), so
 // lifecycle order reads as one list.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,20 +22,28 @@ public:
         if (deactivateSelfOnAwake) GetObject().SetActive(false);
     }
     void OnEnable() override { Note("OnEnable"); }
-    void Start() override { Note("Start"); }
+    void Start() override {
+        Note("Start");
+        if (onStart) onStart(*this);
+    }
     void FixedUpdate() override { ++fixedUpdates; }
     void Update() override {
         ++updates;
         if (noteUpdates) Note("Update");
     }
     void OnDisable() override { Note("OnDisable"); }
-    void OnDestroy() override { Note("OnDestroy"); }
+    void OnDestroy() override {
+        Note("OnDestroy");
+        if (onDestroy) onDestroy(*this);
+    }
     void OnApplicationQuit() override { Note("OnApplicationQuit"); }
     void OnApplicationFocus(bool focus) override { Note(focus ? "Focus" : "Unfocus"); }
 
     int updates = 0;
     int fixedUpdates = 0;
     bool noteUpdates = false;
+    std::function<void(Recorder&)> onStart;    ///< runs after Start is noted
+    std::function<void(Recorder&)> onDestroy;  ///< runs after OnDestroy is noted
 
 private:
     void Note(const char* what) {

@@ -18,6 +18,14 @@ class Runner : public engine::Component {
 public:
     std::vector<std::string> log;
     bool flag = false;
+    bool startFramesInUpdate = false;
+
+    void Update() override {
+        if (!startFramesInUpdate) return;
+        startFramesInUpdate = false;
+        log.push_back("started " + std::to_string(engine::GetTime().frameCount));
+        StartRoutine(Frames());
+    }
 
     engine::Routine Seconds(float s) {
         log.push_back("begin");
@@ -88,6 +96,25 @@ TEST_F(RoutineTest, RunsAtOnceToTheFirstWaitThenWaitsScaledTime) {
     world.Step(1);
     ASSERT_EQ(runner->log.size(), 2u);
     EXPECT_EQ(runner->log[1], "after " + std::to_string(start + 60));
+}
+
+// At 0.02 s a frame, one second is 50 frames, however the frame times add up in floats.
+TEST_F(RoutineTest, OneSecondAtFiftyFramesASecondResumesOnTheFiftiethFrame) {
+    const long start = world.GetEngine().GetTime().frameCount;
+    runner->StartRoutine(runner->Seconds(1.0f));
+    for (int i = 0; i < 49; ++i) world.GetEngine().Step(0.02f);
+    EXPECT_EQ(runner->log.size(), 1u);
+    world.GetEngine().Step(0.02f);
+    ASSERT_EQ(runner->log.size(), 2u);
+    EXPECT_EQ(runner->log[1], "after " + std::to_string(start + 50));
+}
+
+TEST_F(RoutineTest, NextFrameFromUpdateResumesOnTheNextFrame) {
+    const long f = world.GetEngine().GetTime().frameCount;
+    runner->startFramesInUpdate = true;
+    world.Step(2);
+    EXPECT_EQ(runner->log, (std::vector<std::string>{"started " + std::to_string(f + 1),
+                                                     "frame " + std::to_string(f + 2)}));
 }
 
 TEST_F(RoutineTest, ScaledWaitsStopWithTimeButRealtimeWaitsDoNot) {

@@ -109,6 +109,12 @@ TEST_F(RestBackendTest, FailedReadsCompleteWithAReason) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "HTTP status 503: maintenance");
 
+    // A 200 answer that is not JSON (a captive portal's page) is a failed read, not data.
+    emulator.SetFault({{"prefix", "/db/appVersion"}, {"status", 200}, {"body", "<html>hi</html>"}});
+    r = Read(*backend, root.Child("appVersion").Child("minVal"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+
     Completion<DatabaseResult> write;
     backend->SetRawJsonValue(root.Child("players").Child("a"), "not json", write.Callback());
     EXPECT_THAT(write.Wait().error, testing::StartsWith("HTTP status 400: the body is not JSON"));
