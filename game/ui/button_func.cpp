@@ -19,11 +19,6 @@ namespace {
 constexpr const char* kClickSound = "test";
 constexpr const char* kStoragePermission = "android.permission.READ_EXTERNAL_STORAGE";
 
-// The action names what is missing, so a button that does nothing yet says so once per tap.
-void NotYet(const char* action, const char* missing) {
-    engine::Log::Warning("{0}: {1} is not part of the game yet", action, missing);
-}
-
 }  // namespace
 
 void ButtonFunc::Register(engine::Registry& r) {
