@@ -312,7 +312,8 @@ SceneObject* Engine::InstantiateAt(const Prefab& prefab, SceneObject* parent,
         return nullptr;
     }
     std::vector<ContentLibrary::PendingFields> pending;
-    auto tree = content_.BuildTree(*prefab.Def(), scene, pending);
+    // Built outside any scene, so no component wakes before its fields are set.
+    auto tree = content_.BuildTree(*prefab.Def(), nullptr, pending);
     SceneObject* object =
         parent ? parent->AddChild(std::move(tree)) : scene->AddRoot(std::move(tree));
     std::vector<std::string> errors;
