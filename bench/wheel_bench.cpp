@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <memory>
 
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -51,10 +52,12 @@ public:
     }
 };
 
-void BM_EngineWheelSpin(benchmark::State& state) {
+// The wheel's scene in an engine, warmed up and ready to step.
+std::unique_ptr<engine::Engine> WheelEngine() {
     engine::EngineConfig config;
     config.fixedDeltaTime = kStep;
-    engine::Engine e(config);
+    auto engine = std::make_unique<engine::Engine>(config);
+    engine::Engine& e = *engine;
     game::RegisterGameTypes(e.GetRegistry());
     engine::RegisterComponent<BenchBrake>(e.GetRegistry(), "BenchBrake");
     std::string pegs;
@@ -63,24 +66,45 @@ void BM_EngineWheelSpin(benchmark::State& state) {
             {{ "type": "CircleCollider", "radius": {}, "isTrigger": true }} ] }})",
                             i ? "," : "", i, PegAt(i).x, PegAt(i).y, kPegRadius);
     }
-    e.Content().AddSceneText("Bench", fmt::format(R"({{ "objects": [
+    e.Content().AddSceneText("Bench",
+                             fmt::format(R"({{ "objects": [
       {{ "name": "Wheel", "components": [
           {{ "type": "Rigidbody", "useGravity": false, "inertia": {}, "angularDrag": {},
              "maxAngularVelocity": {}, "collisionDetection": "Continuous" }},
           {{ "type": "HingeJoint" }}, {{ "type": "BenchBrake" }} ], "children": [ {} ] }},
       {{ "name": "Pointer", "position": [0, {}, 0], "components": [
           {{ "type": "BoxCollider", "size": [0.04, 0.6], "center": [-0.14, 0], "isTrigger": true }} ] }} ] }})",
-                                                  kInertia, kDamping, kTopSpeed, pegs,
-                                                  kPegCircle + 0.05f));
+                                         kInertia, kDamping, kTopSpeed, pegs, kPegCircle + 0.05f));
     e.Scenes().LoadSceneAsync("Bench");
     for (int i = 0; i < 400 && !e.Scenes().IsLoaded("Bench"); ++i) e.Step(kStep);
     e.Step(kStep);
+    return engine;
+}
+
+// Whole frames: the wheel's FixedUpdate, the physics step and its contacts, the rest of the frame.
+void BM_EngineWheelSpin(benchmark::State& state) {
+    auto e = WheelEngine();
     BenchBrake::pegs = 0;
-    for (auto _ : state) e.Step(kStep);  // one fixed step per frame
+    for (auto _ : state) e->Step(kStep);  // one fixed step per frame
     state.counters["pegsPerStep"] = benchmark::Counter(static_cast<double>(BenchBrake::pegs) /
                                                        static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_EngineWheelSpin)->Unit(benchmark::kMicrosecond);
+
+// The physics system's step alone (with its contacts delivered), the kick and stop done here.
+void BM_EngineWheelPhysicsStep(benchmark::State& state) {
+    auto e = WheelEngine();
+    auto* physics = e->GetSystem<engine::PhysicsWorld>();
+    auto* brake = e->FindObjectOfType<BenchBrake>();
+    BenchBrake::pegs = 0;
+    for (auto _ : state) {
+        brake->FixedUpdate();
+        physics->FixedStep(*e, kStep);
+    }
+    state.counters["pegsPerStep"] = benchmark::Counter(static_cast<double>(BenchBrake::pegs) /
+                                                       static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_EngineWheelPhysicsStep)->Unit(benchmark::kMicrosecond);
 
 class PegListener : public b2ContactListener {
 public:
@@ -146,9 +170,9 @@ void BM_BareBox2DWheelSpin(benchmark::State& state) {
         if (torque != 0) wheel->ApplyTorque(torque, true);
         const float spin = std::min(std::abs(w + torque * kStep / kInertia), kTopSpeed);
         const float reach = kPegCircle + kPegRadius;
-        const int substeps = std::max(
-            1, static_cast<int>(std::ceil(std::max(spin * reach * kStep / (2 * kPegRadius),
-                                                   spin * kStep / (0.4f * b2_pi)))));
+        const int substeps =
+            std::max(1, static_cast<int>(std::ceil(std::max(spin * reach * kStep / (2 * kPegRadius),
+                                                            spin * kStep / (0.4f * b2_pi)))));
         for (int i = 0; i < substeps; ++i) {
             world.Step(kStep / static_cast<float>(substeps), 8, 3);
             const float now = wheel->GetAngularVelocity();
