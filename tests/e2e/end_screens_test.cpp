@@ -40,11 +40,10 @@ struct GameRun {
             window ? "xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy "
                      "ASAN_OPTIONS=detect_leaks=0 "
                    : "";
-        const std::string command = prefix + GALERUN_EXE + " " + flags + " --script " +
-                                    (dir / "script.json").string() + " --data-dir " +
-                                    (dir / "data").string() + " --dump-state " +
-                                    (dir / "state.json").string() + " > " +
-                                    (dir / "out.txt").string() + " 2>&1";
+        const std::string command =
+            prefix + GALERUN_EXE + " " + flags + " --script " + (dir / "script.json").string() +
+            " --data-dir " + (dir / "data").string() + " --dump-state " +
+            (dir / "state.json").string() + " > " + (dir / "out.txt").string() + " 2>&1";
         return std::system(command.c_str());
     }
     nlohmann::json State() const {
