@@ -99,9 +99,12 @@ TEST(SaveCrashTest, SavesSurviveSigkillAtRandomMoments) {
     for (int i = 0; i < kills; ++i) {
         Driver d = StartDriver(folder.Path());
         // Once it saves, let it run a random while, then kill it mid-stride.
-        char line[64];
+        char line[4096];
         int confirmed = lastSeen;
-        if (std::fgets(line, sizeof line, d.out)) std::sscanf(line, "saved %d", &confirmed);
+        // The game's own log lines come first on the same output.
+        while (std::fgets(line, sizeof line, d.out) &&
+               std::sscanf(line, "saved %d", &confirmed) != 1) {
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
         kill(d.pid, SIGKILL);
         while (std::fgets(line, sizeof line, d.out)) std::sscanf(line, "saved %d", &confirmed);
