@@ -245,7 +245,9 @@ std::string Expected(const Flow& flow, const Fault& fault) {
     if (name == "push register") return "tokens while failing 0, after 1";
     if (name == "push poll") return "messages while failing 0, after 1";
     if (name == "analytics") return "events after recovery 1";
-    return "called back 1 time(s) with true, cloud copy intact";
+    // The callback says whether the write landed; a 200 the client cannot tell from one.
+    return std::string("called back 1 time(s) with ") +
+           (f == "a body of the wrong types" ? "true" : "false") + ", cloud copy intact";
 }
 
 class FaultMatrixTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
