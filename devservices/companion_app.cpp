@@ -53,8 +53,9 @@ std::string CompanionApp::DeviceId() const {
 }
 
 bool CompanionApp::WriteDeviceFile(const std::string& deviceId, std::string* error) const {
-    const platform::Json j = {{"generated", "tavlo_" + deviceId + "_" + SecureRandomText(8, "0123456789")},
-                              {"app", "Tavlo"}};
+    const platform::Json j = {
+        {"generated", "tavlo_" + deviceId + "_" + SecureRandomText(8, "0123456789")},
+        {"app", "Tavlo"}};
     return platform::EnsureFolder(DeviceFile().parent_path(), error) &&
            platform::AtomicWriteFile(DeviceFile(), j.dump(), error);
 }
@@ -69,8 +70,9 @@ std::string CompanionApp::Link(const std::string& accountId, std::string* error)
     const auto answer = platform::Json::parse(r.body, nullptr, false);
     if (!r.Ok() || !answer.is_object() || !answer.contains("account_id") ||
         !answer["account_id"].is_string()) {
-        if (error) *error = "the partner service did not link the device: " +
-                            (r.error.empty() ? r.body : r.error);
+        if (error)
+            *error = "the partner service did not link the device: " +
+                     (r.error.empty() ? r.body : r.error);
         return {};
     }
     if (!WriteDeviceFile(deviceId, error)) return {};
@@ -80,7 +82,8 @@ std::string CompanionApp::Link(const std::string& accountId, std::string* error)
 bool CompanionApp::Unlink(std::string* error) {
     const std::string deviceId = DeviceId();
     if (!deviceId.empty()) {
-        const auto r = Call(options_, platform::HttpMethod::Delete, "/admin/devices/" + deviceId, {});
+        const auto r =
+            Call(options_, platform::HttpMethod::Delete, "/admin/devices/" + deviceId, {});
         if (!r.Ok() && r.status != 404) {
             if (error) *error = "the partner service did not unlink the device: " + r.error;
             return false;

@@ -13,9 +13,9 @@
 namespace devservices {
 
 struct CompanionOptions {
-    std::filesystem::path storageRoot;  ///< the phone's shared storage
-    std::string partnerUrl;             ///< the partner service stand-in
-    std::string adminToken;             ///< its admin token
+    std::filesystem::path storageRoot;                         ///< the phone's shared storage
+    std::string partnerUrl;                                    ///< the partner service stand-in
+    std::string adminToken;                                    ///< its admin token
     std::vector<std::pair<std::string, std::string>> headers;  ///< extra headers (access token)
 };
 

@@ -28,10 +28,10 @@ std::string Text(const std::tm& t) {
 }
 
 Json ToJson(const LocalNotification& n) {
-    return {{"title", n.title},          {"text", n.text},
-            {"fireTime", n.fireTime},    {"timeZone", n.utc ? "UTC" : "local"},
+    return {{"title", n.title},           {"text", n.text},
+            {"fireTime", n.fireTime},     {"timeZone", n.utc ? "UTC" : "local"},
             {"repeatDays", n.repeatDays}, {"channel", n.channel},
-            {"largeIcon", n.largeIcon},  {"intentData", n.intentData}};
+            {"largeIcon", n.largeIcon},   {"intentData", n.intentData}};
 }
 
 std::optional<LocalNotification> FromJson(const Json& j) {

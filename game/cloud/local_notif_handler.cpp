@@ -27,15 +27,16 @@ void LocalNotifHandler::OnResume() {
 
 void LocalNotifHandler::CancelAll() {
     std::string error;
-    if (!Service().CancelAll(&error)) engine::Log::Error("Unable to cancel notifications: {0}", error);
+    if (!Service().CancelAll(&error))
+        engine::Log::Error("Unable to cancel notifications: {0}", error);
 }
 
 void LocalNotifHandler::ScheduleNotif(const NotifInfo& info) {
     platform::LocalNotification n;
     n.title = info.title;
     n.text = info.text;
-    n.fireTime = platform::FireTime(std::time(nullptr), info.daysToTrigger, info.timeTrigger,
-                                    info.useUTC);
+    n.fireTime =
+        platform::FireTime(std::time(nullptr), info.daysToTrigger, info.timeTrigger, info.useUTC);
     n.utc = info.useUTC;
     n.repeatDays = info.isRepeating ? info.repeatInterval : 0;
     n.largeIcon = kLargeIcon;

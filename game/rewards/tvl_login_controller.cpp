@@ -86,7 +86,8 @@ void TVLLoginController::Update() {
     const PlayerSave& record = saves->PlayerSave();
     if (tvl->SkipCheck() || tvl->SavedTVL() <= 0 || record.claimedAccrued) return;
     expiryDuration = tvl->ExpirationDate().SecondsSince(ReferenceClock::Get().CurrTime());
-    if (engine::Text* t = expiryDurationText.Get()) t->text = "Expires in " + FormatExpiry(expiryDuration);
+    if (engine::Text* t = expiryDurationText.Get())
+        t->text = "Expires in " + FormatExpiry(expiryDuration);
     if (expiryDuration < 0 && !hasEnded && record.savedTVL != 0) {
         engine::Log::Info("Delete TVL");
         hasEnded = true;
@@ -216,15 +217,16 @@ engine::Routine TVLLoginController::ClaimCR() {
         co_return;
     }
     if (tvl) {
-        engine::Routine balance = tvl->GetBalanceCR([this, tvl](double tvlBalance, const std::string& error) {
-            if (error.empty()) {
-                hasTVL = !tvl->testNoTVL && tvl->TvlCap() < tvlBalance;
-            } else {
-                hasTVL = false;
-                isError = true;
-            }
-            isDone = true;
-        });
+        engine::Routine balance =
+            tvl->GetBalanceCR([this, tvl](double tvlBalance, const std::string& error) {
+                if (error.empty()) {
+                    hasTVL = !tvl->testNoTVL && tvl->TvlCap() < tvlBalance;
+                } else {
+                    hasTVL = false;
+                    isError = true;
+                }
+                isDone = true;
+            });
         co_await balance;
     }
     co_await engine::WaitUntil([this] { return isDone; });
@@ -260,7 +262,8 @@ engine::Routine TVLLoginController::ClaimCR() {
         co_return;
     }
     if (!hasTVL) {
-        if (SceneController* scenes = SceneController::Instance()) scenes->OpenSceneAsync("NoTVL", true);
+        if (SceneController* scenes = SceneController::Instance())
+            scenes->OpenSceneAsync("NoTVL", true);
     }
     SetShown(spinner, false);
 }

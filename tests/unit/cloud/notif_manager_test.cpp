@@ -68,14 +68,17 @@ TEST(NotifManager, TheOpeningNotificationIsReportedOnceByItsFirstEntry) {
     testing_support::TestWorld world;
     platform::LocalNotifications::SetOpenedFromChannel("shared");
     world.ExpectError("Could not resolve all Backend dependencies: UnavailableMissing");
-    world.AddScene("Cloud", R"({ "objects": [ { "name": "Cloud", "components": [ { "type": "CloudManager" } ] } ] })");
+    world.AddScene(
+        "Cloud",
+        R"({ "objects": [ { "name": "Cloud", "components": [ { "type": "CloudManager" } ] } ] })");
     world.LoadScene("Cloud");
     world.AddScene("Boot", kScene);
     world.LoadScene("Boot");
     world.Step();
     world.Step(3);
     int opened = 0;
-    for (const auto& line : world.LogCapture().Lines()) opened += line.text.starts_with("App opened by");
+    for (const auto& line : world.LogCapture().Lines())
+        opened += line.text.starts_with("App opened by");
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(world.LogCapture().Contains(engine::LogLevel::Info, "Logged evA"));
     EXPECT_FALSE(world.LogCapture().Contains(engine::LogLevel::Info, "Logged evB"));
