@@ -5,11 +5,13 @@
 
 #include "engine/reflect.h"
 #include "game/cloud/cloud_manager.h"
+#include "game/cloud/notif_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/open_external_app.h"
 #include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
+#include "game/core/secure_int_content.h"
 #include "game/economy/item_manager.h"
 #include "game/rewards/device/tvl_login.h"
 #include "platform/android.h"
@@ -426,6 +428,8 @@ void TVLManager::SetSpinner(bool active) {
     scenes->SetLoadSpinnerActive(active);
 }
 
-void TVLManager::RescheduleNotifications() {}
+void TVLManager::RescheduleNotifications() {
+    if (NotifManager* notifs = NotifManager::FindInstance()) notifs->ScheduleNotifs();
+}
 
 }  // namespace game
