@@ -88,20 +88,23 @@ void SpinTVLController::ClaimTVL() {
     // has closed meanwhile; only the dialog's own parts wait on the screen.
     engine::Ref<SpinTVLController> self(this);
     const int amount = amountToGive;
-    const bool started = tvl->GiveTVLReward(
-        total,
-        [self, amount](TVLPaymentResult result, const std::string& text) {
-            SetSpinner(false);
-            if (result == TVLPaymentResult::Success) {
-                if (SpinTVLController* dialog = self.Get()) SetShown(dialog->tvlSentPopup, true);
-                return;
-            }
-            engine::Log::Error("{0}", text);
-            // Unpaid TVL is kept for later; TVL the service may have paid is not paid twice.
-            if (result == TVLPaymentResult::FailedNotPaid)
-                if (TVLManager* manager = TVLManager::Instance()) manager->AddSavedTVL(amount);
-        },
-        {.claimsSavedTVL = true, .dailyWheelClaimed = total});
+    const bool started =
+        tvl->GiveTVLReward(total,
+                           [self, amount](TVLPaymentResult result, const std::string& text) {
+                               SetSpinner(false);
+                               if (result == TVLPaymentResult::Success) {
+                                   if (SpinTVLController* dialog = self.Get())
+                                       SetShown(dialog->tvlSentPopup, true);
+                                   return;
+                               }
+                               engine::Log::Error("{0}", text);
+                               // Unpaid TVL is kept for later; TVL the service may have paid is not
+                               // paid twice.
+                               if (result == TVLPaymentResult::FailedNotPaid)
+                                   if (TVLManager* manager = TVLManager::Instance())
+                                       manager->AddSavedTVL(amount);
+                           },
+                           {.claimsSavedTVL = true, .dailyWheelClaimed = total});
     if (!started) SetSpinner(false);
 }
 
