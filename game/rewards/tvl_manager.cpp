@@ -340,7 +340,13 @@ engine::Routine TVLManager::RewardPlayerCR(std::string userId, int amount, Payme
 
 void TVLManager::PaymentSucceeded(const TVLPaymentEffects& effects) {
     if (!effects.claimsSavedTVL && effects.dailyWheelClaimed == 0) return;
-    if (effects.dailyWheelClaimed != 0) PlayerSave().dailyWheelClaimed += effects.dailyWheelClaimed;
+    if (effects.dailyWheelClaimed != 0) {
+        game::PlayerSave& record = PlayerSave();
+        record.dailyWheelClaimed += effects.dailyWheelClaimed;
+        // The day the cap was reached: the counter starts again on a later day.
+        if (record.dailyWheelClaimed >= tvlCap.Get())
+            record.hitWheelCapDate = ReferenceClock::Get().CurrTime().ToText();
+    }
     if (effects.claimsSavedTVL) {
         ClearSavedTVL(true);
     } else {
@@ -381,11 +387,12 @@ void TVLManager::CheckSavedTVL() {
     engine::Log::Info("Expired TVL");
 }
 
-// The wheel's daily TVL counter starts again on the calendar day after the day its cap was
-// reached.
+// The wheel's daily TVL counter starts again on any calendar day after the day its cap was
+// reached; the minimum date means the cap has not been reached.
 bool TVLManager::DailyWheelResetDue(const game::PlayerSave& playerData) const {
     const auto capDay = platform::DateTime::Parse(playerData.hitWheelCapDate);
-    return capDay && capDay->Date().AddDays(1) == ReferenceClock::Get().CurrTime().Date();
+    return capDay && *capDay != platform::DateTime::MinValue() &&
+           ReferenceClock::Get().CurrTime().Date() > capDay->Date();
 }
 
 void TVLManager::LoadSavedData(const game::PlayerSave& playerData) {
@@ -406,6 +413,7 @@ void TVLManager::LoadTimedData(const game::PlayerSave& playerData) {
     if (!DailyWheelResetDue(playerData)) return;
     skipCheck = true;
     PlayerSave().dailyWheelClaimed = 0;
+    PlayerSave().hitWheelCapDate = platform::DateTime::MinValue().ToText();
     CheckSavedTVL();
     SavePlayer(true);
     skipCheck = false;
