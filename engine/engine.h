@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/component.h"
@@ -179,6 +180,8 @@ private:
     size_t updateHoles_ = 0;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<PendingDestroy> pendingDestroy_;
+    std::unordered_set<SceneObject*> sweepParents_;
+    std::unordered_set<Scene*> sweepScenes_;
     double fixedAccumulator_ = 0;
     std::chrono::steady_clock::time_point startClock_ = std::chrono::steady_clock::now();
     bool quitRequested_ = false;
