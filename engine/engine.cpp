@@ -26,6 +26,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), screenSize_(co
     Random::Global().Seed(config_.seed);
     time_.fixedDeltaTime = config_.fixedDeltaTime;
     scenes_.SetBuildBudget(config_.sceneBuildBudget);
+    scenes_.SetBuildSeconds(config_.sceneBuildSeconds);
     if (!config_.dataFolder.empty()) settings_.Open(config_.dataFolder / "settings.json");
     if (config_.builtinSystems) AddBuiltinSystems(*this);
     scriptHost_.centreOf = [this](std::string_view path, std::string* why) {

@@ -50,7 +50,8 @@ struct EngineConfig {
     float maximumDeltaTime = 1.0f / 3.0f;  ///< longer frames are cut to this
     bool realClock = false;                ///< realtimeSinceStartup from the wall clock
     glm::ivec2 screenSize{1080, 1920};     ///< pixels
-    int sceneBuildBudget = 8;              ///< objects an async load builds per frame
+    double sceneBuildSeconds = 0.002;      ///< time an async load may build for per frame
+    int sceneBuildBudget = 0;              ///< and at most this many objects (0: no limit)
     bool builtinSystems = true;            ///< physics, UI pointer handling, tweens, audio recorder
 };
 
