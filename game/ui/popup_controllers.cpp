@@ -20,10 +20,9 @@ void Show(const engine::Ref<engine::SceneObject>& object, bool shown) {
 }  // namespace
 
 void RatingController::Register(engine::Registry& r) {
-    engine::RegisterEnum<RateState>(r, "RateState",
-                                    {{"Rated", RateState::Rated},
-                                     {"Later", RateState::Later},
-                                     {"Never", RateState::Never}});
+    engine::RegisterEnum<RateState>(
+        r, "RateState",
+        {{"Rated", RateState::Rated}, {"Later", RateState::Later}, {"Never", RateState::Never}});
     engine::RegisterComponent<RatingController>(r, "RatingController")
         .Method("RateGame", &RatingController::RateGame);
 }
@@ -32,7 +31,8 @@ void RatingController::RateGame(int rateState) {
     const auto answer = static_cast<RateState>(rateState);
     if (GameManager* gm = GameManager::Instance())
         gm->SetHasRated(answer == RateState::Rated || answer == RateState::Never);
-    if (answer == RateState::Rated) platform::Android::Launcher().OpenUrl(GameManager::googleGameLink);
+    if (answer == RateState::Rated)
+        platform::Android::Launcher().OpenUrl(GameManager::googleGameLink);
     SaveManager::SaveData(rateState, "rateState", false);
     if (SceneController* scenes = SceneController::Instance())
         scenes->CloseSceneAsync("RatingPopup");

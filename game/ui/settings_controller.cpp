@@ -34,8 +34,10 @@ void SettingsController::Register(engine::Registry& r) {
 
 void SettingsController::OnEnable() {
     engine::GetTime().timeScale = 0;
-    auto listen = [this](const engine::Ref<Toggler>& toggle, void (SettingsController::*handler)(int)) {
-        if (Toggler* t = toggle.Get()) Listen(t->OnToggleInt, [this, handler](int v) { (this->*handler)(v); });
+    auto listen = [this](const engine::Ref<Toggler>& toggle,
+                         void (SettingsController::*handler)(int)) {
+        if (Toggler* t = toggle.Get())
+            Listen(t->OnToggleInt, [this, handler](int v) { (this->*handler)(v); });
     };
     listen(sfxToggle, &SettingsController::ToggleSFX);
     listen(musicToggle, &SettingsController::ToggleMusic);
@@ -53,9 +55,8 @@ void SettingsController::Start() {
     show(musicToggle, "Music");
     show(vibrateToggle, "Vibrate");
     if (engine::Text* version = versionText.Get())
-        version->SetText("1.0" + gameManager.Or(std::string("0"), [](GameManager& gm) {
-            return gm.AppVersion();
-        }));
+        version->SetText("1.0" + gameManager.Or(std::string("0"),
+                                                [](GameManager& gm) { return gm.AppVersion(); }));
 }
 
 void SettingsController::OnDisable() {

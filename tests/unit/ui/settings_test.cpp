@@ -11,8 +11,8 @@
 #include "engine/scene.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_manager.h"
-#include "game/core/scene_controller.h"
 #include "game/core/save_manager.h"
+#include "game/core/scene_controller.h"
 #include "game/ui/popup_controllers.h"
 #include "platform/android.h"
 #include "platform/files.h"
@@ -35,7 +35,8 @@ struct MenuGame {
     MenuGame() {
         platform::Android::SetLauncher(launcher);
         EXPECT_TRUE(game.StepUntil([&] { return game.SceneLoaded("MainMenu"); }));
-        inputConnection = Gm().SetPlayerActive.Sink().Connect([this](bool on) { playerInput = on; });
+        inputConnection =
+            Gm().SetPlayerActive.Sink().Connect([this](bool on) { playerInput = on; });
     }
     ~MenuGame() { platform::Android::SetLauncher(nullptr); }
 
@@ -145,10 +146,7 @@ TEST(SettingsTest, EveryWayOutRestoresTimeAndInput) {
              m.GetEngine().GetInput().KeyRelease(engine::Key::Escape);
              m.game.world.Step(3);
          }},
-        {"scene close",
-         [](MenuGame& m) {
-             m.Close("Settings");
-         }},
+        {"scene close", [](MenuGame& m) { m.Close("Settings"); }},
     };
     for (const auto& [name, close] : ways) {
         SCOPED_TRACE(name);
@@ -224,9 +222,9 @@ TEST(NoConnectionPopupTest, ShowsTheViewOfTheAppState) {
         bool update;
     };
     MenuGame m;
-    for (const Case c : {Case{game::AppState::NoNet, true, false},
-                         Case{game::AppState::Outdated, false, true},
-                         Case{game::AppState::Valid, false, false}}) {
+    for (const Case c :
+         {Case{game::AppState::NoNet, true, false}, Case{game::AppState::Outdated, false, true},
+          Case{game::AppState::Valid, false, false}}) {
         SCOPED_TRACE(game::AppStateName(c.state));
         m.Gm().currAppState = c.state;
         m.OpenPopup("NoConnectionPopup");
@@ -241,7 +239,8 @@ TEST(NoConnectionPopupTest, ShowsTheViewOfTheAppState) {
     m.Gm().currAppState = game::AppState::Outdated;
     m.OpenPopup("NoConnectionPopup");
     m.Tap("NoConnectionPopup", "Canvas/Panel/ForceUpdateDisplay/UpdateButton");
-    EXPECT_EQ(m.launcher->OpenedUrls(), std::vector<std::string>{game::GameManager::googleGameLink});
+    EXPECT_EQ(m.launcher->OpenedUrls(),
+              std::vector<std::string>{game::GameManager::googleGameLink});
     m.Gm().currAppState = game::AppState::Valid;
 }
 
