@@ -2,12 +2,20 @@
 
 #include "game/ui/add_as_back_button.h"
 #include "game/ui/button_func.h"
+#include "game/ui/popup_controllers.h"
+#include "game/ui/settings_controller.h"
+#include "game/ui/toggler.h"
 
 namespace game {
 
 void RegisterUiTypes(engine::Registry& r) {
     ButtonFunc::Register(r);
     AddAsBackButton::Register(r);
+    Toggler::Register(r);
+    SettingsController::Register(r);
+    RatingController::Register(r);
+    MessagePopupController::Register(r);
+    NoConnectController::Register(r);
 }
 
 }  // namespace game
