@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/sdl_window.h"
+#include "platform/files.h"
 
 namespace devservices {
 class BackendEmulator;
@@ -39,11 +40,16 @@ private:
 
     Options options_;
     Config config_;
+    void LogSummary();
+    bool CheckSaves(const std::filesystem::path& dataFolder);
+
+    std::unique_ptr<platform::FileLock> dataFolderLock_;
     std::unique_ptr<devservices::BackendEmulator> backendStandIn_;  // when no backend is configured
     std::unique_ptr<engine::Engine> engine_;
     std::shared_ptr<engine::ConsoleSink> console_;
     std::shared_ptr<engine::FileSink> logFile_;
     bool stateWritten_ = false;
+    bool stateWriteFailed_ = false;
     engine::SdlWindow* window_ = nullptr;  ///< owned by the engine; null when headless
 };
 
