@@ -6,9 +6,12 @@
 #include <random>
 #include <thread>
 
+#include "app/autoplay_bot.h"
 #include "app/config_keys.h"
 #include "app/launcher_config.h"
+#include "app/level_launcher.h"
 #include "app/save_tools.h"
+#include "app/state_gameplay.h"
 #include "app/state_ui.h"
 #include "app/state_wheel.h"
 #include "devservices/backend_emulator.h"
@@ -117,6 +120,18 @@ bool GameApp::Init() {
         for (const auto& e : errors) engine::Log::Error("  {}", e);
         return false;
     }
+
+    if (!options_.level.empty()) {
+        if (!LevelLauncher::IsKnownLevel(*engine_, options_.level)) {
+            engine::Log::Error(
+                "--level {0}: there is no such level (an id of the level table, or endless)",
+                options_.level);
+            failureCode_ = 2;
+            return false;
+        }
+        engine_->AddSystem(std::make_unique<LevelLauncher>(options_.level));
+    }
+    if (options_.autoplay) engine_->AddSystem(std::make_unique<AutoplayBot>(ec.seed));
 
     if (!options_.scriptFile.empty()) {
         const auto text = platform::ReadFile(options_.scriptFile);
@@ -265,6 +280,7 @@ platform::Json GameApp::DescribeState() {
     DescribeWheel(e, state);
     const auto* cloud = e.FindObjectOfType<game::CloudManager>();
     state["backendReady"] = cloud && cloud->IsBackendReady();
+    DescribeGameplay(e, state);
     return state;
 }
 

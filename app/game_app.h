@@ -26,6 +26,8 @@ public:
     bool Init();
     /// Runs until the configured time is up, the script quits or a signal arrives.
     int Run();
+    /// The exit code when Init fails: 2 for a usage error, 1 otherwise.
+    int FailureCode() const { return failureCode_; }
 
     engine::Engine& GetEngine() { return *engine_; }
     /// The state written by --dump-state.
@@ -49,6 +51,7 @@ private:
     std::shared_ptr<engine::ConsoleSink> console_;
     std::shared_ptr<engine::FileSink> logFile_;
     bool stateWritten_ = false;
+    int failureCode_ = 1;
     bool stateWriteFailed_ = false;
     engine::SdlWindow* window_ = nullptr;  ///< owned by the engine; null when headless
 };

@@ -32,6 +32,6 @@ int main(int argc, char** argv) {
     if (!options->decryptSaveFile.empty())
         return app::RunDecryptSave(options->decryptSaveFile, config);
     app::GameApp game(std::move(*options), std::move(config));
-    if (!game.Init()) return 1;
+    if (!game.Init()) return game.FailureCode();
     return game.Run();
 }

@@ -81,6 +81,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& message,
     cli.add_option("--server-tables", o.serverTablesFile,
                    "Seed the built-in backend stand-in with these server tables (JSON)")
         ->check(CLI::ExistingFile);
+    cli.add_option("--level", o.level,
+                   "Start this level (an id of the level table, or \"endless\") once the main "
+                   "menu is up");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "A bot plays through the pointer: it steers to the good things and away from "
+                 "the bad ones (seeded by --seed)");
     cli.set_version_flag("--version", "galerun " GALERUN_VERSION, "Print the version and exit");
     try {
         cli.parse(argc, argv);

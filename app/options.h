@@ -21,6 +21,8 @@ struct Options {
     double screenshotAt = 1.0;        ///< game seconds
     std::vector<std::string> scenes;  ///< loaded additively after the boot scene
     std::string serverTablesFile;     ///< seeds the embedded backend stand-in
+    std::string level;                ///< a level id, or "endless", started once the menu is up
+    bool autoplay = false;            ///< a bot plays the levels through the pointer
 };
 
 /// Parses the arguments. On a bad flag or value: nothing, with the message and usage text

@@ -53,6 +53,7 @@ struct DrawItem {
     glm::vec2 Scale() const;
     /// The screen rectangle holding the corners.
     ScreenRect Bounds() const;
+    bool operator==(const DrawItem&) const = default;
 };
 
 using DrawList = std::vector<DrawItem>;

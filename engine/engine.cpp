@@ -293,12 +293,15 @@ void Engine::CompactUpdates() {
 // Objects
 
 SceneObject* Engine::Instantiate(const Prefab& prefab, SceneObject* parent, glm::vec3 position) {
-    SceneObject* object = Instantiate(prefab, parent);
-    if (object) object->GetTransform().SetPosition(position);
-    return object;
+    return InstantiateAt(prefab, parent, &position);
 }
 
 SceneObject* Engine::Instantiate(const Prefab& prefab, SceneObject* parent) {
+    return InstantiateAt(prefab, parent, nullptr);
+}
+
+SceneObject* Engine::InstantiateAt(const Prefab& prefab, SceneObject* parent,
+                                   const glm::vec3* position) {
     if (!prefab) {
         Log::Error("Instantiate: the template is not set");
         return nullptr;
@@ -317,6 +320,8 @@ SceneObject* Engine::Instantiate(const Prefab& prefab, SceneObject* parent) {
         pending, "prefabs/" + prefab.Name() + ".json",
         [object](std::string_view path) { return object->Find(path); }, errors);
     for (const auto& e : errors) Log::Error("{}", e);
+    // Placed before it wakes: an effect that bursts in Awake bursts where it appears.
+    if (position) object->GetTransform().SetPosition(*position);
     if (scene->IsLive() && object->ActiveInHierarchy()) ActivateObjects({object});
     return object;
 }

@@ -142,6 +142,8 @@ private:
         std::weak_ptr<const void> life;
         double at;
     };
+    SceneObject* InstantiateAt(const Prefab& prefab, SceneObject* parent,
+                               const glm::vec3* position);
     void Awaken(SceneObject& object);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);

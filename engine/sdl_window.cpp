@@ -97,6 +97,15 @@ void SdlWindow::HandleEvent(Engine& engine, const SDL_Event& e) {
                 engine.SetFocus(true);
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 engine.SetFocus(false);
+            else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                     e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                     e.window.event == SDL_WINDOWEVENT_RESTORED)
+                stale_ = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            stale_ = true;
             break;
         // Mouse coordinates arrive already in canvas pixels (the renderer's logical size);
         // a single touch also arrives as the mouse, which makes it the primary pointer.
@@ -157,7 +166,19 @@ void SdlWindow::Render(Engine& engine) {
         draw_->SetSprites(engine.Content().GetAsset<SpriteTable>("sprites"));
         spritesConnected_ = true;
     }
-    draw_->Draw(BuildDrawList(engine));
+    const auto* sprites = engine.Content().GetAsset<SpriteTable>("sprites");
+    unsigned images = 0;
+    if (sprites) {
+        for (const auto& s : sprites->sprites) images += s.imageVersion;
+    }
+    DrawList list = BuildDrawList(engine);
+    // Nothing changed: the window keeps showing its last picture, at no cost.
+    if (!stale_ && !screenshot_ && images == shownImages_ && list == shown_) return;
+    draw_->Draw(list);
+    shown_ = std::move(list);
+    shownImages_ = images;
+    stale_ = false;
+    ++framesDrawn_;
     if (screenshot_) {
         std::string error;
         if (draw_->SaveScreenshot(*screenshot_, &error))

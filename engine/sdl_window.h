@@ -1,13 +1,15 @@
 #pragma once
 // The real window: an SDL2 window and renderer as an engine system. It feeds the engine's
 // input from the mouse, touches and keys, delivers focus changes, quits when closed, toggles
-// fullscreen with F11 and draws every frame. The canvas (the engine's screen size, 1080 x 1920
+// fullscreen with F11 and draws a frame whenever what it shows changed: an idle screen costs
+// little more than its frame's logic. The canvas (the engine's screen size, 1080 x 1920
 // by default) is letterboxed into the resizable window.
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/draw_list.h"
 #include "engine/engine.h"
 
 struct SDL_Window;
@@ -40,6 +42,8 @@ public:
     void RequestScreenshot(std::filesystem::path file) { screenshot_ = std::move(file); }
     /// True once a requested screenshot has been written (or failed, with a log line).
     bool ScreenshotDone() const { return !screenshot_ && screenshotTaken_; }
+    /// Frames drawn and presented so far (frames whose picture did not change are not).
+    long FramesDrawn() const { return framesDrawn_; }
     void ToggleFullscreen();
 
 private:
@@ -53,6 +57,10 @@ private:
     std::optional<std::filesystem::path> screenshot_;
     bool screenshotTaken_ = false;
     bool spritesConnected_ = false;
+    DrawList shown_;            ///< what the window shows now
+    unsigned shownImages_ = 0;  ///< the sprite table's image versions when it was drawn
+    bool stale_ = true;         ///< the window lost its picture (shown, resized, exposed)
+    long framesDrawn_ = 0;
 };
 
 }  // namespace engine

@@ -23,6 +23,7 @@ struct ScreenRect {
     glm::vec2 min{0.0f};
     glm::vec2 size{0.0f};
     glm::vec2 Max() const { return min + size; }
+    bool operator==(const ScreenRect&) const = default;
     glm::vec2 Center() const { return min + size * 0.5f; }
     bool Contains(glm::vec2 p) const {
         return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;

@@ -230,9 +230,23 @@ engine::Button* GameManager::GetLastBackBtn() const {
     return backButtons.empty() ? nullptr : backButtons.back().Get();
 }
 
+bool GameManager::RunResolved() const {
+    const LevelManager* levels = LevelManager::Instance();
+    return levels && resolvedRun_ == levels->PlayStarts();
+}
+
 void GameManager::ResolveGame(bool isWin) {
-    isWinResult = isWin;
     LevelManager* levels = LevelManager::Instance();
+    // The first result of a run stands: a late loss after a win (or a second death report)
+    // must neither flip it nor count another loss.
+    const int run = levels ? levels->PlayStarts() : 0;
+    if (resolvedRun_ == run) {
+        engine::Log::Info("The level has already ended as {0}; ignoring a {1}",
+                          isWinResult ? "won" : "lost", isWin ? "win" : "loss");
+        return;
+    }
+    resolvedRun_ = run;
+    isWinResult = isWin;
     SceneController* scenes = SceneController::Instance();
     if (scenes) {
         if (levels && levels->IsEndless()) {

@@ -102,7 +102,10 @@ public:
     void RemoveBackButton(engine::Button* button);
     engine::Button* GetLastBackBtn() const;
     void SetGameLoaded(bool isGameLoaded) { gameLoaded = isGameLoaded; }
+    /// Ends the current run once: later reports until the next start of play are ignored.
     void ResolveGame(bool isWin);
+    /// True once the current run has a result (until the next start of play).
+    bool RunResolved() const;
     void TogglePlayerActive(bool active) { SetPlayerActive.Raise(active); }
     void TogglePlayerModel(bool show) { SetPlayerModel.Raise(show); }
     void ToggleTimerStart(bool start) { SetTimerStart.Raise(start); }
@@ -132,6 +135,8 @@ private:
     engine::Routine CheckVersionCR();
     void FailGate(AppState state);
     void HandleBackKey();
+
+    int resolvedRun_ = -1;  ///< the level manager's play-start count when a run last ended
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
 #include "game/economy/currency_manager.h"
+#include "game/gameplay/item_object_data.h"
 #include "platform/date_time.h"
 
 namespace game {
@@ -27,6 +28,7 @@ void ItemManager::Register(engine::Registry& r) {
         .Field("itemDB", &ItemManager::itemDB)
         .Field("playerAssetDB", &ItemManager::playerAssetDB)
         .Field("iconDB", &ItemManager::iconDB)
+        .Field("itemObjDB", &ItemManager::itemObjDB)
         .Field("defaultPlayerAsset", &ItemManager::defaultPlayerAsset)
         .Field("startingItems", &ItemManager::startingItems);
 }

@@ -25,6 +25,7 @@ class Registry;
 
 namespace game {
 
+class ItemObjectDatabase;
 class SaveManager;
 
 class ItemManager : public BaseManager<ItemManager> {
@@ -37,6 +38,8 @@ public:
     bool ClaimedBank() const { return claimedBank; }
     const std::string& SavedInventoryJson() const { return savedInventoryJson; }
     const PlayerAssetDatabase* AssetDB() const { return playerAssetDB; }
+    /// The in-level buttons of usable items, by item id.
+    const ItemObjectDatabase* ItemObjDB() const { return itemObjDB; }
     const std::vector<ItemData*>& CurrInventory() const { return currInventory; }
     /// The working catalogue (the table's records, and rows appended at run time).
     const std::vector<ItemData*>& ItemDB() const { return itemDBCopy; }
@@ -83,6 +86,7 @@ private:
     ItemDatabase* itemDB = nullptr;
     PlayerAssetDatabase* playerAssetDB = nullptr;
     IconDatabase* iconDB = nullptr;
+    ItemObjectDatabase* itemObjDB = nullptr;
     std::string defaultPlayerAsset;
     std::vector<StartingItemsData> startingItems;
     std::vector<ItemData*> currInventory;

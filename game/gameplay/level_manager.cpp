@@ -1,6 +1,8 @@
 #include "game/gameplay/level_manager.h"
 
 #include "engine/reflect.h"
+#include "game/core/scene_controller.h"
+#include "game/economy/currency_manager.h"
 
 namespace game {
 
@@ -43,7 +45,47 @@ void LevelManager::Register(engine::Registry& r) {
         .Field("isEndless", &LevelManager::isEndless)
         .Field("useAreaSystem", &LevelManager::useAreaSystem)
         .Field("targetEndlessScene", &LevelManager::targetEndlessScene)
-        .Method("ToggleEndless", &LevelManager::ToggleEndless);
+        .Method("ToggleEndless", &LevelManager::ToggleEndless)
+        .Method("RetryLevel", &LevelManager::RetryLevel)
+        .Method("LoadNextLevel", &LevelManager::LoadNextLevel);
+}
+
+}  // namespace game
+
+namespace game {
+
+std::string LevelManager::CurrLevelId() const {
+    const LevelData* level = CurrentLevel();
+    return level ? level->ID() : "";
+}
+
+int LevelManager::CurrLevelIdInt() const {
+    const LevelData* level = CurrentLevel();
+    return level ? level->IdAsInt() : -1;
+}
+
+void LevelManager::LoadNextLevel() {
+    if (ReachedMaxLevel()) engine::Log::Error("Reached max level");
+    if (SceneController* scenes = SceneController::Instance()) scenes->SwitchScene(NextLevelName());
+    ++playStarts_;
+}
+
+void LevelManager::RetryLevel() {
+    SceneController* scenes = SceneController::Instance();
+    if (scenes && isEndless) scenes->CloseSceneAsync("Continue");
+    if (scenes) scenes->SwitchScene(CurrLevelName());
+    if (CurrencyManager* currency = CurrencyManager::Instance()) currency->TrackLevelEarnings();
+    ++playStarts_;
+}
+
+void LevelManager::ContinueGame() {
+    ++playStarts_;
+    OnContinue.Raise();
+}
+
+void LevelManager::GameDoStart() {
+    ++playStarts_;
+    OnGameStart.Raise();
 }
 
 }  // namespace game

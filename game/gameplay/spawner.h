@@ -1,8 +1,16 @@
 #pragma once
-// The spawner's bookkeeping of what it created, so a level's end can clear it.
+// Creates the objectives above the top of the screen in small weighted batches. A spawn
+// level rises every progression interval and unlocks entries; after the highest level comes
+// a bonus phase with its own entries and a banner. Spawning is switched on and off through
+// the game manager.
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/event.h"
+#include "engine/prefab.h"
+#include "engine/routine.h"
 
 namespace engine {
 class Registry;
@@ -10,19 +18,72 @@ class Registry;
 
 namespace game {
 
+class GameManager;
+class GameSceneChanger;
+
+enum class SpawnType : int32_t { Collect = 0, VisualMatch = 1, None = 2 };
+
+/// One candidate of a spawn list.
+struct SpawnInfo {
+    std::string sceneVariant;  ///< only during this scene variant; empty = any
+    int batch = 0;             ///< lowest spawn level; negative = the bonus phase
+    int weight = 0;
+    bool isPositive = false;
+    engine::Prefab prefab;
+};
+
 class Spawner : public engine::Component {
 public:
+    std::vector<SpawnInfo> spawnList;
     /// Objects created and not yet removed; a destroyed object reads as empty.
     std::vector<engine::Ref<engine::SceneObject>> spawnedObjects;
-
-    /// Destroys every object still in the list.
-    void RemoveAllSpawned();
-    void RemoveSpawned(engine::SceneObject* object);
-
-    /// Registers with the game manager while enabled.
-    void OnEnable() override;
+    engine::Ref<GameSceneChanger> gameSceneChanger;
+    engine::Ref<engine::SceneObject> bonusDisplay;
+    engine::Ref<engine::SceneObject> parent;
+    SpawnType spawnType = SpawnType::Collect;
+    float spawnCooldown = 1.0f;
+    float heightOffset = 5.0f;
+    int minSpawnCount = 1;
+    int maxSpawnCount = 3;
+    float batchDelayRange = 0.2f;
+    float progressionTime = 30.0f;
+    int maxSpawnLevel = 10;
+    bool willSpawn = false;
+    int currSpawnCount = 1;
+    int currLevel = 0;
+    float currProgressiontime = 0;
+    engine::Ref<GameManager> gameManager;
+    std::vector<std::string> variants;
 
     static void Register(engine::Registry& r);
+
+    const std::vector<std::string>& Variants() const { return variants; }
+    /// Objects still in play.
+    int SpawnedCount() const;
+
+    void ToggleSpawn(bool newVal);
+    void ToggleSpawn(bool newVal, bool willRemoveAll);
+    /// Starts spawning; on a running spawner it restarts the one spawn loop.
+    void StartSpawn();
+    void RemoveAllSpawned();
+    void RemoveSpawned(engine::SceneObject* object);
+    void UpscaleProgression(int rate);
+    /// The weighted choice among the entries eligible now, or nullptr.
+    const SpawnInfo* RandomizeSpawn() const;
+    void SpawnObject();
+
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    engine::Routine SpawnLoopCR();
+    engine::Routine BonusDisplayCR();
+    void StopSpawning();
+
+    engine::RoutineId spawnLoop_ = 0;
+    engine::EventToken spawnToken_ = 0;
 };
 
 }  // namespace game

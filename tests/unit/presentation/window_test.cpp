@@ -13,6 +13,7 @@
 #include "engine/reflect.h"
 #include "engine/sdl_window.h"
 #include "engine/sprite.h"
+#include "engine/ui.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -141,6 +142,30 @@ TEST_F(WindowTest, FocusReachesComponentsAndClosingQuitsCleanly) {
     world.Step();
     EXPECT_FALSE(world.GetEngine().IsRunning());
     EXPECT_EQ(g_calls, (std::vector<std::string>{"blur", "quit"}));
+}
+
+TEST_F(WindowTest, DrawsOnlyWhenThePictureChanges) {
+    ASSERT_TRUE(window) << openError;
+    world.Step(3);
+    const long drawn = window->FramesDrawn();
+    EXPECT_GE(drawn, 1);
+    world.Step(5);
+    EXPECT_EQ(window->FramesDrawn(), drawn) << "an idle screen is not drawn again";
+    world.GetEngine()
+        .Scenes()
+        .GetSceneByName("Menu")
+        ->Find("Canvas/Title")
+        ->GetComponent<engine::Text>()
+        ->SetText("Gale Run!");
+    world.Step();
+    EXPECT_EQ(window->FramesDrawn(), drawn + 1);
+    // The window uncovered after being hidden must show its picture again.
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&e);
+    world.Step(2);
+    EXPECT_EQ(window->FramesDrawn(), drawn + 2);
 }
 
 TEST_F(WindowTest, ScreenshotIsWritten) {

@@ -205,6 +205,7 @@ TEST(GameManagerTest, ResolveGameEndsTheLevel) {
     EXPECT_EQ(Gm().CurrDeathCount(), 0);
 
     game::LevelManager::Instance()->ToggleEndless();
+    game::LevelManager::Instance()->GameDoStart();  // a new run: its own result
     Gm().ResolveGame(false);
     boot.world.Step(2);
     EXPECT_TRUE(boot.Loaded("Continue"));

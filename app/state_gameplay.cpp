@@ -1,0 +1,34 @@
+#include "app/state_gameplay.h"
+
+#include "game/core/game_manager.h"
+#include "game/gameplay/clock_controller.h"
+#include "game/gameplay/health_controller.h"
+#include "game/gameplay/level_manager.h"
+#include "game/gameplay/score_manager.h"
+#include "game/gameplay/spawner.h"
+
+namespace app {
+
+void DescribeGameplay(engine::Engine& e, platform::Json& state) {
+    const auto* levels = e.FindObjectOfType<game::LevelManager>();
+    const std::string levelId = levels ? levels->CurrLevelId() : "";
+    state["level"] = levelId.empty() ? platform::Json() : platform::Json(levelId);
+    state["endlessMode"] = levels && levels->IsEndless();
+    const auto* score = e.FindObjectOfType<game::ScoreManager>();
+    state["score"] = score ? platform::Json(score->Score()) : platform::Json();
+    state["scoreReq"] = score ? platform::Json(score->scoreReq) : platform::Json();
+    state["scoreMultiplier"] = score ? platform::Json(score->scoreMult) : platform::Json();
+    const auto* health = e.FindObjectOfType<game::HealthController>();
+    state["health"] = health ? platform::Json(health->CurrVal()) : platform::Json();
+    const auto* gm = e.FindObjectOfType<game::GameManager>();
+    state["gameResult"] = gm && levels && gm->RunResolved()
+                              ? platform::Json(gm->IsWinResult() ? "won" : "lost")
+                              : platform::Json();
+    state["currDeathCount"] = gm ? gm->CurrDeathCount() : 0;
+    const game::Spawner* spawner = gm ? gm->spawner.Get() : nullptr;
+    state["spawnedCount"] = spawner ? spawner->SpawnedCount() : 0;
+    const auto* clock = e.FindObjectOfType<game::ClockController>();
+    state["clock"] = clock ? platform::Json(clock->ClockString()) : platform::Json();
+}
+
+}  // namespace app

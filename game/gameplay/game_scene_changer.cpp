@@ -1,0 +1,106 @@
+#include "game/gameplay/game_scene_changer.h"
+
+#include "engine/engine.h"
+#include "engine/reflect.h"
+#include "engine/tween.h"
+#include "game/core/game_manager.h"
+#include "game/gameplay/level_manager.h"
+#include "game/gameplay/spawner.h"
+
+namespace game {
+namespace {
+
+constexpr float kSwitchSeconds = 1.0f;
+
+void TurnScenery(const SceneVariant& variant) {
+    if (engine::SceneObject* scenery = variant.scene.Get()) {
+        engine::GetTweens().RotateTo(*scenery, glm::quat(glm::radians(variant.RotAdjust())),
+                                     kSwitchSeconds);
+    }
+}
+
+}  // namespace
+
+glm::vec3 SceneVariant::RotAdjust() const {
+    const engine::SceneObject* scenery = scene.Get();
+    return (scenery ? scenery->GetTransform().EulerAngles() : glm::vec3(0.0f)) + moveRot;
+}
+
+void GameSceneChanger::Register(engine::Registry& r) {
+    engine::RegisterRecord<SceneVariant>(r, "SceneVariant")
+        .Field("id", &SceneVariant::id)
+        .Field("spawner", &SceneVariant::spawner)
+        .Field("skyMatOffset", &SceneVariant::skyMatOffset)
+        .Field("playerId", &SceneVariant::playerId)
+        .Field("scene", &SceneVariant::scene)
+        .Field("moveRot", &SceneVariant::moveRot);
+    engine::RegisterComponent<GameSceneChanger>(r, "GameSceneChanger")
+        .Field("sceneVariants", &GameSceneChanger::sceneVariants)
+        .Field("sceneDuration", &GameSceneChanger::sceneDuration)
+        .Field("skyDome", &GameSceneChanger::skyDome);
+}
+
+std::string GameSceneChanger::CurrSceneVariant() const {
+    if (currIndex < 0 || currIndex >= static_cast<int>(sceneVariants.size())) return "";
+    return sceneVariants[static_cast<size_t>(currIndex)].ID();
+}
+
+void GameSceneChanger::OnEnable() {
+    if (LevelManager* levels = LevelManager::Instance())
+        startToken_ = levels->OnGameStart.Subscribe([this] { StartGame(); }, LifeToken());
+    if (GameManager* gm = GameManager::Instance())
+        modelToken_ =
+            gm->SetPlayerModel.Subscribe([this](bool shown) { SetCountState(shown); }, LifeToken());
+}
+
+void GameSceneChanger::OnDisable() {
+    if (!LevelManager::IsShuttingDown()) {
+        if (LevelManager* levels = LevelManager::Instance())
+            levels->OnGameStart.Unsubscribe(startToken_);
+    }
+    if (!GameManager::IsShuttingDown()) {
+        if (GameManager* gm = GameManager::Instance()) gm->SetPlayerModel.Unsubscribe(modelToken_);
+    }
+}
+
+void GameSceneChanger::StartGame() {
+    isCounting = true;
+    startedLevel = true;
+}
+
+void GameSceneChanger::SetCountState(bool willCount) {
+    if (startedLevel) isCounting = willCount;
+}
+
+void GameSceneChanger::Update() {
+    if (!isCounting || sceneVariants.empty()) return;
+    currSceneTimer += engine::GetTime().deltaTime;
+    if (currSceneTimer < sceneDuration) return;
+    currIndex = (currIndex + 1) % static_cast<int>(sceneVariants.size());
+    currSceneTimer = 0;
+    if (engine::SpriteRenderer* sky = skyDome.Get()) {
+        engine::GetTweens().TextureOffsetTo(
+            *sky, sceneVariants[static_cast<size_t>(currIndex)].skyMatOffset, kSwitchSeconds);
+    }
+    SwitchSceneVariant();
+}
+
+void GameSceneChanger::SwitchSceneVariant() {
+    for (size_t i = 0; i < sceneVariants.size(); ++i) {
+        const SceneVariant& variant = sceneVariants[i];
+        Spawner* own = variant.spawner.Get();
+        if (static_cast<int>(i) == currIndex) {
+            TurnScenery(variant);
+            if (!variant.playerId.empty()) {
+                if (GameManager* gm = GameManager::Instance())
+                    gm->ChangePlayerAsset(variant.playerId);
+            }
+            if (own) own->ToggleSpawn(true);
+        } else {
+            if (own) own->ToggleSpawn(false, false);
+            TurnScenery(variant);
+        }
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,40 @@
+#pragma once
+// Prepares a level when its scene starts (camera, start overlay, no-ads offer, player frozen
+// and shown, instructions posted, earnings counted from here) and refreshes the banner ad on
+// a fixed period.
+#include <string>
+
+#include "engine/camera.h"
+#include "engine/component.h"
+#include "game/core/base_manager.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class GameManager;
+
+class GameSceneController : public BaseManager<GameSceneController> {
+public:
+    engine::Ref<engine::Camera> camera3D;
+    engine::Ref<engine::SceneObject> startDisplay;
+    engine::Ref<engine::SceneObject> noAdButton;
+    engine::Ref<engine::SceneObject> doubler;
+    std::string instructions = "Get yellow stuff, dont touch the red stuff";
+    float adBannerRefresh = 20.0f;
+    engine::Ref<GameManager> gameManager;
+    float currBannerTimer = 0;
+
+    static void Register(engine::Registry& r);
+
+    engine::Camera* Camera3D() const { return camera3D.Get(); }
+    /// The start overlay's button: closes (true) or opens the overlay and frees the player.
+    void ToggleDisplays(bool willClose);
+
+    void Start() override;
+    void Update() override;
+};
+
+}  // namespace game

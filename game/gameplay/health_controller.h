@@ -1,0 +1,52 @@
+#pragma once
+// The player's health. Damage lowers it; the passage to zero runs the death sequence once
+// (effect, sound, player frozen and hidden) and reports the level lost after a delay. A
+// continue restores full health.
+#include <glm/glm.hpp>
+#include <string>
+
+#include "engine/event.h"
+#include "engine/prefab.h"
+#include "game/gameplay/input_command.h"
+#include "game/gameplay/resource_controller.h"
+
+namespace game {
+
+class GameManager;
+
+class HealthController : public ResourceController, public IDamageable {
+public:
+    engine::Prefab deathEffect;
+    glm::vec3 deathScale{1.0f};
+    float deathDelay = 1.0f;
+    std::string deathSoundId;
+    engine::Ref<GameManager> gameManager;
+
+    /// Raised after every change of health with the amount taken (negative: healed), for the
+    /// damage feedback.
+    engine::Event<float> OnHealthChanged;
+
+    static void Register(engine::Registry& r);
+
+    bool IsDead() const { return isDead_; }
+    /// Ignored while dead: the hidden player may still touch harmful things until a continue.
+    void TakeDamage(float dmg) override;
+    /// Back to full health, and alive again.
+    void ResetHp();
+    void SetNewDeathEffect(const engine::Prefab& deathPrefab);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+protected:
+    void ResourceStart() override;
+
+private:
+    void DeathSequence();
+    engine::Routine ReportDeathCR();
+
+    bool isDead_ = false;
+    engine::EventToken continueToken_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,46 @@
+#pragma once
+// The instructions panel: shows the level's text and, after a delay or a tap, starts play
+// (the start event, the clock, the player and the spawner).
+#include <cstdint>
+#include <string>
+
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/ui.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class GameManager;
+
+enum class HideType : int32_t { Time = 0, Tap = 1 };
+
+class InstructionsController : public engine::Component {
+public:
+    engine::Ref<engine::Text> instructionText;
+    engine::Ref<engine::SceneObject> display;
+    engine::Ref<engine::SceneObject> doubler;
+    HideType hideType = HideType::Time;
+    engine::Ref<GameManager> gameManager;
+
+    static void Register(engine::Registry& r);
+
+    void ShowInstructions(const std::string& instructions);
+    void TapHide(float delay);
+
+    /// Subscribes here rather than in Start: every component of the scene is enabled before
+    /// any starts, so the text the game scene posts from its Start always finds the panel.
+    void OnEnable() override;
+    void Start() override;
+    void OnDisable() override;
+
+private:
+    engine::Routine DelayedHideCR(float delay);
+
+    engine::EventToken showToken_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,24 @@
+#pragma once
+// The button template of each usable item, by the item's id.
+#include "engine/prefab.h"
+#include "game/core/base_data.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class ItemObjectData : public BaseData {
+public:
+    static void Register(engine::Registry& r);
+
+    const engine::Prefab& ItemPrefab() const { return m_itemPrefab; }
+
+private:
+    engine::Prefab m_itemPrefab;
+};
+
+class ItemObjectDatabase : public BaseDatabase<ItemObjectData> {};
+
+}  // namespace game

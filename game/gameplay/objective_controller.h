@@ -1,0 +1,101 @@
+#pragma once
+// Base of the things that stream past the player: each moves itself every physics step
+// (straight or in a slalom), spins, ends on its own after a lifespan, and on contact with the
+// player applies its effect and destroys itself with a sound, a vibration and an effect.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <string>
+#include <string_view>
+
+#include "engine/component.h"
+#include "engine/physics.h"
+#include "engine/prefab.h"
+#include "engine/routine.h"
+#include "game/economy/currency_type.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class PlayerAssetData;
+class PlayerController;
+class PlayerModelController;
+class Spawner;
+
+enum class ObjectiveMoveType : int32_t { Straight = 0, Slalom = 1 };
+
+/// Placement of a model, kept to place its replacement the same way.
+struct ModelPlacement {
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1, 0, 0, 0};
+    glm::vec3 localScale{1.0f};
+};
+
+class ObjectiveController : public engine::Component {
+public:
+    engine::Ref<engine::SceneObject> sprite;
+    engine::Ref<engine::SceneObject> mesh;
+    ModelPlacement defaultTransform;
+    glm::vec3 speed{0.0f};
+    glm::vec3 speedScale{0.0f};
+    glm::vec3 minSpeed{0.0f};
+    glm::vec3 maxSpeed{200.0f};
+    glm::vec3 direction{0.0f};
+    ObjectiveMoveType moveType = ObjectiveMoveType::Straight;
+    float slalomRange = 0;
+    glm::vec3 rotationSpeed{0, 0, 300};
+    CurrencyType currencyType = CurrencyType::coins;
+    int currencyVal = 1;
+    int scoreVal = 0;
+    int damage = 1;
+    engine::Prefab deathEffect;
+    glm::vec3 deathScale{1.0f};
+    std::string destroySFXId = "poof";
+    float lifeSpan = 4.0f;
+    engine::Ref<PlayerController> playerController;
+    engine::Ref<PlayerModelController> modelController;
+    engine::Ref<Spawner> spawner;
+    glm::vec3 startPos{0.0f};
+    int level = 0;
+
+    static void Register(engine::Registry& r);
+
+    /// The model in use: the sprite in the 2D look, else the mesh.
+    engine::Ref<engine::SceneObject>& CurrActiveModel();
+    void SetSpawner(Spawner* newSpawner);
+    void LevelUp(int newLevel) { level = newLevel < 0 ? 0 : newLevel; }
+    /// Units per second along "x", "y" or "z" at this objective's level.
+    float GetSpeed(std::string_view axis) const;
+    /// Replaces the active model with a new instance of the skin's look.
+    virtual void SetDisplay(const PlayerAssetData& newObject);
+    /// What a good objective pays: score first (which may end the level), then currency.
+    void PayOut() const;
+    bool IsPositive() const { return Positive(); }
+
+    /// One physics step of `dt` seconds (what FixedUpdate runs).
+    void Step(float dt);
+
+    void Start() override;
+    void FixedUpdate() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
+    void OnDestroy() override;
+
+protected:
+    /// Runs when the component starts; the kinds extend it.
+    virtual void ObjectiveStart();
+    /// The kind's effect on the player; the base finds the player's parts and plays the sound.
+    virtual void OnPlayerCollide(engine::SceneObject& player);
+    /// Whether this objective is a good one for the player (read by bots and effects).
+    virtual bool Positive() const { return false; }
+
+private:
+    void OnContactBegin(engine::SceneObject& other);
+    bool ShouldChangeDir(float turnPoint) const;
+    engine::Routine LifeSpanCR();
+};
+
+}  // namespace game

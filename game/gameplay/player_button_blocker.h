@@ -1,0 +1,30 @@
+#pragma once
+// On a button over the play area: while the button is held the player does not steer, and
+// it is freed again on release unless the button opened a screen.
+#include "engine/button.h"
+#include "engine/component.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class PlayerButtonBlocker : public engine::Component {
+public:
+    bool hasOpenedUi = false;
+
+    static void Register(engine::Registry& r);
+
+    void DisablePlayer();
+    void ActivatePlayer();
+    void SetHasOpenUi(bool newVal) { hasOpenedUi = newVal; }
+
+    /// Follows the button's press: frozen when it goes down, freed when it comes up.
+    void Update() override;
+
+private:
+    bool wasPressed_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,38 @@
+#include "game/gameplay/score_display.h"
+
+#include <string>
+
+#include "engine/reflect.h"
+#include "game/core/game_manager.h"
+#include "game/gameplay/score_manager.h"
+
+namespace game {
+
+void ScoreDisplay::Register(engine::Registry& r) {
+    engine::RegisterComponent<ScoreDisplay>(r, "ScoreDisplay")
+        .Field("scoreText", &ScoreDisplay::scoreText)
+        .Field("manager", &ScoreDisplay::manager);
+}
+
+void ScoreDisplay::OnEnable() {
+    if (!manager) manager = ScoreManager::Instance();
+    ScoreManager* score = manager.Get();
+    if (!score) return;
+    scoreToken_ = score->UpdatedScore.Subscribe([this](float s) { UpdateText(s); }, LifeToken());
+    UpdateText(score->Score());
+}
+
+void ScoreDisplay::OnDisable() {
+    if (GameManager::IsShuttingDown()) return;
+    if (ScoreManager* score = manager.Get()) {
+        score->SetScore(0);
+        score->UpdatedScore.Unsubscribe(scoreToken_);
+    }
+}
+
+void ScoreDisplay::UpdateText(float newScore) {
+    if (engine::Text* text = scoreText.Get())
+        text->SetText(std::to_string(static_cast<long long>(newScore)));
+}
+
+}  // namespace game

@@ -1,0 +1,32 @@
+#pragma once
+// The score label of a level. Leaving the level (the display going away) resets the score.
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/ui.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class ScoreManager;
+
+class ScoreDisplay : public engine::Component {
+public:
+    engine::Ref<engine::Text> scoreText;
+    engine::Ref<ScoreManager> manager;
+
+    static void Register(engine::Registry& r);
+
+    /// Shows the whole part of the score.
+    void UpdateText(float newScore);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    engine::EventToken scoreToken_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,35 @@
+#include "game/gameplay/score_manager.h"
+
+#include "engine/reflect.h"
+#include "game/core/game_manager.h"
+#include "game/gameplay/level_manager.h"
+
+namespace game {
+
+void ScoreManager::Register(engine::Registry& r) {
+    engine::RegisterComponent<ScoreManager>(r, "ScoreManager")
+        .Field("scoreReq", &ScoreManager::scoreReq)
+        .Field("scoreMult", &ScoreManager::scoreMult);
+}
+
+void ScoreManager::AddScore(int amount) {
+    score += scoreMult * static_cast<float>(amount);
+    UpdatedScore.Raise(score);
+    const LevelManager* levels = LevelManager::Instance();
+    if (score >= scoreReq && !(levels && levels->IsEndless())) {
+        if (GameManager* gm = GameManager::Instance()) gm->ResolveGame(true);
+    }
+}
+
+void ScoreManager::SetScoreMultiplier(float newScoreMult, float duration) {
+    scoreMult = newScoreMult;
+    StartRoutine(ResetMultiplierCR(duration));
+}
+
+engine::Routine ScoreManager::ResetMultiplierCR(float duration) {
+    co_await engine::WaitForSeconds(duration);
+    // Back to 1, not to what it was: the first timer to end ends every boost.
+    scoreMult = 1;
+}
+
+}  // namespace game

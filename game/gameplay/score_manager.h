@@ -1,0 +1,37 @@
+#pragma once
+// The running score of a level, with a multiplier that items raise for a while. Reaching the
+// requirement wins the level, except in endless mode. Each level scene has its own, with its
+// own requirement.
+#include "engine/event.h"
+#include "engine/routine.h"
+#include "game/core/base_manager.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class ScoreManager : public BaseManager<ScoreManager> {
+public:
+    float score = 0;
+    float scoreReq = 5;
+    float scoreMult = 1;
+    engine::Event<float> UpdatedScore;
+
+    static void Register(engine::Registry& r);
+
+    float Score() const { return score; }
+    void SetScore(float value) { score = value; }
+    void AddScore(int amount);
+    /// Back to 0, without an event.
+    void ResetScore() { score = 0; }
+    void SetScoreMultiplier(float newScoreMult) { scoreMult = newScoreMult; }
+    /// Sets the multiplier, and back to 1 after `duration` seconds (each call its own timer).
+    void SetScoreMultiplier(float newScoreMult, float duration);
+
+private:
+    engine::Routine ResetMultiplierCR(float duration);
+};
+
+}  // namespace game

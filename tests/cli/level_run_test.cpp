@@ -1,0 +1,80 @@
+// Levels started from the command line, played to their end headless.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/files.h"
+#include "platform/json.h"
+#include "tests/support/run_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::RunGameExecutable;
+
+constexpr int kStartingCoins = 250;
+
+struct LevelRunTest : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("galerun-level-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    /// Runs the game headless with `args` and returns its state dump.
+    platform::Json Run(const std::string& args, int expectedExit = 0) {
+        const fs::path state = dir / "state.json";
+        const auto r =
+            RunGameExecutable(GALERUN_EXE, "--headless --data-dir " + (dir / "data").string() +
+                                               " --dump-state " + state.string() + " " + args);
+        EXPECT_EQ(r.exitCode, expectedExit) << r.output;
+        auto text = platform::ReadFile(state);
+        return text ? platform::Json::parse(*text, nullptr, false) : platform::Json();
+    }
+};
+
+TEST_F(LevelRunTest, TheBotWinsTheFirstLevelAndEarnsCoins) {
+    const platform::Json j = Run("--level 0 --autoplay --seed 7 --seconds 20");
+    EXPECT_EQ(j["gameResult"], "won") << j.dump(2);
+    EXPECT_EQ(j["currScene"], "GameOver");
+    EXPECT_EQ(j["level"], "0");
+    EXPECT_GT(j["coins"].get<int>(), kStartingCoins);
+    EXPECT_EQ(j["currDeathCount"], 0);
+}
+
+TEST_F(LevelRunTest, WithoutInputTheFirstLevelIsLost) {
+    const platform::Json j = Run("--level 0 --seed 7 --seconds 40");
+    EXPECT_EQ(j["gameResult"], "lost") << j.dump(2);
+    EXPECT_EQ(j["currDeathCount"], 1);
+}
+
+TEST_F(LevelRunTest, APlayingLevelShowsItsStateAndEndlessModeRunsTheEndlessScene) {
+    platform::Json j = Run("--level 0 --seed 3 --seconds 7");
+    EXPECT_TRUE(j["gameResult"].is_null()) << j.dump(2);
+    EXPECT_EQ(j["currScene"], "Level0");
+    EXPECT_EQ(j["endlessMode"], false);
+    EXPECT_EQ(j["scoreReq"], 8);
+    EXPECT_EQ(j["health"], 3);
+    EXPECT_EQ(j["scoreMultiplier"], 1);
+    EXPECT_TRUE(j["score"].is_number());
+    EXPECT_TRUE(j["spawnedCount"].is_number());
+    const std::string clock = j["clock"];
+    EXPECT_TRUE(clock.size() == 5 && clock[2] == ':' && clock < "00:30") << clock;
+
+    j = Run("--level endless --seed 3 --seconds 6");
+    EXPECT_EQ(j["currScene"], "GameScene") << j.dump(2);
+    EXPECT_EQ(j["endlessMode"], true);
+}
+
+TEST_F(LevelRunTest, AnUnknownLevelIsAUsageError) {
+    const auto r = RunGameExecutable(
+        GALERUN_EXE, "--headless --seconds 1 --level 99 --data-dir " + (dir / "data").string());
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("--level 99: there is no such level"), std::string::npos) << r.output;
+}
+
+}  // namespace
