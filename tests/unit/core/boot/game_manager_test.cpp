@@ -28,8 +28,7 @@ GameManager& Gm() {
 }
 
 TEST(GameManagerTest, TheTimeFetchSetsTheReferenceClock) {
-    BootWorld boot(testing_support::TimeAnswer("2026-12-23T13:45:07Z"),
-                   R"(, "backendWaitSeconds": 60)");
+    BootWorld boot;
     EXPECT_FALSE(game::ReferenceClock::Get().HasServerTime()) << "before the answer";
     EXPECT_EQ(&game::ReferenceClock::Get(), static_cast<game::ReferenceClock*>(&Gm()));
     boot.world.Step(3);
@@ -48,7 +47,8 @@ TEST(GameManagerTest, TheTimeFetchSetsTheReferenceClock) {
 // A backend that never gets ready (it accepts connections and never answers): the version check
 // gives up after its wait and the player sees the no-connection popup.
 TEST(GameManagerTest, TheVersionCheckGivesUpOnABackendThatNeverGetsReady) {
-    BootWorld boot;
+    BootWorld boot(testing_support::TimeAnswer("2026-12-23T13:45:07Z"),
+                   R"(, "backendWaitSeconds": 10)");
     boot.world.Step(3);
     boot.world.RunFor(9.5);
     EXPECT_EQ(Gm().CurrAppState(), AppState::Valid) << "still waiting";
