@@ -11,8 +11,11 @@ std::optional<Config> Config::Load(const std::filesystem::path& file, std::strin
     };
     const auto text = platform::ReadFile(file);
     if (!text) return fail("cannot be read");
-    const auto j = platform::Json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return fail("is not a JSON object");
+    std::string why;
+    const auto parsed = platform::ParseJson(*text, platform::JsonLimits{}, &why);
+    if (!parsed) return fail("is not a JSON object: " + why);
+    const platform::Json& j = *parsed;
+    if (!j.is_object()) return fail("is not a JSON object");
     Config config;
     config.values = j;
     if (j.contains("assetsFolder")) {

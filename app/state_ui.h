@@ -5,8 +5,8 @@
 
 namespace app {
 
-/// `launchedApps`, `openedUrls`, `backStack` (button names, top last) and `highscore`
-/// (null before the first endless run is over).
+/// `launchedApps`, `openedUrls`, `backStack` (button names, top last), `highscore` (null
+/// before the first endless run is over) and `endScreen` (what the open end screen shows).
 void DescribeUi(engine::Engine& engine, platform::Json& state);
 
 }  // namespace app

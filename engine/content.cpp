@@ -11,6 +11,7 @@
 #include "engine/component.h"
 #include "engine/reflect.h"
 #include "engine/scene.h"
+#include "platform/json.h"
 
 namespace engine {
 
@@ -35,30 +36,29 @@ std::string LoadContext::PathText() const {
 
 std::optional<ContentJson> ParseContentJson(std::string_view text, const std::string& file,
                                             std::vector<std::string>& errors) {
-    try {
-        return ContentJson::parse(text.begin(), text.end());
-    } catch (const ContentJson::parse_error& e) {
-        // Turn the byte offset into a line and column a person can find.
-        const size_t offset = std::min<size_t>(e.byte, text.size());
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i + 1 < offset; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        std::string what = e.what();
-        if (auto pos = what.find("parse error"); pos != std::string::npos) what = what.substr(pos);
-        errors.push_back(
-            fmt::format("{}: malformed JSON at line {}, column {}: {}", file, line, column, what));
-        return std::nullopt;
-    } catch (const ContentJson::exception& e) {
-        // Valid syntax the reader still refuses, such as a number too large to hold.
-        errors.push_back(fmt::format("{}: unreadable JSON: {}", file, e.what()));
+    std::string why;
+    size_t byte = 0;
+    if (auto parsed = platform::ParseJson(text, platform::JsonLimits{}, &why, &byte)) return parsed;
+    if (!why.starts_with("parse error")) {
+        // Valid syntax the reader still refuses: a number too large to hold, or a text past
+        // the depth, size or key limits.
+        errors.push_back(fmt::format("{}: unreadable JSON: {}", file, why));
         return std::nullopt;
     }
+    // Turn the byte offset into a line and column a person can find.
+    const size_t offset = std::min<size_t>(byte, text.size());
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i + 1 < offset; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    errors.push_back(
+        fmt::format("{}: malformed JSON at line {}, column {}: {}", file, line, column, why));
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------

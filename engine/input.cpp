@@ -147,8 +147,9 @@ std::optional<InputScript> InputScript::Parse(std::string_view json, std::string
         if (error) *error = std::move(why);
         return std::nullopt;
     };
-    const auto j = platform::Json::parse(json.begin(), json.end(), nullptr, false);
-    if (j.is_discarded()) return fail("the input script is not valid JSON");
+    const auto parsed = platform::ParseJson(json);
+    if (!parsed) return fail("the input script is not valid JSON");
+    const platform::Json& j = *parsed;
     if (!j.is_array()) return fail("the input script is a list of events");
     InputScript script;
     for (size_t i = 0; i < j.size(); ++i) {

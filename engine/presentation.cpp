@@ -19,10 +19,10 @@ void PreloadIds(Engine& engine, const std::filesystem::path& file, const char* l
                 const char* kind, std::vector<std::string> ids = {}) {
     const auto text = platform::ReadFile(file);
     if (!text) return;
-    const auto j = platform::Json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains(list) || !j[list].is_array())
+    const auto parsed = platform::ParseJson(*text);
+    if (!parsed || !parsed->is_object() || !parsed->contains(list) || !(*parsed)[list].is_array())
         return;  // reported by the loader
-    for (const auto& row : j[list]) {
+    for (const auto& row : (*parsed)[list]) {
         if (row.is_object() && row.contains("id") && row["id"].is_string())
             ids.push_back(row["id"].get<std::string>());
     }

@@ -19,8 +19,9 @@ void SettingsStore::Open(const std::filesystem::path& file) {
     }
     auto text = platform::ReadFile(file);
     if (!text) return;
-    const auto j = platform::Json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    const auto parsed = platform::ParseJson(*text);
+    const platform::Json j = parsed ? *parsed : platform::Json();
+    if (!parsed || !j.is_object()) {
         auto aside = file;
         aside += ".damaged";
         std::error_code ec;

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -162,6 +163,14 @@ void BackgroundWriter::SetErrorHandler(ErrorHandler handler) {
 void BackgroundWriter::Write(fs::path path, std::string bytes) {
     {
         std::lock_guard lock(mutex_);
+        // The failed writes go first, in their order; this one replaces its own.
+        std::erase_if(failed_, [&](const Job& job) { return job.path == path; });
+        for (Job& job : failed_) {
+            const bool queued = std::any_of(jobs_.begin(), jobs_.end(),
+                                            [&](const Job& q) { return q.path == job.path; });
+            if (!queued) jobs_.push_back(std::move(job));
+        }
+        failed_.clear();
         for (Job& job : jobs_) {
             if (job.path == path) {
                 job.bytes = std::move(bytes);
@@ -173,9 +182,23 @@ void BackgroundWriter::Write(fs::path path, std::string bytes) {
     wake_.notify_one();
 }
 
-void BackgroundWriter::Flush() {
+bool BackgroundWriter::Flush() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+    return failed_.empty();
+}
+
+std::optional<std::string> BackgroundWriter::Unwritten(const fs::path& path) {
+    std::lock_guard lock(mutex_);
+    for (const Job& job : failed_) {
+        if (job.path == path) return job.bytes;
+    }
+    return std::nullopt;
+}
+
+void BackgroundWriter::Forget(const fs::path& path) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(failed_, [&](const Job& job) { return job.path == path; });
 }
 
 void BackgroundWriter::Run() {
@@ -189,8 +212,13 @@ void BackgroundWriter::Run() {
         ErrorHandler onError = onError_;
         lock.unlock();
         std::string error;
-        if (!AtomicWriteFile(job.path, job.bytes, &error) && onError) onError(error);
+        const bool written = AtomicWriteFile(job.path, job.bytes, &error);
+        if (!written && onError) onError(error);
         lock.lock();
+        // Kept unless a newer write of the path came in meanwhile.
+        const bool superseded = std::any_of(jobs_.begin(), jobs_.end(),
+                                            [&](const Job& q) { return q.path == job.path; });
+        if (!written && !superseded) failed_.push_back(std::move(job));
         busy_ = false;
         if (jobs_.empty()) idle_.notify_all();
     }

@@ -53,7 +53,9 @@ private:
 };
 
 /// Runs AtomicWriteFile on a worker thread, in submission order, so the frame never waits
-/// for the disk. A newer write of the same path replaces a queued older one.
+/// for the disk. A newer write of the same path replaces a queued older one. A write that
+/// fails (a full disk) is kept in memory and tried again with the next write, until it
+/// lands or a newer write of its path replaces it.
 class BackgroundWriter {
 public:
     BackgroundWriter();
@@ -66,8 +68,12 @@ public:
     void SetErrorHandler(ErrorHandler handler);
 
     void Write(fs::path path, std::string bytes);
-    /// Blocks until every queued write has been done.
-    void Flush();
+    /// Blocks until every queued write has been tried; false when one is not on disk.
+    bool Flush();
+    /// The bytes of a write of `path` that failed and waits for its retry, if any.
+    std::optional<std::string> Unwritten(const fs::path& path);
+    /// Forgets a failed write of `path` (the file is being deleted).
+    void Forget(const fs::path& path);
 
 private:
     void Run();
@@ -79,6 +85,7 @@ private:
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<Job> jobs_;
+    std::deque<Job> failed_;  ///< failed writes, retried with the next write
     ErrorHandler onError_;
     bool busy_ = false;
     bool stop_ = false;

@@ -162,12 +162,12 @@ bool FromJson(const platform::Json& j, T& record, std::string* error) {
 /// Parses JSON text into `record`; false, with the reason, when it is not such a record.
 template <class T>
 bool ParseRecord(std::string_view text, T& record, std::string* error) {
-    const auto j = platform::Json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
+    const auto j = platform::ParseJson(text);
+    if (!j) {
         if (error) *error = "not valid JSON";
         return false;
     }
-    return FromJson(j, record, error);
+    return FromJson(*j, record, error);
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "game/core/save_manager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/reflect.h"
 #include "game/cloud/cloud_manager.h"
+#include "game/core/game_manager.h"
 #include "game/core/reference_clock.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
@@ -20,16 +22,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kSaveFailedHeader = "Not saved";
+constexpr const char* kSaveFailedText =
+    "Your progress could not be saved on this device. The game keeps it and tries again "
+    "at your next change.";
+
 fs::path DataFolder() {
     return engine::Engine::HasCurrent() ? engine::Engine::Current().Config().dataFolder
                                         : fs::path();
 }
+
+// Set on the writer's thread when a save fails; the save manager tells the player on the
+// main thread.
+std::atomic<bool> g_writeFailed{false};
 
 platform::BackgroundWriter& Writer() {
     static platform::BackgroundWriter writer;
     static const bool configured = [] {
         writer.SetErrorHandler([](const std::string& error) {
             engine::Log::Error("Unable to write save: {0}", error);
+            g_writeFailed = true;
         });
         return true;
     }();
@@ -62,11 +74,13 @@ bool SaveManager::HasFile(std::string_view fileName) {
     if (DataFolder().empty()) return false;
     FlushWrites();
     std::error_code ec;
-    return fs::is_regular_file(MakePath(fileName, ".sav"), ec);
+    return fs::is_regular_file(MakePath(fileName, ".sav"), ec) ||
+           Writer().Unwritten(MakePath(fileName, ".sav"));
 }
 
 void SaveManager::DeleteFile(std::string_view fileName) {
     FlushWrites();
+    Writer().Forget(MakePath(fileName, ".sav"));
     std::error_code ec;
     fs::remove(MakePath(fileName, ".sav"), ec);
     if (ec) engine::Log::Error("{0}", ec.message());
@@ -89,8 +103,17 @@ std::string SaveManager::KeepDamagedFile(std::string_view fileName) {
     return keptAs + ".sav";
 }
 
-void SaveManager::FlushWrites() {
-    Writer().Flush();
+bool SaveManager::FlushWrites() {
+    return Writer().Flush();
+}
+
+void SaveManager::Update() {
+    // Once per run: the change stays in memory and every later change tries again, so
+    // there is nothing new to say after the first time.
+    if (!g_writeFailed.exchange(false) || toldWriteFailure) return;
+    toldWriteFailure = true;
+    if (GameManager* game = gameManager.Get())
+        game->SetMsgPopup(kSaveFailedHeader, kSaveFailedText, "default");
 }
 
 void SaveManager::WriteBytes(std::string_view fileName, std::string bytes) {
@@ -106,6 +129,8 @@ std::optional<std::string> SaveManager::ReadBytes(std::string_view fileName) {
         engine::Log::Warning("Unable to find save: {0}", fileName);
         return std::nullopt;
     }
+    // A save that could not be written is still what was last saved.
+    if (auto unwritten = Writer().Unwritten(MakePath(fileName, ".sav"))) return unwritten;
     auto bytes = platform::ReadFile(MakePath(fileName, ".sav"));
     if (!bytes) engine::Log::Error("Unable to read save {0}: the file cannot be opened", fileName);
     return bytes;

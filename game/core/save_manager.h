@@ -22,6 +22,8 @@ class Registry;
 
 namespace game {
 
+class GameManager;
+
 class SaveManager : public BaseManager<SaveManager> {
 public:
     static constexpr const char* kPlayerData = "playerData";
@@ -51,8 +53,9 @@ public:
     /// Moves an unreadable save aside ("playerData.damaged-20261223T144500Z.sav") so that it is
     /// neither loaded nor overwritten; the new name, or "" when it could not be moved.
     static std::string KeepDamagedFile(std::string_view fileName);
-    /// Waits until every queued write is on disk.
-    static void FlushWrites();
+    /// Waits until every queued write has been tried; false when a save is not on disk (it
+    /// is kept in memory, read back from there and written again with the next save).
+    static bool FlushWrites();
 
     game::PlayerSave& PlayerSave() { return playerSave; }
     const game::PlayerSave& PlayerSave() const { return playerSave; }
@@ -67,6 +70,8 @@ public:
 
     void Awake() override;
     void Start() override;
+    /// Tells the player, once per run, that a save could not be written.
+    void Update() override;
 
     static void Register(engine::Registry& r);
 
@@ -82,6 +87,8 @@ private:
 
     game::PlayerSave playerSave;
     bool timedDataPending = false;
+    bool toldWriteFailure = false;
+    ManagerRef<GameManager> gameManager;
 };
 
 /// The record `saves` holds, or a blank one while there is no save manager: reads see a new

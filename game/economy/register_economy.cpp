@@ -4,6 +4,8 @@
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_data.h"
 #include "game/economy/item_manager.h"
+#include "game/economy/level_item_controller.h"
+#include "game/economy/level_select_controller.h"
 #include "game/economy/player_asset_data.h"
 
 namespace game {
@@ -14,6 +16,8 @@ void RegisterEconomyTypes(engine::Registry& r) {
     CurrencyManager::Register(r);
     CurrencyDisplay::Register(r);
     ItemManager::Register(r);
+    LevelSelectController::Register(r);
+    LevelItemController::Register(r);
 }
 
 }  // namespace game

@@ -2,6 +2,8 @@
 
 #include "game/gameplay/clock_controller.h"
 #include "game/gameplay/collect_objective_controller.h"
+#include "game/gameplay/continue_display.h"
+#include "game/gameplay/game_over_display.h"
 #include "game/gameplay/game_scene_changer.h"
 #include "game/gameplay/game_scene_controller.h"
 #include "game/gameplay/grow_objective_controller.h"
@@ -61,6 +63,8 @@ void RegisterGameplayTypes(engine::Registry& r) {
     ResourceDisplay::Register(r);
     ResourceIconController::Register(r);
     PlayerButtonBlocker::Register(r);
+    GameOverDisplay::Register(r);
+    ContinueDisplay::Register(r);
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/reflect.h"
 #include "game/ads/ad_manager.h"
 #include "game/cloud/cloud_manager.h"
+#include "game/core/audio_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
@@ -37,6 +38,7 @@ void SpinController::Register(engine::Registry& r) {
         .Field("timerText", &SpinController::timerText)
         .Field("spinWheel", &SpinController::spinWheel)
         .Field("lockButtonsOnSpin", &SpinController::lockButtonsOnSpin)
+        .Field("rewardParticles", &SpinController::rewardParticles)
         .Method("SpinByAd", &SpinController::SpinByAd)
         .Method("DoubleRewardByAd", &SpinController::DoubleRewardByAd)
         .Method("HideRewardDisplay", &SpinController::HideRewardDisplay);
@@ -66,6 +68,11 @@ void SpinController::SetText(const engine::Ref<engine::Text>& label, const std::
 // Lifecycle
 
 void SpinController::Start() {
+    // The jackpot rows come with the menu's server data; a screen opened without them reads
+    // them itself, so a jackpot slice has something to pay.
+    if (SpinWheelManager* spins = SpinWheelManager::Instance();
+        spins && spins->WheelJackpot().empty())
+        spins->GetJackpotServer();
     AddSpin();
     UpdateSpinDisplay();
     if (SpinWheelManager* spins = SpinWheelManager::Instance(); spins && !spins->HasSpin())
@@ -295,6 +302,19 @@ void SpinController::SetDisplay(bool isDoubled) {
     if (doubleButton && doubleText) {
         SetButtonShown(doubleButton, type != "none" && !isDoubled);
         SetText(doubleText, IsDoubleAdReady() ? "Double" : "No ad available");
+    }
+    Reveal(type != "none");
+}
+
+void SpinController::Reveal(bool won) {
+    SpinWheelManager* spins = SpinWheelManager::Instance();
+    if (AudioManager* audio = AudioManager::Instance(); audio && spins) {
+        const std::string& sound = won ? spins->CoinSFX() : spins->FailedSFX();
+        if (!sound.empty()) audio->PlayAudio(sound);
+    }
+    if (!won) return;
+    for (const auto& burst : rewardParticles) {
+        if (engine::ParticleSystem* particles = burst.Get()) particles->Play();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/button.h"
 #include "engine/component.h"
 #include "engine/event.h"
+#include "engine/particles.h"
 #include "engine/routine.h"
 #include "engine/ui.h"
 #include "game/ads/show_result.h"
@@ -42,6 +43,8 @@ public:
     engine::Ref<engine::Text> timerText;
     engine::Ref<SpinWheel> spinWheel;
     std::vector<engine::Ref<engine::Button>> lockButtonsOnSpin;
+    /// Bursts played when a reward is revealed.
+    std::vector<engine::Ref<engine::ParticleSystem>> rewardParticles;
     /// Raised when a result has been shown and paid (for the reveal and the state dump).
     engine::Event<const WheelRewardData&> OnRewardShown;
 
@@ -84,6 +87,8 @@ private:
     void PayJackpot(const WheelServerData& jackpot);
     void GiveAltReward();
     void UpdateCountdown();
+    /// The reveal's sound, and its bursts for a win.
+    void Reveal(bool won);
     static void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown);
     static void SetText(const engine::Ref<engine::Text>& label, const std::string& text);
 

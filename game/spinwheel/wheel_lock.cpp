@@ -10,7 +10,8 @@ namespace game {
 
 void WheelLock::Register(engine::Registry& r) {
     engine::RegisterComponent<WheelLock>(r, "WheelLock")
-        .Field("spinController", &WheelLock::spinController);
+        .Field("spinController", &WheelLock::spinController)
+        .Field("tick", &WheelLock::tick);
 }
 
 void WheelLock::OnEnable() {
@@ -24,7 +25,10 @@ void WheelLock::OnDisable() {
 void WheelLock::OnTriggerEnter(engine::Collider& other) {
     engine::SceneObject* parent = other.GetObject().Parent();
     if (!parent) return;
-    if (auto* slice = parent->GetComponent<SpinWheelSlice>()) currSlice = slice;
+    auto* slice = parent->GetComponent<SpinWheelSlice>();
+    if (!slice) return;
+    currSlice = slice;
+    if (engine::TweenAnimation* flick = tick.Get()) flick->Play();
 }
 
 void WheelLock::SetReward() {

@@ -3,6 +3,7 @@
 // that slice's reward to the spin screen.
 #include "engine/component.h"
 #include "engine/event.h"
+#include "engine/tween_animation.h"
 #include "game/spinwheel/wheel_reward_data.h"
 
 namespace engine {
@@ -17,6 +18,7 @@ class SpinWheelSlice;
 class WheelLock : public engine::Component {
 public:
     engine::Ref<SpinController> spinController;
+    engine::Ref<engine::TweenAnimation> tick;  ///< the pointer's flick on each peg
 
     SpinWheelSlice* CurrSlice() const { return currSlice.Get(); }
     /// Passes the reward of the slice under the pointer to the spin screen.

@@ -8,6 +8,7 @@
 #include "game/core/open_external_app.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
+#include "game/gameplay/level_manager.h"
 #include "game/spinwheel/spin_wheel_manager.h"
 #include "platform/android.h"
 
@@ -65,7 +66,13 @@ void ButtonFunc::CloseScene(const std::string& sceneName) {
 
 void ButtonFunc::OpenNextLevel(bool isRetry) {
     AudioManager::ButtonSFX(kClickSound);
-    NotYet(isRetry ? "OpenNextLevel(retry)" : "OpenNextLevel", "the level flow");
+    LevelManager* levels = LevelManager::Instance();
+    if (!levels) return;
+    if (isRetry) {
+        levels->RetryLevel();
+    } else {
+        levels->LoadNextLevel();
+    }
 }
 
 void ButtonFunc::ExitApp() {

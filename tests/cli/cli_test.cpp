@@ -101,6 +101,24 @@ TEST_F(CliTest, AnUnreachableBackendStopsInTheNoConnectionPopup) {
     EXPECT_EQ(j["appState"], "NoNet");
 }
 
+// Files nested 200,000 deep: a configuration is refused with a reason, server tables end the
+// boot in the no-connection popup; neither overflows the stack.
+TEST_F(CliTest, DeeplyNestedFilesAreRefused) {
+    const std::string deep(200'000, '[');
+    std::ofstream(dir / "config.json") << deep;
+    Result r = RunGame(Common() + " --seconds 1 --config " + (dir / "config.json").string());
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("nested deeper than 64 levels"), std::string::npos) << r.output;
+
+    std::ofstream(dir / "tables.json") << "{\"appVersion\":" + deep;
+    const fs::path state = dir / "s.json";
+    r = RunGame(Common() + " --seconds 2 --server-tables " + (dir / "tables.json").string() +
+                " --dump-state " + state.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(ReadJson(state)["appState"], "NoNet");
+    EXPECT_NE(r.output.find("nested deeper than 64 levels"), std::string::npos) << r.output;
+}
+
 TEST_F(CliTest, AScriptWaitsForTheMenuAndTapsItByPathOrFailsWithTheReason) {
     const fs::path good = dir / "good.json", bad = dir / "bad.json";
     std::ofstream(good) << R"([ { "do": "waitScene", "scene": "MainMenu", "timeout": 20 },

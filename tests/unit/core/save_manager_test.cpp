@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/game_manager.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
 #include "game/rewards/tvl_manager.h"
@@ -375,6 +376,46 @@ TEST(SaveManagerTest, AnInterruptedWriteNeverReplacesTheGoodFile) {
     run.Boot();
     EXPECT_EQ(game::CurrencyManager::Instance()->GetCurrency(game::CurrencyType::coins), 105);
     EXPECT_FALSE(std::filesystem::exists(leftover));
+}
+
+// A full disk during play: the change stays in memory and is what a read gives, the player
+// is told once, and the next change after the disk frees up writes it.
+TEST(SaveManagerTest, ASaveThatCannotBeWrittenIsKeptToldOnceAndRetriedWithTheNextChange) {
+    namespace fs = std::filesystem;
+    TempDataFolder folder;
+    GameRun run(folder, save_test::BootScene(save_test::kStartingItems, "default",
+                                             save_test::kGateManagers));
+    run.World().AddScene("MessagePopup", R"({ "objects": [] })");
+    run.Boot();
+    ASSERT_TRUE(SaveManager::FlushWrites());
+    // The disk refuses the file: a folder stands where it goes.
+    const fs::path file = folder.File("playerData.sav");
+    fs::remove(file);
+    fs::create_directories(file / "full");
+    run.World().ExpectError("Unable to write save: rename to " + file.string() +
+                            ": Is a directory");
+    auto* currency = game::CurrencyManager::Instance();
+    auto* gm = game::GameManager::Instance();
+    const int before = currency->GetCurrency(game::CurrencyType::coins);
+    currency->UpdateCurrency(game::CurrencyType::coins, 25);
+    EXPECT_FALSE(SaveManager::FlushWrites());
+    run.World().Step(3);
+    EXPECT_EQ(gm->MsgPopupHeader(), "Not saved");
+    EXPECT_TRUE(run.World().GetEngine().Scenes().IsLoaded("MessagePopup"));
+
+    run.World().ExpectWarning("MessagePopup is already active!");
+    gm->SetMsgPopup("Other", "popup", "default");
+    currency->UpdateCurrency(game::CurrencyType::coins, 25);
+    EXPECT_FALSE(SaveManager::FlushWrites());
+    run.World().Step(3);
+    EXPECT_EQ(gm->MsgPopupHeader(), "Other");  // told once
+    EXPECT_EQ(SaveManager::LoadFile<PlayerSave>("playerData", false)->coins, before + 50);
+
+    fs::remove_all(file);
+    SaveManager::SaveData(7, "highscore", false);  // any next change
+    EXPECT_TRUE(SaveManager::FlushWrites());
+    EXPECT_NE(PlainText(folder, "playerData").find("\"coins\":" + std::to_string(before + 50)),
+              std::string::npos);
 }
 
 }  // namespace

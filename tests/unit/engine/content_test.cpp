@@ -171,6 +171,8 @@ TEST_P(BrokenContentTest, NamesTheFileAndThePath) {
     EXPECT_EQ(errors[0], GetParam().error);
 }
 
+const std::string kDeepScene = "{ \"objects\": " + std::string(100'000, '[') + " }";
+
 const BrokenCase kBroken[] = {
     {"MalformedJson", "{ \"objects\": [\n  { \"name\": \"A\", }\n] }",
      "scenes/Bad.json: malformed JSON at line 2, column 18: parse error at line 2, column 18: "
@@ -219,8 +221,9 @@ const BrokenCase kBroken[] = {
     {"HugeNumber", R"({ "objects": [ { "name": "A", "position": [1e300, 0] } ] })",
      "scenes/Bad.json: A.position: expected a list of 2 to 3 numbers, got a list"},
     {"NumberTooLargeToRead", "{ \"objects\": [ { \"name\": \"A\", \"position\": [9e999, 0] } ] }",
-     "scenes/Bad.json: unreadable JSON: [json.exception.out_of_range.406] number overflow parsing "
-     "'9e999'"},
+     "scenes/Bad.json: unreadable JSON: number overflow parsing '9e999'"},
+    {"NestedTooDeep", kDeepScene.c_str(),
+     "scenes/Bad.json: unreadable JSON: nested deeper than 64 levels"},
     {"FloatOutOfRange",
      R"({ "objects": [ { "name": "A", "components": [ { "type": "Kinds", "f": 1e300 } ] } ] })",
      "scenes/Bad.json: A > Kinds.f: 1e+300 is out of range"},

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
+#include "engine/draw_list.h"
 #include "engine/physics.h"
 #include "engine/random.h"
 #include "game/core/player_save.h"
+#include "game/core/reference_clock.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
 #include "game/spinwheel/spin_controller.h"
@@ -14,6 +17,12 @@
 #include "game/spinwheel/spin_wheel_slice.h"
 #include "game/spinwheel/wheel_lock.h"
 #include "tests/support/shipped_game.h"
+
+namespace game {
+void PrintTo(const WheelRewardData& r, std::ostream* os) {
+    *os << "{" << r.Type() << ", " << r.Key() << ", " << r.Val() << "}";
+}
+}  // namespace game
 
 namespace {
 
@@ -201,6 +210,182 @@ TEST_F(SpinScreenTest, ASliceBeyondTheRewardListEndsTheSpinAsAMiss) {
     EXPECT_EQ(SliceUnderPointer(*wheel, 10), 9);
     EXPECT_EQ(*spins->LastWheelReward(), WheelRewardData("none", "", 0));
     EXPECT_EQ(spins->PlayerSave().spins, before - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The screen's behaviour with results handed to it directly, read from what the player sees.
+class SpinResultTest : public SpinScreenTest {
+protected:
+    void SetUp() override {
+        SpinScreenTest::SetUp();
+        wheel = Open("SpinWheel");
+        controller = game.world.GetEngine().FindObjectOfType<game::SpinController>();
+        currency = game::CurrencyManager::Instance();
+        ASSERT_TRUE(game.StepUntil([&] { return spins->WheelJackpot().size() == 2; }));
+    }
+    /// Hands the screen a result and waits until it is shown.
+    void Show(const WheelRewardData& reward) {
+        const int before = spins->SpinsThisSession();
+        controller->SetReward(reward);
+        ASSERT_TRUE(game.StepUntil([&] { return spins->SpinsThisSession() > before; }));
+        game.world.Step();
+    }
+    std::vector<std::string> Texts() {
+        return engine::VisibleTexts(engine::BuildDrawList(game.world.GetEngine()));
+    }
+    bool Shows(const std::string& text) {
+        const auto texts = Texts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    std::string SpriteOf(const char* path) {
+        const auto list = engine::BuildDrawList(game.world.GetEngine());
+        const engine::DrawItem* item = engine::FindDrawItem(list, path);
+        return item ? item->sprite : "(not drawn)";
+    }
+    std::string TextOf(const char* path) {
+        return Find("SpinWheel", path)->GetComponent<engine::Text>()->text;
+    }
+    int Coins() { return currency->GetCurrency(game::CurrencyType::coins); }
+
+    SpinWheel* wheel = nullptr;
+    game::SpinController* controller = nullptr;
+    game::CurrencyManager* currency = nullptr;
+};
+
+TEST_F(SpinResultTest, EachSliceShowsItsRewardAsAnIconAndALabel) {
+    struct Case {
+        int slice;
+        const char* label;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {0, "50", "coinIcon"},     {1, "2 spin", "spinIcon"},   {3, "Gift box", "giftIcon"},
+        {5, "1 spin", "spinIcon"}, {7, "Try Again", "offIcon"},  // "none": its authored icon
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string slice = "WheelRoot/Wheel/Slice" + std::to_string(c.slice);
+        EXPECT_TRUE(Shows(c.label));
+        EXPECT_EQ(SpriteOf((slice + "/Icon").c_str()), c.icon);
+    }
+    EXPECT_FALSE(Shows("0"));  // the gift never shows its amount
+}
+
+TEST_F(SpinResultTest, AResultIsShownAndPaidByItsKind) {
+    struct Case {
+        WheelRewardData reward;
+        const char* header;
+        const char* amount;
+        const char* icon;
+        bool doubleShown;
+        int coins, spins;  ///< what it pays
+    };
+    const Case cases[] = {
+        {{"currency", "Coins", 50}, "You Got", "50", "coinIcon", true, 50, 0},
+        {{"spin", "spins", 2}, "You Got", "2", "spinIcon", true, 0, 2},
+        {{"spins", "spins", 3}, "You Got", "3", "spinIcon", true, 0, 3},
+        {{"none", "Try Again", 0}, "Try Again", "", "offIcon", false, 0, 0},
+        {{"currency", "Gems", 5}, "You Got", "5", "coinIcon", true, 0, 0},  // only "Coins" pays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header + std::string(" ") + c.amount);
+        const int coins = Coins(), count = spins->PlayerSave().spins;
+        Show(c.reward);
+        EXPECT_EQ(TextOf("Canvas/ClaimDisplay/Panel/Header"), c.header);
+        EXPECT_EQ(TextOf("Canvas/ClaimDisplay/Panel/Amount"), c.amount);
+        EXPECT_EQ(SpriteOf("Canvas/ClaimDisplay/Panel/Icon"), c.icon);
+        EXPECT_EQ(Find("SpinWheel", "Canvas/ClaimDisplay/Panel/DoubleButton")->ActiveSelf(),
+                  c.doubleShown);
+        EXPECT_EQ(Coins(), coins + c.coins);
+        EXPECT_EQ(spins->PlayerSave().spins, std::max(count - 1, 0) + c.spins);
+        controller->HideRewardDisplay();
+    }
+}
+
+TEST_F(SpinResultTest, ADoublingPaysOnceAndOnlyForAResultOnShow) {
+    controller->OnAdFinished(game::ShowResult::Finished);  // no result yet: nothing to double
+    const int start = Coins();
+    EXPECT_EQ(Coins(), start);
+    Show({"currency", "Coins", 50});
+    EXPECT_EQ(Coins(), start + 50);
+    controller->DoubleRewardByAd();
+    controller->OnAdFinished(game::ShowResult::Skipped);
+    EXPECT_EQ(Coins(), start + 50);
+    controller->OnAdFinished(game::ShowResult::Finished);
+    EXPECT_EQ(Coins(), start + 100);
+    EXPECT_EQ(TextOf("Canvas/ClaimDisplay/Panel/Amount"), "100");
+    EXPECT_FALSE(Find("SpinWheel", "Canvas/ClaimDisplay/Panel/DoubleButton")->ActiveSelf());
+    controller->OnAdFinished(game::ShowResult::Finished);
+    EXPECT_EQ(Coins(), start + 100);
+}
+
+TEST_F(SpinResultTest, TheCoinJackpotPaysFromItsRowWithTheUpperBoundLeftOut) {
+    ASSERT_TRUE(spins->AddJackpotRow(R"({"id":"tvl","maxVal":50,"minVal":10,"chance":0})"));
+    ASSERT_TRUE(spins->AddJackpotRow(R"({"id":"coins","maxVal":20,"minVal":10,"chance":1})"));
+    std::set<int> paid;
+    for (int i = 0; i < 12; ++i) {
+        const int before = Coins();
+        Show({"tvl", "tvl", 0});
+        paid.insert(Coins() - before);
+        EXPECT_EQ(spins->LastWheelReward()->Key(), "Coins");
+    }
+    EXPECT_GE(*paid.begin(), 10);
+    EXPECT_LE(*paid.rbegin(), 19);
+    EXPECT_GT(paid.size(), 3u);
+}
+
+TEST_F(SpinResultTest, TheCheatRewardReplacesWhateverTheWheelNamed) {
+    // The cheat reward is a jackpot slice; its coin jackpot pays exactly 10 here.
+    ASSERT_EQ(spins->CheatRewardData().Type(), "tvl");
+    ASSERT_TRUE(spins->AddJackpotRow(R"({"id":"tvl","maxVal":50,"minVal":10,"chance":0})"));
+    ASSERT_TRUE(spins->AddJackpotRow(R"({"id":"coins","maxVal":11,"minVal":10,"chance":1})"));
+    spins->cheatReward = true;
+    Show({"currency", "Coins", 50});
+    EXPECT_EQ(*spins->LastWheelReward(), WheelRewardData("currency", "Coins", 10));
+    spins->cheatReward = false;
+}
+
+TEST_F(SpinResultTest, TheSpinPackIsSoldForItsPriceOnce) {
+    game::PlayerSave& record = spins->PlayerSave();
+    EXPECT_TRUE(Shows("Buy 3 spins"));
+    EXPECT_EQ(TextOf("Canvas/BuyButton/Cost"), "10");
+    EXPECT_EQ(SpriteOf("Canvas/BuyButton/CostIcon"), "gemIcon");
+    const int count = record.spins;
+    auto* buy = Find("SpinWheel", "Canvas/BuyButton")->GetComponent<engine::Button>();
+    ASSERT_TRUE(buy->Click());
+    EXPECT_EQ(record.spins, count + 3);
+    EXPECT_EQ(currency->GetCurrency(game::CurrencyType::premium), 0);
+    EXPECT_EQ(TextOf("Canvas/BoughtDisplay/Panel/Header"), "Bought Spins");
+    EXPECT_EQ(TextOf("Canvas/BoughtDisplay/Panel/Content"), "Bought 3 spins");
+    ASSERT_TRUE(buy->Click());
+    EXPECT_EQ(record.spins, count + 3);
+    EXPECT_EQ(TextOf("Canvas/BoughtDisplay/Panel/Header"), "Failed");
+    EXPECT_EQ(TextOf("Canvas/BoughtDisplay/Panel/Content"), "Not enough premium");
+}
+
+// The count, then the countdown once the last spin is used, on the game's clock.
+TEST_F(SpinResultTest, TheLastSpinStartsTheCountdownToTheNextFreeOne) {
+    game::FixedClock clock(game::ReferenceClock::Get().CurrTime());
+    game::ScopedClock scoped(clock);
+    game::PlayerSave& record = spins->PlayerSave();
+    record.spins = 1;
+    spins->OnSpinsUpdated.Raise();
+    EXPECT_EQ(TextOf("Canvas/TimerText"), "You have 1 spin");
+    Show({"none", "Try Again", 0});
+    game.world.Step();
+    EXPECT_EQ(TextOf("Canvas/TimerText"), "Next free spin in: 00:30:00");
+    EXPECT_FALSE(Find("SpinWheel", "Canvas/SpinButton")->ActiveSelf());
+    clock.SetCurrTime(clock.CurrTime().AddSeconds(29 * 60 + 1));
+    game.world.Step();
+    EXPECT_EQ(TextOf("Canvas/TimerText"), "Next free spin in: 00:00:59");
+    clock.SetCurrTime(clock.CurrTime().AddSeconds(60));
+    game.world.Step(2);
+    EXPECT_EQ(record.spins, 1);
+    EXPECT_EQ(TextOf("Canvas/TimerText"), "You have 1 spin");
+    EXPECT_TRUE(Find("SpinWheel", "Canvas/SpinButton")->ActiveSelf());
 }
 
 }  // namespace

@@ -124,3 +124,24 @@ TEST(ShippedPopupsTest, EveryPopupCanBeLeftByItsButtonsOrTheBackKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Try again" on the no-connection popup restarts the app, and the start-up gate runs again.
+TEST(ShippedPopupsTest, TryAgainRestartsTheBootAndTheGateRunsAgain) {
+    testing_support::ShippedGame game;
+    game.emulator.SetFault({{"prefix", "/GetTime"}, {"status", 503}, {"body", "down"}});
+    game.world.ExpectError("HTTP status 503");
+    ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("NoConnectionPopup"); }));
+    game.world.Step(3);
+    game.emulator.SetFault({{"prefix", "/GetTime"}});  // the connection is back
+    engine::Scene* popup = game.world.GetEngine().Scenes().GetSceneByName("NoConnectionPopup");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(
+        popup->Find("Canvas/Panel/ReconnectButton")->GetComponent<engine::Button>()->Click());
+    ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("MainMenu"); }));
+    EXPECT_FALSE(game.SceneLoaded("NoConnectionPopup"));
+    EXPECT_EQ(game::GameManager::Instance()->CurrAppState(), game::AppState::Valid);
+}
+
+}  // namespace

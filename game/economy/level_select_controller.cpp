@@ -1,0 +1,85 @@
+#include "game/economy/level_select_controller.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/reflect.h"
+#include "game/economy/level_item_controller.h"
+#include "game/gameplay/level_data.h"
+#include "game/gameplay/level_manager.h"
+
+namespace game {
+
+void LevelSelectController::Register(engine::Registry& r) {
+    engine::RegisterComponent<LevelSelectController>(r, "LevelSelectController")
+        .Field("levelItemPrefab", &LevelSelectController::levelItemPrefab)
+        .Field("nextBtn", &LevelSelectController::nextBtn)
+        .Field("prevBtn", &LevelSelectController::prevBtn)
+        .Field("levelItemArea", &LevelSelectController::levelItemArea)
+        .Field("headerText", &LevelSelectController::headerText)
+        .Method("SelectArea", &LevelSelectController::SelectArea);
+}
+
+void LevelSelectController::Start() {
+    const LevelManager* manager = LevelManager::Instance();
+    if (!manager) return;
+    levels.clear();
+    areas.clear();
+    const LevelDatabase* table = manager->Levels();
+    if (!table) return;
+    for (const LevelData& level : table->data) {
+        levels.push_back(&level);
+        if (std::find(areas.begin(), areas.end(), level.Area()) == areas.end())
+            areas.push_back(level.Area());
+    }
+    SpawnLevels();
+}
+
+void LevelSelectController::SpawnLevels() {
+    for (const auto& item : instantiatedItems) {
+        if (engine::SceneObject* row = item.Get()) engine::Engine::Current().Destroy(row);
+    }
+    instantiatedItems.clear();
+    const LevelManager* manager = LevelManager::Instance();
+    const bool byArea = manager && manager->UseAreaSystem() && !areas.empty();
+    if (byArea) {
+        const std::string& area = areas[static_cast<size_t>(currAreaIndex)];
+        for (const LevelData* level : levels) {
+            if (level->Area() == area) SpawnLevelItem(*level);
+        }
+        if (engine::Text* header = headerText.Get()) header->SetText(area);
+    } else {
+        for (const LevelData* level : levels) SpawnLevelItem(*level);
+        if (engine::Text* header = headerText.Get()) header->SetText("Select Level");
+    }
+    DisableTransitionButton();
+}
+
+void LevelSelectController::SpawnLevelItem(const LevelData& data) {
+    engine::SceneObject* row =
+        engine::Engine::Current().Instantiate(levelItemPrefab, levelItemArea.Get());
+    if (!row) return;
+    if (auto* item = row->GetComponent<LevelItemController>()) item->Initialize(data);
+    instantiatedItems.emplace_back(row);
+}
+
+void LevelSelectController::DisableTransitionButton() {
+    const int count = static_cast<int>(areas.size());
+    // Faded as well as switched off, so the player sees there is nothing that way.
+    auto set = [](const engine::Ref<engine::Button>& ref, bool on) {
+        engine::Button* button = ref.Get();
+        if (!button) return;
+        button->SetEnabled(on);
+        if (auto* image = button->GetComponent<engine::Image>()) image->color.a = on ? 1.0f : 0.35f;
+    };
+    set(nextBtn, currAreaIndex < count - 1);
+    set(prevBtn, currAreaIndex > 0);
+}
+
+void LevelSelectController::SelectArea(bool isIncrement) {
+    const int count = static_cast<int>(areas.size());
+    currAreaIndex = std::clamp(currAreaIndex + (isIncrement ? 1 : -1), 0, std::max(0, count - 1));
+    SpawnLevels();
+}
+
+}  // namespace game

@@ -1,0 +1,44 @@
+#pragma once
+// The level select: the level table as rows, one area at a time when the area system is on,
+// with previous and next buttons between the areas.
+#include <string>
+#include <vector>
+
+#include "engine/button.h"
+#include "engine/component.h"
+#include "engine/prefab.h"
+#include "engine/ui.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class LevelData;
+
+class LevelSelectController : public engine::Component {
+public:
+    static void Register(engine::Registry& r);
+
+    engine::Prefab levelItemPrefab;
+    engine::Ref<engine::Button> nextBtn;
+    engine::Ref<engine::Button> prevBtn;
+    engine::Ref<engine::SceneObject> levelItemArea;
+    engine::Ref<engine::Text> headerText;
+    int currAreaIndex = 0;
+    /// Area names in order of first appearance in the level table.
+    std::vector<std::string> areas;
+    std::vector<const LevelData*> levels;
+    std::vector<engine::Ref<engine::SceneObject>> instantiatedItems;
+
+    /// Bound to the next (true) and previous (false) buttons.
+    void SelectArea(bool isIncrement);
+    void SpawnLevels();
+    void SpawnLevelItem(const LevelData& data);
+    void DisableTransitionButton();
+
+    void Start() override;
+};
+
+}  // namespace game

@@ -1,0 +1,54 @@
+#pragma once
+// The result of a level: won or lost, a retry paid in currency or by a rewarded ad, and the
+// next level.
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/ui.h"
+#include "game/ads/show_result.h"
+#include "game/core/base_manager.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class AdManager;
+class ItemData;
+
+class GameOverDisplay : public engine::Component {
+public:
+    static void Register(engine::Registry& r);
+
+    engine::Ref<engine::Text> resultText;
+    engine::Ref<engine::Text> retryCostText;
+    engine::Ref<engine::Text> nextLevelText;
+    engine::Ref<engine::Text> retryText;
+    engine::Ref<engine::SceneObject> winDisplay;
+    engine::Ref<engine::SceneObject> loseDisplay;
+    engine::Ref<engine::SceneObject> nextLevelBtn;
+    engine::Ref<engine::Image> retryCostIcon;
+    /// Buttons back to the main menu, and to the level select.
+    std::vector<engine::Ref<engine::SceneObject>> backMains;
+    std::vector<engine::Ref<engine::SceneObject>> levelSelects;
+    ManagerRef<AdManager> adManager;
+    ItemData* retryItem = nullptr;
+
+    // Bound to the screen's buttons.
+    void RetryWithCost();
+    void RetryWithAd();
+    void NextLevel();
+
+    /// A rewarded video ended: the retry happens when it was this screen's and it finished.
+    void AdRetryFinish(ShowResult result);
+
+    void OnEnable() override;
+    void Start() override;
+
+private:
+    bool retryAdRequested_ = false;  // a retry answers only the ad it asked for
+};
+
+}  // namespace game
