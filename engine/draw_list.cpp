@@ -153,6 +153,7 @@ struct CanvasWalk {
                 item.fillOrigin = image->fillOrigin;
                 item.fillClockwise = image->fillClockwise;
                 item.preserveAspect = image->preserveAspect;
+                item.pixelScale = place.canvasScale;
                 SetCorners(item, place);
                 Add(std::move(item), clip);
             } else if (auto* text = dynamic_cast<const Text*>(c.get())) {

@@ -36,6 +36,7 @@ struct DrawItem {
     bool fillClockwise = true;
     bool preserveAspect = false;
     glm::vec2 textureOffset{0.0f};
+    float pixelScale = 1;  ///< screen pixels per reference pixel (a sliced border's size)
     // Text
     std::string text;
     float fontPixels = 0;

@@ -106,7 +106,8 @@ void RegisterSprites(Registry& r) {
         .Field("labelColor", &SpriteData::labelColor)
         .Field("file", &SpriteData::file)
         .Field("pixels", &SpriteData::pixels)
-        .Field("tiled", &SpriteData::tiled);
+        .Field("tiled", &SpriteData::tiled)
+        .Field("slice", &SpriteData::slice);
     RegisterAsset<SpriteTable>(r, "SpriteTable").Field("sprites", &SpriteTable::sprites);
     RegisterComponent<SpriteRenderer>(r, "SpriteRenderer")
         .Field("sprite", &SpriteRenderer::sprite)

@@ -139,6 +139,25 @@ void RadialFill(Mesh& mesh, const Region& r, const DrawItem& item) {
     }
 }
 
+// A nine-piece picture (a panel's frame): `slice` is its border in texture pixels.
+void SlicedPieces(Mesh& mesh, const DrawItem& item, glm::vec4 slice, int texWidth, int texHeight) {
+    // Borders keep their size on screen (texture pixels times the item's pixel scale); the
+    // middle stretches. Borders wider than the item shrink together.
+    glm::vec4 screen = slice * item.pixelScale;  // left, right, top, bottom
+    const float kx = screen.x + screen.y > item.size.x ? item.size.x / (screen.x + screen.y) : 1;
+    const float ky = screen.z + screen.w > item.size.y ? item.size.y / (screen.z + screen.w) : 1;
+    screen *= glm::vec4(kx, kx, ky, ky);
+    const float w = static_cast<float>(texWidth), h = static_cast<float>(texHeight);
+    const float s[4] = {0, screen.x / item.size.x, 1 - screen.y / item.size.x, 1};
+    const float u[4] = {0, slice.x / w, 1 - slice.y / w, 1};
+    const float t[4] = {0, screen.w / item.size.y, 1 - screen.z / item.size.y, 1};  // up
+    const float v[4] = {0, slice.w / h, 1 - slice.z / h, 1};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            mesh.Piece(s[i], s[i + 1], t[j], t[j + 1], u[i], u[i + 1], v[j], v[j + 1]);
+    }
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, glm::ivec2 canvasSize,
@@ -325,6 +344,11 @@ void SdlRenderer::DrawSprite(const DrawItem& item) {
             break;
         case FillMethod::None:
         default: {
+            const SpriteData* data = sprites_ ? sprites_->Find(item.sprite) : nullptr;
+            if (data && data->slice != glm::vec4(0.0f) && tex.width > 0 && tex.height > 0) {
+                SlicedPieces(mesh, item, data->slice, tex.width, tex.height);
+                break;
+            }
             // A texture offset wraps: the quad shows the texture from the offset on, in up to four
             // pieces.
             const float ox = Frac(item.textureOffset.x), oy = Frac(item.textureOffset.y);

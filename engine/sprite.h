@@ -36,6 +36,9 @@ struct SpriteData {
     std::string label;       ///< a glyph the window writes over the picture
     Color labelColor{0, 0, 0, 1};
     bool tiled = false;  ///< wraps when its texture offset moves (a scrolling sky)
+    /// Border in pixels of the drawn art (left, right, top, bottom) that keeps its size while
+    /// the middle stretches: a panel's rounded corners at any panel size. 0: stretch it all.
+    glm::vec4 slice{0.0f};
     /// Set at run time by SpriteTable::SetImage; replaces the file.
     std::shared_ptr<const RgbaImage> image;
     unsigned imageVersion = 0;  ///< bumped with every new image, so the window reloads it

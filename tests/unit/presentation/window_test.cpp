@@ -340,3 +340,117 @@ TEST(ImageBytesTest, PngAndJpegBytesDecodeAndShowThroughTheirSprite) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the window draws from a turned item and from a text with an outline.
+class WindowPixelsTest : public ::testing::Test {
+protected:
+    void Shoot(std::string_view scene) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        world.AddScene("Pixels", scene);
+        world.LoadScene("Pixels");
+        std::string error;
+        auto window = engine::SdlWindow::Open(world.GetEngine(), {}, &error);
+        ASSERT_TRUE(window) << error;
+        auto* w = window.get();
+        world.GetEngine().AddSystem(std::move(window));
+        const std::string shot =
+            testing::TempDir() + "pixels_shot-" + std::to_string(::getpid()) + ".png";
+        w->RequestScreenshot(shot);
+        world.Step();
+        SDL_Surface* loaded = IMG_Load(shot.c_str());
+        ASSERT_TRUE(loaded);
+        image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        std::filesystem::remove(shot);
+    }
+    ~WindowPixelsTest() override {
+        if (image) SDL_FreeSurface(image);
+    }
+    // Pixels of a colour in a box of window pixels (y down).
+    int Count(SDL_Rect box, int r, int g, int b) const {
+        int n = 0;
+        for (int y = box.y; y < box.y + box.h; ++y) {
+            for (int x = box.x; x < box.x + box.w; ++x) {
+                const auto* p = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * 4;
+                n += std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40;
+            }
+        }
+        return n;
+    }
+    testing_support::TestWorld world;
+    SDL_Surface* image = nullptr;
+};
+
+TEST_F(WindowPixelsTest, TurnedBarIsDrawnTurned) {
+    // 600 x 40 canvas pixels, turned upright: in the half-size window 20 wide and 300 tall.
+    Shoot(
+        R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Bar", "rect": { "size": [600, 40] }, "rotation": [0, 0, 90], "components": [
+            { "type": "Image", "color": "#FF0000" } ] } ] } ] })");
+    EXPECT_GT(Count({265, 340, 10, 10}, 255, 0, 0), 90);  // above the centre: the bar
+    EXPECT_EQ(Count({380, 475, 10, 10}, 255, 0, 0), 0);   // where the unturned bar would be
+}
+
+TEST_F(WindowPixelsTest, OutlineRingsTheGlyphs) {
+    Shoot(
+        R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Back", "rect": { "stretch": true }, "components": [ { "type": "Image" } ] },
+        { "name": "Outlined", "rect": { "anchor": [0.5, 0.3], "size": [1000, 160] }, "components": [
+            { "type": "Text", "text": "Go", "fontSize": 120, "bold": true, "color": "#000000",
+              "outlineWidth": 8, "outlineColor": "#FF0000" } ] },
+        { "name": "Plain", "rect": { "anchor": [0.5, 0.1], "size": [1000, 160] }, "components": [
+            { "type": "Text", "text": "Go", "fontSize": 120, "bold": true, "color": "#000000" } ] } ] } ] })");
+    EXPECT_GT(Count({200, 630, 140, 60}, 255, 0, 0), 200);  // the red outline
+    EXPECT_GT(Count({200, 630, 140, 60}, 0, 0, 0), 200);    // over the glyphs, not instead
+    EXPECT_EQ(Count({200, 820, 140, 60}, 255, 0, 0), 0);
+    EXPECT_GT(Count({200, 820, 140, 60}, 0, 0, 0), 200);
+}
+
+}  // namespace
+
+namespace {
+
+// A 64-pixel SVG frame with a 16-pixel red border, drawn 600 x 200 canvas pixels: sliced, its
+// border keeps 16 pixels (8 in the half-size window); stretched, it would be 150 wide.
+TEST_F(WindowPixelsTest, SlicedSvgKeepsItsBorderAtAnySize) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const std::filesystem::path root =
+        testing::TempDir() + "sliced_art-" + std::to_string(::getpid());
+    std::filesystem::create_directories(root / "art");
+    std::ofstream(root / "art/frame.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">)"
+        << R"(<rect width="32" height="32" fill="#FF0000"/>)"
+        << R"(<rect x="8" y="8" width="16" height="16" fill="#FFFFFF"/></svg>)";
+    world.AddAsset("sprites", R"({ "type": "SpriteTable", "sprites": [
+        { "id": "frame", "file": "art/frame.svg", "pixels": [64, 64], "slice": [16, 16, 16, 16] },
+        { "id": "stretched", "file": "art/frame.svg", "pixels": [64, 64] } ] })");
+    world.AddScene(
+        "Frames",
+        R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Sliced", "rect": { "anchor": [0.5, 0.75], "size": [600, 200] }, "components": [ { "type": "Image", "sprite": "frame" } ] },
+        { "name": "Stretched", "rect": { "anchor": [0.5, 0.25], "size": [600, 200] }, "components": [ { "type": "Image", "sprite": "stretched" } ] } ] } ] })");
+    world.LoadScene("Frames");
+    engine::WindowConfig config;
+    config.assetsFolder = root;
+    std::string error;
+    auto window = engine::SdlWindow::Open(world.GetEngine(), config, &error);
+    ASSERT_TRUE(window) << error;
+    auto* w = window.get();
+    world.GetEngine().AddSystem(std::move(window));
+    const std::string shot = (root / "shot.png").string();
+    w->RequestScreenshot(shot);
+    world.Step();
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_TRUE(loaded);
+    image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    // Both span window x 120..420; the sliced one y 190..290, the stretched one y 670..770.
+    EXPECT_GT(Count({122, 238, 4, 4}, 255, 0, 0), 12);      // its border
+    EXPECT_GT(Count({134, 238, 4, 4}, 255, 255, 255), 12);  // already the middle
+    EXPECT_GT(Count({134, 718, 4, 4}, 255, 0, 0), 12);      // the stretched border is wide
+    std::filesystem::remove_all(root);
+}
+
+}  // namespace
