@@ -12,7 +12,8 @@
 
 namespace devservices {
 class BackendEmulator;
-}
+class PartnerService;
+}  // namespace devservices
 
 namespace app {
 
@@ -39,6 +40,7 @@ private:
     void RunWindowFrames();
     void RunHeadlessFrames();
     bool StartNetworkServices(const std::filesystem::path& dataFolder);
+    bool StartPartnerService(const std::filesystem::path& dataFolder);
 
     Options options_;
     Config config_;
@@ -47,6 +49,7 @@ private:
 
     std::unique_ptr<platform::FileLock> dataFolderLock_;
     std::unique_ptr<devservices::BackendEmulator> backendStandIn_;  // when no backend is configured
+    std::unique_ptr<devservices::PartnerService> partnerStandIn_;   // when no partner is configured
     std::unique_ptr<engine::Engine> engine_;
     std::shared_ptr<engine::ConsoleSink> console_;
     std::shared_ptr<engine::FileSink> logFile_;
