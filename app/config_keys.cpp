@@ -17,6 +17,8 @@ const std::vector<ConfigKey>& KnownConfigKeys() {
         {"urlOpener"},
         {"termsUrl"},
         {"privacyUrl"},
+        {"developer"},
+        K::Number("screenDpi", 1, 2000),
         {"partner"},
         {"partner.baseUrl"},
         {"partner.key"},

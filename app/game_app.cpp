@@ -8,12 +8,14 @@
 
 #include "app/autoplay_bot.h"
 #include "app/config_keys.h"
+#include "app/developer_settings.h"
 #include "app/launcher_config.h"
 #include "app/level_launcher.h"
 #include "app/partner_settings.h"
 #include "app/save_tools.h"
 #include "app/state_gameplay.h"
 #include "app/state_partner.h"
+#include "app/state_screens.h"
 #include "app/state_settings.h"
 #include "app/state_ui.h"
 #include "app/state_wheel.h"
@@ -129,6 +131,10 @@ bool GameApp::Init() {
     ec.dataFolder = dataFolder;
     ec.seed = options_.seedGiven ? options_.seed : std::random_device{}();
     ec.realClock = !options_.headless;
+    if (!ConfigureDeveloper(config_, ec, &error)) {
+        engine::Log::Error("The configuration cannot be used: {}", error);
+        return false;
+    }
     engine_ = std::make_unique<engine::Engine>(ec);
     engine::Log::Info("Gale Run starting: data in {}, seed {}", dataFolder.string(), ec.seed);
 
@@ -311,6 +317,7 @@ platform::Json GameApp::DescribeState() {
     DescribeGameplay(e, state);
     DescribePartner(e, state);
     DescribeSettings(e, state);
+    DescribeScreens(state);
     return state;
 }
 

@@ -20,7 +20,10 @@ constexpr double kTimeEpsilon = 1e-6;
 
 }  // namespace
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)), screenSize_(config_.screenSize) {
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      screenSize_(config_.screenSize),
+      display_{config_.screenSize, config_.screenDpi} {
     previous_ = g_current;
     g_current = this;
     Random::Global().Seed(config_.seed);

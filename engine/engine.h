@@ -42,6 +42,13 @@ public:
     virtual void Render(Engine&) {}
 };
 
+/// The physical display the game shows on: its size in pixels and its density. The window
+/// reports its own; headless runs keep the canvas size and the configured density.
+struct DisplayInfo {
+    glm::ivec2 pixels{1080, 1920};
+    float dpi = 440;
+};
+
 struct EngineConfig {
     std::filesystem::path assetsFolder;  ///< empty: content is added by hand (tests)
     std::filesystem::path dataFolder;    ///< empty: the settings store is kept in memory only
@@ -50,6 +57,7 @@ struct EngineConfig {
     float maximumDeltaTime = 1.0f / 3.0f;  ///< longer frames are cut to this
     bool realClock = false;                ///< realtimeSinceStartup from the wall clock
     glm::ivec2 screenSize{1080, 1920};     ///< pixels
+    float screenDpi = 440;                 ///< the display's density when no window says
     double sceneBuildSeconds = 0.002;      ///< time an async load may build for per frame
     int sceneBuildBudget = 0;              ///< and at most this many objects (0: no limit)
     bool builtinSystems = true;            ///< physics, UI pointer handling, tweens, audio recorder
@@ -76,6 +84,8 @@ public:
     const EngineConfig& Config() const { return config_; }
     glm::ivec2 ScreenSize() const { return screenSize_; }
     void SetScreenSize(glm::ivec2 size) { screenSize_ = size; }
+    const DisplayInfo& Display() const { return display_; }
+    void SetDisplay(DisplayInfo display) { display_ = display; }
 
     /// Loads content from the configured assets folder; the errors, empty when all is well.
     std::vector<std::string> LoadContent();
@@ -105,6 +115,10 @@ public:
     void SetFocus(bool hasFocus);
     bool HasFocus() const { return hasFocus_; }
 
+    /// Who takes a script's screenshots (the window); empty: a screenshot fails the script.
+    void SetScreenshotTaker(std::function<bool(const std::string& file, std::string* why)> taker) {
+        scriptHost_.screenshot = std::move(taker);
+    }
     /// Plays a timed script of input events (see input.h).
     void SetInputScript(InputScript script) { script_ = std::move(script); }
     /// Why the input script failed (it then ended the run); empty while all is well.
@@ -177,6 +191,7 @@ private:
     RoutineScheduler routines_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     glm::ivec2 screenSize_;
+    DisplayInfo display_;
     std::vector<Component*> updateList_;
     size_t updateHoles_ = 0;
     std::vector<Ref<Component>> pendingStart_;

@@ -168,8 +168,9 @@ std::optional<std::string> InputScript::ParseEvent(const platform::Json& e,
                                                    const std::string& where) {
     auto fail = [](std::string why) -> std::optional<std::string> { return why; };
     static const std::set<std::string, std::less<>> kActions = {
-        "press", "move", "release", "tap",  "drag",      "key",        "keyDown",   "keyUp",
-        "axis",  "back", "focus",   "quit", "waitScene", "touchBegin", "touchMove", "touchEnd"};
+        "press",     "move",       "release",   "tap",      "drag",      "key",
+        "keyDown",   "keyUp",      "axis",      "back",     "focus",     "quit",
+        "waitScene", "touchBegin", "touchMove", "touchEnd", "screenshot"};
     if (!e.is_object()) return fail(where + ": needs \"do\"");
     Event ev;
     if (e.contains("do") && e["do"].is_string()) {
@@ -241,6 +242,10 @@ std::optional<std::string> InputScript::ParseEvent(const platform::Json& e,
         if (!e.contains("focus") || !e["focus"].is_boolean())
             return fail(where + ": \"focus\" is true or false");
         ev.focus = e["focus"].get<bool>();
+    }
+    if (ev.action == "screenshot") {
+        ev.target = e.value("file", std::string());
+        if (ev.target.empty()) return fail(where + ": a screenshot needs the \"file\" to write");
     }
     if (ev.action == "waitScene") {
         ev.target = e.value("scene", std::string());
@@ -333,6 +338,12 @@ bool InputScript::Run(const Event& e, double now, Input& input, const Host& host
         input.TouchEnd(e.finger, e.position);
     } else if (e.action == "quit") {
         out.quit = true;
+    } else if (e.action == "screenshot") {
+        std::string why = "there is no window to take it from";
+        if (!host.screenshot || !host.screenshot(e.target, &why)) {
+            out.error = "screenshot \"" + e.target + "\": " + why;
+            return false;
+        }
     }
     return true;
 }

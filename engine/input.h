@@ -90,6 +90,7 @@ private:
 ///     { "at": 4.5, "focus": false },                        (the app loses focus; true regains it)
 ///     { "at": 5.0, "do": "touchBegin", "finger": 0, "x": 1, "y": 2 }, touchMove, touchEnd,
 ///     { "do": "waitScene", "scene": "GameOver", "timeout": 30 },
+///     { "at": 1.0, "do": "screenshot", "file": "shots/menu.png" },   (needs the window)
 ///     { "at": 1.0, "do": "quit" } ]
 /// Points are canvas pixels with the origin at the bottom left, y up. "at" is seconds of
 /// unscaled game time; after a "waitScene" it counts from the frame the scene was found
@@ -98,7 +99,8 @@ private:
 /// there the next frame. A "drag" presses at "from", moves a little every frame and releases
 /// at "to" once "duration" seconds have passed. A tap on an object that is not on screen, or a
 /// scene not loaded within its "timeout" (seconds, default 30), fails the script: the run ends
-/// with that error.
+/// with that error. A "screenshot" writes a PNG of the next frame the window draws and, beside
+/// it (FILE.texts.json), the texts drawn in it with their boxes; without a window it fails.
 class InputScript {
 public:
     struct Event {
@@ -110,7 +112,7 @@ public:
         std::string axis;
         std::optional<float> value;
         int finger = 0;
-        std::string target;  ///< tap: scene path; waitScene: the scene's name
+        std::string target;  ///< tap: scene path; waitScene: the scene's name; screenshot: file
         glm::vec2 to{0.0f};  ///< drag: the end point ("from" is `position`)
         double duration = 0;
         bool focus = true;
@@ -123,6 +125,8 @@ public:
         std::function<std::optional<glm::vec2>(std::string_view path, std::string* why)> centreOf;
         std::function<bool(std::string_view scene)> sceneLoaded;
         std::function<void(bool hasFocus)> setFocus;
+        /// Writes a picture of the next frame to a file; false and a reason when it cannot.
+        std::function<bool(const std::string& file, std::string* why)> screenshot;
     };
 
     struct Outcome {

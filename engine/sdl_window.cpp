@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/draw_list.h"
 #include "engine/log.h"
 #include "engine/sdl_renderer.h"
 #include "engine/sprite.h"
+#include "platform/files.h"
 
 namespace engine {
 namespace {
@@ -45,6 +48,22 @@ Key KeyOf(SDL_Scancode code) {
     }
 }
 
+// The texts of a drawn frame with their boxes in canvas pixels, y down as in the picture.
+std::string TextsOf(const DrawList& list, glm::ivec2 canvas) {
+    nlohmann::ordered_json texts = nlohmann::ordered_json::array();
+    for (const DrawItem& item : list) {
+        if (item.kind != DrawItem::Kind::Text || item.text.empty()) continue;
+        const ScreenRect box = item.Bounds();
+        texts.push_back({{"text", item.text},
+                         {"box", {box.min.x, canvas.y - box.Max().y, box.size.x, box.size.y}},
+                         {"color", {item.color.r, item.color.g, item.color.b, item.color.a}},
+                         {"fontPixels", item.fontPixels},
+                         {"bold", item.bold}});
+    }
+    return nlohmann::ordered_json{{"canvas", {canvas.x, canvas.y}}, {"texts", texts}}.dump(1) +
+           "\n";
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(Engine& engine, const WindowConfig& config,
@@ -73,13 +92,34 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(Engine& engine, const WindowConfig& c
         w->draw_->SetSprites(sprites);
         w->spritesConnected_ = true;
     }
+    w->ReportDisplay(engine);
+    w->engine_ = &engine;
+    engine.SetScreenshotTaker([raw = w.get()](const std::string& file, std::string*) {
+        raw->RequestScreenshot(file, true);
+        return true;
+    });
     SDL_RendererInfo info;
     SDL_GetRendererInfo(w->renderer_, &info);
     Log::Info("Window open: {0} x {1}, renderer {2}", config.size.x, config.size.y, info.name);
     return w;
 }
 
+void SdlWindow::ReportDisplay(Engine& engine) const {
+    DisplayInfo display = engine.Display();
+    int w = 0;
+    int h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0)
+        display.pixels = {w, h};
+    // Some displays (a virtual one, say) know no density: the configured one stays.
+    float dpi = 0;
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (index >= 0 && SDL_GetDisplayDPI(index, &dpi, nullptr, nullptr) == 0 && dpi > 0)
+        display.dpi = dpi;
+    engine.SetDisplay(display);
+}
+
 SdlWindow::~SdlWindow() {
+    if (engine_) engine_->SetScreenshotTaker(nullptr);
     draw_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -100,8 +140,10 @@ void SdlWindow::HandleEvent(Engine& engine, const SDL_Event& e) {
             else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                      e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                      e.window.event == SDL_WINDOWEVENT_SHOWN ||
-                     e.window.event == SDL_WINDOWEVENT_RESTORED)
+                     e.window.event == SDL_WINDOWEVENT_RESTORED) {
                 stale_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) ReportDisplay(engine);
+            }
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
@@ -181,9 +223,12 @@ void SdlWindow::Render(Engine& engine) {
     ++framesDrawn_;
     if (screenshot_) {
         std::string error;
-        if (draw_->SaveScreenshot(*screenshot_, &error))
+        if (draw_->SaveScreenshot(*screenshot_, &error)) {
             Log::Info("Screenshot written: {0}", screenshot_->string());
-        else
+            const std::filesystem::path texts = screenshot_->string() + ".texts.json";
+            if (screenshotTexts_ && !platform::AtomicWriteFile(texts, TextsOf(shown_, canvas_)))
+                Log::Error("The screenshot's texts {0} could not be written", texts.string());
+        } else
             Log::Error("The screenshot {0} could not be written: {1}", screenshot_->string(),
                        error);
         screenshot_.reset();

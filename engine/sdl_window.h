@@ -38,8 +38,12 @@ public:
     void BeginFrame(Engine& engine) override;
     void Render(Engine& engine) override;
 
-    /// Writes a PNG of the window after the next frame is drawn.
-    void RequestScreenshot(std::filesystem::path file) { screenshot_ = std::move(file); }
+    /// Writes a PNG of the window after the next frame is drawn; `withTexts` also writes the
+    /// texts drawn in it, with their boxes, to FILE.texts.json (a check needs no OCR).
+    void RequestScreenshot(std::filesystem::path file, bool withTexts = false) {
+        screenshot_ = std::move(file);
+        screenshotTexts_ = withTexts;
+    }
     /// True once a requested screenshot has been written (or failed, with a log line).
     bool ScreenshotDone() const { return !screenshot_ && screenshotTaken_; }
     /// Frames drawn and presented so far (frames whose picture did not change are not).
@@ -49,6 +53,8 @@ public:
 private:
     SdlWindow() = default;
     void HandleEvent(Engine& engine, const SDL_Event& e);
+    /// Tells the engine the window's pixel size and its display's density.
+    void ReportDisplay(Engine& engine) const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -56,6 +62,8 @@ private:
     glm::ivec2 canvas_{1080, 1920};
     std::optional<std::filesystem::path> screenshot_;
     bool screenshotTaken_ = false;
+    bool screenshotTexts_ = false;
+    Engine* engine_ = nullptr;  ///< whose script screenshots this window takes
     bool spritesConnected_ = false;
     DrawList shown_;            ///< what the window shows now
     unsigned shownImages_ = 0;  ///< the sprite table's image versions when it was drawn

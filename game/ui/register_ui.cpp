@@ -2,6 +2,10 @@
 
 #include "game/ui/add_as_back_button.h"
 #include "game/ui/button_func.h"
+#include "game/ui/debug_button_func.h"
+#include "game/ui/debug_display_func.h"
+#include "game/ui/developer_content.h"
+#include "game/ui/pause_panel.h"
 #include "game/ui/popup_controllers.h"
 #include "game/ui/settings_controller.h"
 #include "game/ui/toggler.h"
@@ -16,6 +20,10 @@ void RegisterUiTypes(engine::Registry& r) {
     RatingController::Register(r);
     MessagePopupController::Register(r);
     NoConnectController::Register(r);
+    PausePanel::Register(r);
+    DeveloperContent::Register(r);
+    DebugButtonFunc::Register(r);
+    DebugDisplayFunc::Register(r);
 }
 
 }  // namespace game

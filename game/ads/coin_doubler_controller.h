@@ -1,0 +1,41 @@
+#pragma once
+// The coin boost offer: each rewarded video watched raises the currency manager's coin
+// multiplier by one step, up to its maximum. It listens to every rewarded video that finishes
+// while it is open, whoever started it.
+#include "engine/button.h"
+#include "engine/component.h"
+#include "engine/ui.h"
+#include "game/ads/show_result.h"
+#include "game/core/base_manager.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class AdManager;
+class CurrencyManager;
+
+class CoinDoublerController : public engine::Component {
+public:
+    static void Register(engine::Registry& r);
+
+    engine::Ref<engine::Text> nextMultiText;
+    engine::Ref<engine::Text> currMultiText;
+    engine::Ref<engine::Button> addMultiButton;
+
+    /// Bound to the offer's button: a rewarded video, whatever the cooldown.
+    void AddMultiByAd();
+    void OnAdFinished(ShowResult result);
+    void SetMultiplierDisplay();
+
+    void OnEnable() override;
+    void Start() override;
+
+private:
+    ManagerRef<CurrencyManager> currencyManager;
+    ManagerRef<AdManager> adManager;
+};
+
+}  // namespace game

@@ -1,0 +1,22 @@
+#pragma once
+// The debug panel's read-outs: the display's size and density, and the Tavlo account.
+#include "engine/component.h"
+#include "engine/ui.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class DebugDisplayFunc : public engine::Component {
+public:
+    static void Register(engine::Registry& r);
+
+    engine::Ref<engine::Text> screenDetails;
+    engine::Ref<engine::Text> tvlID;
+
+    void Start() override;
+};
+
+}  // namespace game

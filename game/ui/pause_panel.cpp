@@ -1,0 +1,31 @@
+#include "game/ui/pause_panel.h"
+
+#include "engine/engine.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
+
+namespace game {
+
+void PausePanel::Register(engine::Registry& r) {
+    engine::RegisterComponent<PausePanel>(r, "PausePanel")
+        .Method("Open", &PausePanel::Open)
+        .Method("Close", &PausePanel::Close);
+}
+
+void PausePanel::Open() {
+    GetObject().SetActive(true);
+}
+
+void PausePanel::Close() {
+    GetObject().SetActive(false);
+}
+
+void PausePanel::OnEnable() {
+    engine::GetTime().timeScale = 0;
+}
+
+void PausePanel::OnDisable() {
+    engine::GetTime().timeScale = 1;
+}
+
+}  // namespace game

@@ -1,0 +1,158 @@
+// The testers' debug panel as it ships: there only with the developer setting, opened from the
+// settings screen, its actions tapped as a tester would and followed by their log lines.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/button.h"
+#include "engine/draw_list.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "game/ads/ad_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/save_manager.h"
+#include "game/core/scene_controller.h"
+#include "game/economy/currency_manager.h"
+#include "game/rewards/tvl_manager.h"
+#include "game/spinwheel/spin_wheel_manager.h"
+#include "game/ui/debug_button_func.h"
+#include "game/ui/developer_content.h"
+#include "tests/support/shipped_game.h"
+
+namespace {
+
+constexpr const char* kActions = "Canvas/DebugPanel/Panel/Actions/";
+
+struct DeveloperSetting {
+    explicit DeveloperSetting(bool on) { game::DeveloperContent::enabled = on; }
+    ~DeveloperSetting() { game::DeveloperContent::enabled = false; }
+};
+
+// The shipped game at its main menu with the settings screen open.
+struct SettingsOpen {
+    explicit SettingsOpen(bool developer) : setting(developer) {
+        EXPECT_TRUE(game.StepUntil([&] { return game.SceneLoaded("MainMenu"); }));
+        Open("Settings");
+    }
+    engine::Engine& GetEngine() { return game.world.GetEngine(); }
+    void Open(const char* scene) {
+        game::SceneController::Instance()->OpenSceneAsync(scene, true);
+        ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded(scene); }));
+        game.world.Step(2);
+    }
+    engine::SceneObject* Find(const char* scene, const std::string& path) {
+        engine::Scene* s = GetEngine().Scenes().GetSceneByName(scene);
+        return s ? s->Find(path) : nullptr;
+    }
+    bool Tap(const char* scene, const std::string& path) {
+        engine::SceneObject* o = Find(scene, path);
+        EXPECT_NE(o, nullptr) << path;
+        const bool took = o && o->GetComponent<engine::Button>()->Click();
+        game.world.Step(3);
+        return took;
+    }
+    bool Shows(const std::string& text) {
+        const auto texts = engine::VisibleTexts(engine::BuildDrawList(GetEngine()));
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    void OpenPanel() {
+        ASSERT_TRUE(Tap("Settings", "Canvas/Panel/DeveloperSlot/DebugButton"));
+        ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("DebugPanel"); }));
+        game.world.Step(2);
+    }
+    // Taps an action and gives the info lines it logged.
+    std::vector<std::string> Act(const std::string& action) {
+        log->Clear();
+        EXPECT_TRUE(Tap("DebugPanel", kActions + action)) << action;
+        std::vector<std::string> lines;
+        for (const auto& line : log->Lines()) {
+            if (line.level == engine::LogLevel::Info) lines.push_back(line.text);
+        }
+        return lines;
+    }
+    int Balance(game::CurrencyType type) {
+        return game::CurrencyManager::Instance()->GetCurrency(type);
+    }
+
+    DeveloperSetting setting;
+    testing_support::ShippedGame game;
+    std::shared_ptr<engine::CaptureSink> log = std::make_shared<engine::CaptureSink>();
+    engine::ScopedLogSink capture{log};
+};
+
+TEST(DebugPanelTest, WithoutTheDeveloperSettingNoneOfItExists) {
+    SettingsOpen s(false);
+    EXPECT_FALSE(s.Shows("Debug"));
+    EXPECT_EQ(s.Find("Settings", "Canvas/Panel/DeveloperSlot")->Children().size(), 0u);
+    // Not even when its scene is opened by name.
+    s.Open("DebugPanel");
+    EXPECT_EQ(s.GetEngine().FindObjectOfType<game::DebugButtonFunc>(), nullptr);
+    EXPECT_EQ(s.Find("DebugPanel", "Canvas")->Children().size(), 0u);
+}
+
+TEST(DebugPanelTest, OpensFromTheSettingsAndShowsTheDisplayAndTheAccount) {
+    SettingsOpen s(true);
+    ASSERT_TRUE(s.Shows("Debug"));
+    s.OpenPanel();
+    EXPECT_TRUE(s.Shows("W:1080 H:1920 DPI:440")) << "headless: the canvas and the set density";
+    EXPECT_TRUE(s.Shows("none")) << "not logged in to Tavlo";
+    s.Tap("DebugPanel", "Canvas/DebugPanel/Panel/CloseButton");
+    EXPECT_TRUE(s.game.StepUntil([&] { return !s.game.SceneLoaded("DebugPanel"); }));
+    EXPECT_TRUE(s.game.SceneLoaded("Settings")) << "the settings stay open beneath";
+}
+
+TEST(DebugPanelTest, EachActionChangesItsManagerAndLogsItsLine) {
+    SettingsOpen s(true);
+    s.OpenPanel();
+    using game::CurrencyType;
+    const int coins = s.Balance(CurrencyType::coins);
+    EXPECT_EQ(s.Act("AddStandardCurrency"), std::vector<std::string>{"added coins"});
+    EXPECT_EQ(s.Balance(CurrencyType::coins), coins + 100);
+    const int premium = s.Balance(CurrencyType::premium);
+    EXPECT_EQ(s.Act("AddPremiumCurrency"), std::vector<std::string>{"added premium"});
+    EXPECT_EQ(s.Balance(CurrencyType::premium), premium + 100);
+    EXPECT_EQ(s.Act("ClearCurrency"), std::vector<std::string>{"Cleared currency"});
+    EXPECT_EQ(s.Balance(CurrencyType::coins), 0);
+    EXPECT_EQ(s.Balance(CurrencyType::premium), 0);
+
+    const int spins = game::SaveManager::Instance()->PlayerSave().spins;
+    EXPECT_EQ(s.Act("AddSpin"), std::vector<std::string>{"Added spin"});
+    EXPECT_EQ(game::SaveManager::Instance()->PlayerSave().spins, spins + 1);
+
+    EXPECT_EQ(s.Act("ToggleAds"), std::vector<std::string>{"Ads disabled: True"});
+    EXPECT_TRUE(game::AdManager::Instance()->disableAds);
+    EXPECT_EQ(s.Act("ToggleAds"), std::vector<std::string>{"Ads disabled: False"});
+    EXPECT_EQ(s.Act("HideBannerAds"), std::vector<std::string>{"Hide banner ad"});
+    EXPECT_EQ(s.Act("ToggleSpinRewardCheat"), std::vector<std::string>{"Cheat wheel reward: True"});
+    EXPECT_TRUE(game::SpinWheelManager::Instance()->cheatReward);
+    EXPECT_EQ(s.Act("AddFakeTVL"), std::vector<std::string>{"Added Unclaimed TVL"});
+    EXPECT_EQ(game::TVLManager::Instance()->SavedTVL().Get(), 1);
+
+    const auto yesterday =
+        game::GameManager::Instance()->CurrTime().AddDays(-1).ToText().substr(0, 10);
+    const auto lines = s.Act("CheatDailyPrev");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("Changed last break " + yesterday, 0), 0u) << lines[0];
+
+    // With the pool switched off the balance answers at once: the popup tells the threshold.
+    EXPECT_EQ(s.Act("ToggleNoTVL"), std::vector<std::string>{"Test no TVL: True"});
+    s.Act("TestTVLThreshold");
+    ASSERT_TRUE(s.game.StepUntil([&] { return s.game.SceneLoaded("MessagePopup"); }));
+    s.game.world.Step(2);
+    EXPECT_TRUE(s.Shows("Debug"));
+    EXPECT_TRUE(s.Shows("Is balance above: False 5000"));
+}
+
+TEST(DebugPanelTest, ShowRatingOpensThePopupOnce) {
+    SettingsOpen s(true);
+    s.OpenPanel();
+    s.Act("ShowRating");
+    ASSERT_TRUE(s.game.StepUntil([&] { return s.game.SceneLoaded("RatingPopup"); }));
+    s.game.world.ExpectWarning("RatingPopup is already active!");
+    s.Act("ShowRating");
+    s.game.world.Step(3);
+    EXPECT_TRUE(s.game.SceneLoaded("RatingPopup"));
+}
+
+}  // namespace
