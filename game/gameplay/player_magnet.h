@@ -16,7 +16,7 @@ class Spawner;
 class PlayerMagnet : public engine::Component {
 public:
     float radius = 3.5f;
-    float pullSpeed = 9.0f;                  ///< units per second towards the player
+    float pullSpeed = 9.0f;                    ///< units per second towards the player
     engine::Ref<engine::SceneObject> display;  ///< a field drawn round the player while on
     float timeLeft = 0;
 

@@ -1,5 +1,7 @@
 // What the in-level items do (shield, magnet, slow time, the cooldown between uses) and the
 // chime that climbs over a row of good pickups, read from what is drawn and heard.
+#include "game/gameplay/item_effect.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/audio.h"
@@ -8,7 +10,6 @@
 #include "game/economy/item_data.h"
 #include "game/gameplay/health_controller.h"
 #include "game/gameplay/item_controller.h"
-#include "game/gameplay/item_effect.h"
 #include "game/gameplay/objective_controller.h"
 #include "game/gameplay/score_manager.h"
 #include "game/gameplay/spawner.h"
@@ -22,8 +23,9 @@ namespace {
 std::string Thing(const std::string& name, bool good, float x, float y, float fall = 0,
                   float lifeSpan = 0) {
     return R"({ "name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " +
-           std::to_string(y) + R"(, 0], "components": [ { "type": "CollectObjectiveController", "sprite": ")" +
-           name + R"(/Sprite", "scoreVal": 1, "currencyVal": 0, "destroySFXId": "", "lifeSpan": )" +
+           std::to_string(y) +
+           R"(, 0], "components": [ { "type": "CollectObjectiveController", "sprite": ")" + name +
+           R"(/Sprite", "scoreVal": 1, "currencyVal": 0, "destroySFXId": "", "lifeSpan": )" +
            std::to_string(lifeSpan) + R"(, "isPositive": )" + (good ? "true" : "false") +
            R"(, "direction": [0, -1, 0], "speed": [0, )" + std::to_string(fall) + R"(, 0] },
            { "type": "CircleCollider", "isTrigger": true, "radius": 0.3 } ],
@@ -43,7 +45,8 @@ constexpr const char* kPlayer = R"({ "name": "Player", "tag": "Player", "compone
         { "name": "Field", "components": [ { "type": "SpriteRenderer", "sprite": "magnetField" } ] } ] })";
 
 struct ItemEffectTest : ::testing::Test {
-    GameplayWorld game{R"([ { "id": "default", "quantity": 1 }, { "id": "guard", "quantity": 3 } ])"};
+    GameplayWorld game{
+        R"([ { "id": "default", "quantity": 1 }, { "id": "guard", "quantity": 3 } ])"};
 
     void Load(const std::string& things = "") {
         game.Load("Level1", std::string(R"({ "name": "Level", "components": [
@@ -166,7 +169,8 @@ TEST_F(ItemEffectTest, TheChimeClimbsOverARowOfPickupsAndStartsAgainOnAMissOrAHi
     engine::GetAudio().SetClips(content.GetAsset<engine::AudioClipTable>("clips"));
     game::AudioManager::Instance()->audioDatabase = content.GetAsset<game::AudioDatabase>("sounds");
     std::string things;
-    for (int i = 0; i < 6; ++i) things += Thing("Good" + std::to_string(i), true, 4, 2.0f * i) + ", ";
+    for (int i = 0; i < 6; ++i)
+        things += Thing("Good" + std::to_string(i), true, 4, 2.0f * i) + ", ";
     Load(things + Thing("Bad", false, -4, 0) + ", " + Thing("Gone", true, -4, 4, 0, 1.0f));
     auto touch = [&](const std::string& name) {
         Find(name.c_str())->GetTransform().SetPosition({0, 0, 0});
@@ -178,8 +182,10 @@ TEST_F(ItemEffectTest, TheChimeClimbsOverARowOfPickupsAndStartsAgainOnAMissOrAHi
     game.World().RunFor(1.0);  // "Gone" runs out untouched: a miss
     touch("Good5");
     std::vector<std::string> heard;
-    for (const auto& played : engine::GetAudio().Recorder()->History()) heard.push_back(played.clip);
-    EXPECT_EQ(heard, (std::vector<std::string>{"note1", "note2", "note3", "note3", "note1", "note1"}))
+    for (const auto& played : engine::GetAudio().Recorder()->History())
+        heard.push_back(played.clip);
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"note1", "note2", "note3", "note3", "note1", "note1"}))
         << "up a note each pickup, the top note held, back to the first after the hit and the miss";
 }
 
