@@ -10,7 +10,8 @@ namespace devservices {
 
 CLI::App* AddCompanionCommand(CLI::App& cli, CompanionCommand& command) {
     CLI::App* sub = cli.add_subcommand(
-        "companion", "The Tavlo app's stand-in by hand: link, unlink or break a phone's device file");
+        "companion",
+        "The Tavlo app's stand-in by hand: link, unlink or break a phone's device file");
     sub->add_option("--storage", command.storage,
                     "The phone's shared storage (the game's sharedStorageRoot)")
         ->required();
@@ -39,7 +40,9 @@ int RunCompanionCommand(const CompanionCommand& command) {
     if (command.action != "malformed") {
         const auto token = ReadAdminTokenFile(command.dataFolder);
         if (!token) {
-            std::fprintf(stderr, "galerun-services companion: no admin token in %s (is it the --data of a running galerun-services?)\n",
+            std::fprintf(stderr,
+                         "galerun-services companion: no admin token in %s (is it the --data of a "
+                         "running galerun-services?)\n",
                          AdminTokenFile(command.dataFolder).c_str());
             return 1;
         }
@@ -63,8 +66,8 @@ int RunCompanionCommand(const CompanionCommand& command) {
         return 1;
     }
     if (command.action == "unlink") {
-        std::printf("unlinked device %s\n  removed %s\n", device.empty() ? "(none)" : device.c_str(),
-                    app.DeviceFile().c_str());
+        std::printf("unlinked device %s\n  removed %s\n",
+                    device.empty() ? "(none)" : device.c_str(), app.DeviceFile().c_str());
     } else {
         std::printf("wrote a malformed device file\n  device file %s\n", app.DeviceFile().c_str());
     }

@@ -112,7 +112,8 @@ struct PartnerE2eTest : ::testing::Test {
 
 std::string Paths(const Json& requests) {
     std::string s;
-    for (const Json& r : requests) s += r["method"].get<std::string>() + " " + r["path"].get<std::string>() + "; ";
+    for (const Json& r : requests)
+        s += r["method"].get<std::string>() + " " + r["path"].get<std::string>() + "; ";
     return s;
 }
 
@@ -177,7 +178,8 @@ TEST_F(PartnerE2eTest, ARefusedRewardKeepsTheSavedTVL) {
     const auto partner = devservices::PartnerService::Start(options, &error);
     ASSERT_TRUE(partner) << error;
     // The companion links the phone by hand before the game starts.
-    devservices::CompanionApp companion({dir / "phone", partner->BaseUrl(), partner->AdminToken(), {}});
+    devservices::CompanionApp companion(
+        {dir / "phone", partner->BaseUrl(), partner->AdminToken(), {}});
     const std::string account = companion.Link({}, &error);
     ASSERT_FALSE(account.empty()) << error;
     const platform::HttpHeaders admin = {{"X-Admin-Token", partner->AdminToken()}};
@@ -216,7 +218,8 @@ TEST_F(PartnerE2eTest, ARefusedRewardKeepsTheSavedTVL) {
     EXPECT_EQ(state["player"]["claimedAccrued"], false);
     EXPECT_EQ(GetJson(partner->BaseUrl() + "/admin/ledger", admin), Json::array());
     const std::string log = platform::ReadFile(data / "logs" / "galerun.log").value_or("");
-    EXPECT_NE(log.find("[error] HTTP status 500"), std::string::npos) << "the claim's error is logged";
+    EXPECT_NE(log.find("[error] HTTP status 500"), std::string::npos)
+        << "the claim's error is logged";
     const Json cloud = CloudRecord(account);
     EXPECT_EQ(cloud["savedTVL"], kSavedTVL) << cloud.dump();
     EXPECT_EQ(cloud["claimedAccrued"], false);
