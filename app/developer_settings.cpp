@@ -28,7 +28,8 @@ bool ConfigureDeveloper(const Config& config, engine::EngineConfig& engineConfig
         developer = text == "1";
     }
     game::DeveloperContent::enabled = developer;
-    if (developer) engine::Log::Info("Developer tools are on: the settings screen has a debug panel");
+    if (developer)
+        engine::Log::Info("Developer tools are on: the settings screen has a debug panel");
 
     if (config.values.contains("screenDpi")) {
         // The range is checked with the other known keys.

@@ -31,8 +31,7 @@ void NoAdPopupController::DisableAd() {
         ads->HideBannerAd(true);
     }
     AudioManager::ButtonSFX("test");
-    if (SceneController* scenes = SceneController::Instance())
-        scenes->CloseSceneAsync("NoAdPopup");
+    if (SceneController* scenes = SceneController::Instance()) scenes->CloseSceneAsync("NoAdPopup");
 }
 
 }  // namespace game

@@ -1,7 +1,8 @@
 #include "game/ui/debug_display_func.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "engine/engine.h"
 #include "engine/reflect.h"

@@ -18,7 +18,7 @@ public:
     /// Set once at start-up by the app; off by default.
     static inline bool enabled = false;
 
-    engine::Prefab content;                  ///< made under `parent` when the setting is on
+    engine::Prefab content;                   ///< made under `parent` when the setting is on
     engine::Ref<engine::SceneObject> parent;  ///< this object when unset
 
     void Start() override;

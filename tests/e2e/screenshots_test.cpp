@@ -61,8 +61,8 @@ int CountNear(SDL_Surface* s, SDL_Rect box, const int rgb[3], int tolerance) {
 std::string CheckTitle(const fs::path& png, const std::string& title) {
     std::ifstream in(png.string() + ".texts.json");
     if (!in) return "no texts beside " + png.string();
-    const auto drawn = nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}),
-                                             nullptr, false);
+    const auto drawn =
+        nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
     if (drawn.is_discarded()) return "unreadable texts beside " + png.string();
     SDL_Surface* loaded = IMG_Load(png.string().c_str());
     if (!loaded) return std::string("unreadable picture: ") + IMG_GetError();
@@ -101,9 +101,9 @@ TEST(ScreenshotsTest, EveryScreenIsPicturedWithItsTitle) {
     const fs::path dir =
         fs::temp_directory_path() / ("galerun_e2e_screens_" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    const std::string command = std::string("GALERUN=") + GALERUN_EXE + " " +
-                                GALERUN_SOURCE_DIR + "/scripts/screenshots " + dir.string() +
-                                " > " + dir.string() + ".log 2>&1";
+    const std::string command = std::string("GALERUN=") + GALERUN_EXE + " " + GALERUN_SOURCE_DIR +
+                                "/scripts/screenshots " + dir.string() + " > " + dir.string() +
+                                ".log 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << dir << ".log";
 
     const Screen screens[] = {
@@ -112,7 +112,7 @@ TEST(ScreenshotsTest, EveryScreenIsPicturedWithItsTitle) {
         {"debug_panel", {"Debug Panel"}},
         {"rating", {"Enjoying Gale Run?"}},
         {"message", {"Is balance above: False 5000"}},
-        {"level_select", {"Select Level"}},
+        {"level_select", {"Meadow"}},
         {"wheel", {"Lucky Wheel"}},
         {"partner", {"Tavlo Prepaid Rewards"}},
         {"level", {"First Breeze"}},

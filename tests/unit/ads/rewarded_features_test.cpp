@@ -31,10 +31,11 @@ struct LevelGame {
         EXPECT_TRUE(game.StepUntil([&] { return game.SceneLoaded("MainMenu"); }));
         StartLevel();
     }
-    void StartLevel() {
-        game::LevelManager::Instance()->SetCurrLevel(0);
+    void StartLevel(int id = 0) {
+        game::LevelManager::Instance()->SetCurrLevel(id);
         game::LevelManager::Instance()->RetryLevel();
-        EXPECT_TRUE(game.StepUntil([&] { return game.SceneLoaded("Level0"); }));
+        const std::string scene = "Level" + std::to_string(id);
+        EXPECT_TRUE(game.StepUntil([&] { return game.SceneLoaded(scene.c_str()); }));
         game.world.Step(3);
     }
     engine::Engine& GetEngine() { return game.world.GetEngine(); }
@@ -154,10 +155,10 @@ TEST(NoAdPopupTest, TurningAdsOffHidesTheBannerAndEveryVideoOfferForTheRun) {
     EXPECT_FALSE(g.Sdk().Banner().has_value());
 
     // The next level offers neither ads' removal nor a video boost.
-    g.StartLevel();
-    EXPECT_FALSE(g.Find("Level0", "Canvas/NoAdButton").ActiveInHierarchy());
-    g.Tap("Level0", "Canvas/BoostButton");
-    EXPECT_FALSE(g.Find("Level0", "Canvas/Doubler").ActiveInHierarchy())
+    g.StartLevel(1);
+    EXPECT_FALSE(g.Find("Level1", "Canvas/NoAdButton").ActiveInHierarchy());
+    g.Tap("Level1", "Canvas/BoostButton");
+    EXPECT_FALSE(g.Find("Level1", "Canvas/Doubler").ActiveInHierarchy())
         << "no video to offer: the boost hides itself";
 }
 
