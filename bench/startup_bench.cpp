@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
         return GameToFirstFrame(argv[2], argc >= 4);
     const int starts = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 20;
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const fs::path data = fs::temp_directory_path() / ("galerun_startup_" + std::to_string(getpid()));
+    const fs::path data =
+        fs::temp_directory_path() / ("galerun_startup_" + std::to_string(getpid()));
     fs::create_directories(data);
     // Once to create the player and print the libraries; the starts measured find the saves.
     if (Measure({self, "--probe-game", data.string()}, 1).wallMs <= 0) return 1;
