@@ -1,14 +1,14 @@
-#include "engine/sdl_window.h"
+#include "engine/internal/sdl_window.h"
 
 #include <SDL.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/draw_list.h"
+#include "engine/internal/sdl_renderer.h"
 #include "engine/log.h"
-#include "engine/sdl_renderer.h"
 #include "engine/sprite.h"
-#include "platform/files.h"
 
 namespace engine {
 namespace {
@@ -95,7 +95,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(Engine& engine, const WindowConfig& c
     w->ReportDisplay(engine);
     w->engine_ = &engine;
     engine.SetScreenshotTaker([raw = w.get()](const std::string& file, std::string*) {
-        raw->RequestScreenshot(file, true);
+        raw->RequestScreenshotWithTexts(file);
         return true;
     });
     SDL_RendererInfo info;
@@ -226,7 +226,7 @@ void SdlWindow::Render(Engine& engine) {
         if (draw_->SaveScreenshot(*screenshot_, &error)) {
             Log::Info("Screenshot written: {0}", screenshot_->string());
             const std::filesystem::path texts = screenshot_->string() + ".texts.json";
-            if (screenshotTexts_ && !platform::AtomicWriteFile(texts, TextsOf(shown_, canvas_)))
+            if (screenshotTexts_ && !(std::ofstream(texts) << TextsOf(shown_, canvas_)))
                 Log::Error("The screenshot's texts {0} could not be written", texts.string());
         } else
             Log::Error("The screenshot {0} could not be written: {1}", screenshot_->string(),
