@@ -11,6 +11,7 @@
 #include "app/level_launcher.h"
 #include "app/save_tools.h"
 #include "app/state_gameplay.h"
+#include "app/state_menu.h"
 #include "app/state_ui.h"
 #include "app/state_wheel.h"
 #include "devservices/backend_emulator.h"
@@ -234,6 +235,7 @@ platform::Json GameApp::DescribeState() {
     state["seed"] = e.Config().seed;
     DescribeSaves(state);
     DescribeUi(e, state);
+    DescribeMenu(e, state);
     DescribeWheel(e, state);
     const auto* cloud = e.FindObjectOfType<game::CloudManager>();
     state["backendReady"] = cloud && cloud->IsBackendReady();

@@ -1,0 +1,185 @@
+#include "game/ui/main_menu_controller.h"
+
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/reflect.h"
+#include "game/cloud/cloud_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/json_record.h"
+#include "game/core/save_manager.h"
+#include "game/core/scene_controller.h"
+#include "game/economy/currency_manager.h"
+#include "game/economy/item_data.h"
+#include "game/economy/item_manager.h"
+#include "game/rewards/tvl_manager.h"
+#include "game/spinwheel/spin_wheel_manager.h"
+
+namespace game {
+
+namespace {
+constexpr const char* kHighscoreFile = "highscore";
+constexpr const char* kPhoneIdFile = "phoneID";
+constexpr const char* kCostTable = "dynamicCost";
+
+void SetSpinner(bool active) {
+    if (SceneController* scenes = SceneController::Instance()) scenes->SetLoadSpinnerActive(active);
+}
+}  // namespace
+
+void MainMenuController::Register(engine::Registry& r) {
+    engine::RegisterComponent<MainMenuController>(r, "MainMenuController")
+        .Field("wheelNotif", &MainMenuController::wheelNotif)
+        .Field("storeNotif", &MainMenuController::storeNotif)
+        .Field("loggedOffNotif", &MainMenuController::loggedOffNotif)
+        .Field("highScoreText", &MainMenuController::highScoreText)
+        .Method("EndLoginProcess", &MainMenuController::EndLoginProcess)
+        .Method("CheckDaily", &MainMenuController::CheckDaily);
+}
+
+void MainMenuController::SetShown(const engine::Ref<engine::SceneObject>& ref, bool shown) {
+    if (engine::SceneObject* object = ref.Get()) object->SetActive(shown);
+}
+
+void MainMenuController::OnEnable() {
+    if (ItemManager* items = itemManager.Get()) {
+        Listen(items->OnItemUpdated, [this] { UpdateDisplay(); });
+    }
+    // The badge follows the spins as they accrue while the menu is open.
+    if (SpinWheelManager* wheel = SpinWheelManager::FindInstance()) {
+        Listen(wheel->OnSpinsUpdated, [this] { UpdateDisplay(); });
+    }
+}
+
+void MainMenuController::Start() {
+    TVLManager* tvl = tvlManager.Get();
+    if (tvl && tvl->LoggedIn()) CheckDaily();
+    // A later menu in the same run finds the bank the first one added, for its store badge.
+    if (ItemManager* items = itemManager.Get()) {
+        const auto& db = items->ItemDB();
+        for (const ItemData* item : db) {
+            if (item->ID() == kPiggyBankId) tvlBank = item;
+        }
+    }
+    UpdateDisplay();
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->retrievedServerData) return;
+    SetSpinner(true);
+    ReadPiggyBank();
+    if (SpinWheelManager* wheel = SpinWheelManager::FindInstance()) wheel->GetJackpotServer();
+}
+
+void MainMenuController::ReadPiggyBank() {
+    CloudManager* cloud = CloudManager::Instance();
+    if (!cloud) {
+        PiggyBankRead("", false);
+        return;
+    }
+    engine::Ref<MainMenuController> self(this);
+    cloud->GetData(kCostTable, kPiggyBankId, [self](const std::string& json, bool success) {
+        // The menu may have closed while the read was out; the run's state is still set.
+        if (MainMenuController* menu = self.Get()) {
+            menu->PiggyBankRead(json, success);
+        } else if (!success) {
+            SetSpinner(false);
+        }
+    });
+}
+
+void MainMenuController::PiggyBankRead(const std::string& json, bool success) {
+    ItemServerData row;
+    std::string why;
+    if (!success || !json_record::ParseRecord(json, row, &why)) {
+        engine::Log::Error("MainMenu: Unable to get piggybank cost");
+        SetSpinner(false);
+        return;
+    }
+    if (ItemManager* items = itemManager.Get()) {
+        // A second read in the same run (after a failed login, say) must not add it twice.
+        bool present = false;
+        for (const ItemData* item : items->ItemDB()) present = present || item->ID() == row.id;
+        if (!present) items->AppendToCatalogue(row.ToItemData());
+        tvlBank = items->GetItem(kPiggyBankId);
+    }
+    if (GameManager* gm = GameManager::Instance()) gm->retrievedServerData = true;
+    TVLManager* tvl = tvlManager.Get();
+    if (tvl && tvl->LoggedIn()) {
+        SetSpinner(false);
+    } else {
+        AutoLogin();
+    }
+    UpdateDisplay();
+}
+
+void MainMenuController::UpdateDisplay() {
+    SpinWheelManager* wheel = SpinWheelManager::FindInstance();
+    SetShown(wheelNotif, wheel && wheel->HasSpin());
+    if (engine::Text* label = highScoreText.Get()) {
+        label->SetText("0");
+        if (SaveManager::HasFile(kHighscoreFile)) {
+            const float best = SaveManager::LoadFile<float>(kHighscoreFile, false);
+            label->SetText(std::to_string(static_cast<long long>(std::lround(best))));
+        } else {
+            SaveManager::SaveData(0.0f, kHighscoreFile, false);
+        }
+    }
+    UpdateStoreBadge();
+    TVLManager* tvl = tvlManager.Get();
+    UpdateLoginDisplay(tvl && tvl->LoggedIn());
+}
+
+void MainMenuController::UpdateStoreBadge() {
+    ItemManager* items = itemManager.Get();
+    if (!storeNotif.Get() || !tvlBank || !items) return;
+    bool shown = items->HasBuyableItem();
+    if (!items->ClaimedBank()) {
+        CurrencyManager* currency = CurrencyManager::Instance();
+        shown = shown ||
+                (currency && currency->HasEnoughCurrency(tvlBank->CostType(), tvlBank->Cost()));
+    }
+    SetShown(storeNotif, shown);
+}
+
+void MainMenuController::UpdateLoginDisplay(bool loggedOn) {
+    TVLManager* tvl = tvlManager.Get();
+    SetShown(loggedOffNotif, !loggedOn || (tvl && tvl->SavedTVL() > 0));
+}
+
+void MainMenuController::AutoLogin() {
+    if (!SaveManager::HasFile(kPhoneIdFile)) {
+        SetSpinner(false);
+        return;
+    }
+    SetShown(loggedOffNotif, false);
+    // The device login lives with the TVL manager; until it can log in from here the spinner
+    // must not stay up waiting for a login nobody started.
+    SetSpinner(false);
+}
+
+void MainMenuController::EndLoginProcess() {
+    SetShown(loggedOffNotif, true);
+}
+
+void MainMenuController::CloseLoginSpinner() {
+    UpdateDisplay();
+    SetSpinner(false);
+}
+
+void MainMenuController::CheckDaily() {
+    TVLManager* tvl = tvlManager.Get();
+    if (tvl && tvl->LoggedIn()) OpenDaily();
+}
+
+void MainMenuController::OpenDaily() {
+    TVLManager* tvl = tvlManager.Get();
+    GameManager* gm = GameManager::Instance();
+    if (!tvl || !gm) return;
+    const auto last = platform::DateTime::Parse(tvl->PlayerSave().dailyLastClaim);
+    if (!last) return;
+    if (last->AddDays(1) > gm->CurrTime()) {
+        engine::Log::Info("Daily already claimed");
+        return;
+    }
+}
+
+}  // namespace game
