@@ -9,12 +9,16 @@
 #include "app/autoplay_bot.h"
 #include "app/launcher_config.h"
 #include "app/level_launcher.h"
+#include "app/partner_settings.h"
 #include "app/save_tools.h"
 #include "app/state_gameplay.h"
 #include "app/state_menu.h"
+#include "app/state_partner.h"
 #include "app/state_ui.h"
 #include "app/state_wheel.h"
 #include "devservices/backend_emulator.h"
+#include "devservices/partner_credentials.h"
+#include "devservices/partner_service.h"
 #include "devservices/service_server.h"
 #include "engine/audio.h"
 #include "engine/input.h"
@@ -25,6 +29,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/register_game.h"
+#include "game/rewards/tvl_service.h"
 #include "platform/android.h"
 #include "platform/files.h"
 
@@ -49,6 +54,7 @@ GameApp::GameApp(Options options, Config config)
 GameApp::~GameApp() {
     engine_.reset();
     backendStandIn_.reset();  // after the clients that talk to it
+    partnerStandIn_.reset();
     if (logFile_) engine::Log::RemoveSink(logFile_);
     if (console_) engine::Log::RemoveSink(console_);
 }
@@ -78,6 +84,10 @@ bool GameApp::Init() {
         platform::Android::SetPackageName(package.get<std::string>());
     }
     if (!ConfigureAppLauncher(config_, options_.headless, &error)) {
+        engine::Log::Error("The configuration cannot be used: {}", error);
+        return false;
+    }
+    if (!ConfigurePhone(config_, dataFolder, &error)) {
         engine::Log::Error("The configuration cannot be used: {}", error);
         return false;
     }
@@ -134,6 +144,7 @@ bool GameApp::Init() {
         engine_->SetInputScript(std::move(*script));
     }
     if (!StartNetworkServices(dataFolder)) return false;
+    if (!StartPartnerService(dataFolder)) return false;
     engine_->onBeforeQuit.Subscribe([this] { WriteStateDump(); });
     if (!engine_->Scenes().LoadSceneAsync(config_.bootScene)) return false;
     for (const auto& scene : options_.scenes) {
@@ -240,6 +251,7 @@ platform::Json GameApp::DescribeState() {
     const auto* cloud = e.FindObjectOfType<game::CloudManager>();
     state["backendReady"] = cloud && cloud->IsBackendReady();
     DescribeGameplay(e, state);
+    DescribePartner(e, state);
     return state;
 }
 
@@ -289,6 +301,47 @@ bool GameApp::StartNetworkServices(const std::filesystem::path& dataFolder) {
     settings.databaseUrl = text("databaseUrl", settings.serviceUrl + "/db");
     settings.serverTimeUrl = text("serverTimeUrl", settings.serviceUrl + "/GetTime");
     engine_->AddSystem(game::NetworkServices::CreateDesktop(std::move(settings), dataFolder));
+    return true;
+}
+
+// A configured partner URL names the real service; without one the partner stand-in runs
+// inside the game with development credentials made up for this data folder.
+bool GameApp::StartPartnerService(const std::filesystem::path& dataFolder) {
+    std::string error;
+    auto partner = ReadPartnerConfig(config_, options_.configFile, &error);
+    if (!partner) {
+        engine::Log::Error("The configuration cannot be used: {}", error);
+        return false;
+    }
+    if (partner->useStandIn) {
+        const auto folder = dataFolder / "services";
+        auto credentials = devservices::LoadOrCreateDevCredentials(
+            folder / devservices::kDevCredentialsFile, &error);
+        if (!credentials) {
+            engine::Log::Error("The partner stand-in cannot start: {}", error);
+            return false;
+        }
+        devservices::PartnerServiceOptions options;
+        options.dataFolder = folder;
+        options.key = credentials->key;
+        options.secret = credentials->secret;
+        options.appId = credentials->appId;
+        // As for the backend stand-in: a token per run, known only to this process.
+        options.accessToken = devservices::MakeAccessToken();
+        partnerStandIn_ = devservices::PartnerService::Start(options, &error);
+        if (!partnerStandIn_) {
+            engine::Log::Error("The partner stand-in cannot start: {}", error);
+            return false;
+        }
+        partner->settings.baseUrl = partnerStandIn_->BaseUrl();
+        partner->settings.key = credentials->key;
+        partner->settings.secret = credentials->secret;
+        partner->settings.appId = credentials->appId;
+        partner->settings.extraHeaders = {
+            {devservices::ServiceServer::kAccessHeader, options.accessToken}};
+        engine::Log::Info("Partner stand-in serving at {}", partner->settings.baseUrl);
+    }
+    engine_->AddSystem(std::make_unique<game::TVLService>(std::move(partner->settings)));
     return true;
 }
 

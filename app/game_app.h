@@ -11,7 +11,8 @@
 
 namespace devservices {
 class BackendEmulator;
-}
+class PartnerService;
+}  // namespace devservices
 
 namespace app {
 
@@ -38,10 +39,12 @@ private:
     void RunWindowFrames();
     void RunHeadlessFrames();
     bool StartNetworkServices(const std::filesystem::path& dataFolder);
+    bool StartPartnerService(const std::filesystem::path& dataFolder);
 
     Options options_;
     Config config_;
     std::unique_ptr<devservices::BackendEmulator> backendStandIn_;  // when no backend is configured
+    std::unique_ptr<devservices::PartnerService> partnerStandIn_;   // when no partner is configured
     std::unique_ptr<engine::Engine> engine_;
     std::shared_ptr<engine::ConsoleSink> console_;
     std::shared_ptr<engine::FileSink> logFile_;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "devservices/sqlite_statement.h"
 #include "platform/date_time.h"
 
 namespace devservices {
@@ -21,36 +22,6 @@ CREATE TABLE IF NOT EXISTS users (uid TEXT PRIMARY KEY, created TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL,
                                    client TEXT NOT NULL, name TEXT NOT NULL, params TEXT NOT NULL);
 )";
-
-// One prepared statement, finalised when it goes out of scope.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& Bind(int index, const std::string& text) {
-        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
-        return *this;
-    }
-    bool Step() { return sqlite3_step(stmt_) == SQLITE_ROW; }
-    bool Run() {
-        const int rc = sqlite3_step(stmt_);
-        sqlite3_reset(stmt_);
-        return rc == SQLITE_DONE || rc == SQLITE_ROW;
-    }
-    std::string Text(int column) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
-                    : std::string();
-    }
-    long long Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
 
 // The leaves of `value` under `prefix`, in document order.
 bool Flatten(const platform::Json& value, const std::string& prefix,

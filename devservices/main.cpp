@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "devservices/backend_emulator.h"
+#include "devservices/partner_credentials.h"
+#include "devservices/partner_service.h"
 #include "devservices/service_server.h"
 #include "platform/files.h"
 
@@ -26,8 +28,10 @@ int main(int argc, char** argv) {
     options.port = 8787;
     std::string dataFolder = (platform::DefaultDataFolder() / "services").string();
     std::string tables;
-    CLI::App cli{"Local stand-ins of Gale Run's outside services (hosted backend).",
-                 "galerun-services"};
+    int partnerPort = -1;  // the backend port + 1 (any free port when that is 0)
+    CLI::App cli{
+        "Local stand-ins of Gale Run's outside services (hosted backend, partner service).",
+        "galerun-services"};
     cli.add_option("--port", options.port, "Port to listen on, on 127.0.0.1 (0: any free port)")
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
@@ -36,6 +40,10 @@ int main(int argc, char** argv) {
                    "Seed the server tables from this JSON file at every start (default: " +
                        std::string(GALERUN_DEFAULT_SERVER_TABLES) + ", on first start only)")
         ->check(CLI::ExistingFile);
+    cli.add_option("--partner-port", partnerPort,
+                   "Port of the partner service stand-in, on 127.0.0.1 (default: --port + 1; 0: "
+                   "any free port)")
+        ->check(CLI::Range(0, 65535));
     CLI11_PARSE(cli, argc, argv);
 
     std::signal(SIGINT, OnSignal);
@@ -57,16 +65,44 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "galerun-services: %s\n", error.c_str());
         return 1;
     }
+    // The partner credentials are made up once for this data folder and kept owner-only
+    // there; they are never printed.
+    const auto credentialsFile =
+        std::filesystem::path(dataFolder) / devservices::kDevCredentialsFile;
+    auto credentials = devservices::LoadOrCreateDevCredentials(credentialsFile, &error);
+    if (!credentials) {
+        std::fprintf(stderr, "galerun-services: %s\n", error.c_str());
+        return 1;
+    }
+    devservices::PartnerServiceOptions partnerOptions;
+    partnerOptions.dataFolder = dataFolder;
+    partnerOptions.port = partnerPort >= 0
+                              ? partnerPort
+                              : (options.port == 0 || options.port == 65535 ? 0 : options.port + 1);
+    partnerOptions.key = credentials->key;
+    partnerOptions.secret = credentials->secret;
+    partnerOptions.appId = credentials->appId;
+    partnerOptions.adminToken = *adminToken;
+    auto partner = devservices::PartnerService::Start(partnerOptions, &error);
+    if (!partner) {
+        std::fprintf(stderr, "galerun-services: partner service: %s\n", error.c_str());
+        return 1;
+    }
     std::printf("galerun-services: data in %s\n", dataFolder.c_str());
     std::printf("  backend       %s\n", backend->BaseUrl().c_str());
     std::printf("  database      %s/<path>.json\n", backend->DatabaseUrl().c_str());
     std::printf("  server time   %s\n", backend->TimeUrl().c_str());
     std::printf("  admin         %s/admin/{analytics,push,faults}\n", backend->BaseUrl().c_str());
+    std::printf("  partner       %s\n", partner->BaseUrl().c_str());
+    std::printf("  partner admin %s/admin/{pool,ledger,tracks,devices,reset,faults}\n",
+                partner->BaseUrl().c_str());
+    std::printf("  credentials   %s\n", credentialsFile.c_str());
     std::printf("  admin token   %s (send it as the X-Admin-Token header)\n",
                 devservices::AdminTokenFile(options.dataFolder).c_str());
     std::fflush(stdout);
 
     while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    partner->Stop();
     backend->Stop();
     return 0;
 }

@@ -23,6 +23,16 @@ void ActionList::Invoke() const {
     }
 }
 
+ActionList ActionList::CopyFor(const CopyMap& map) const {
+    ActionList copy = *this;
+    for (auto& a : copy.actions_) {
+        if (!a.hasTarget) continue;
+        auto it = map.find(a.target.Get());
+        if (it != map.end()) a.target = static_cast<Component*>(it->second);
+    }
+    return copy;
+}
+
 std::vector<std::string> ActionList::Descriptions() const {
     std::vector<std::string> out;
     for (const auto& a : actions_) out.push_back(a.description);

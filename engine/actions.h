@@ -19,6 +19,8 @@ public:
     void Invoke() const;
     size_t Count() const { return actions_.size(); }
     std::vector<std::string> Descriptions() const;
+    /// The same calls, aimed at the copies of targets that were copied (see CopyMap).
+    ActionList CopyFor(const CopyMap& map) const;
 
 private:
     struct Action {

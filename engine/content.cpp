@@ -258,12 +258,71 @@ namespace {
 
 const std::vector<std::string> kObjectKeys = {"name",  "tag",  "active",     "position", "rotation",
                                               "scale", "rect", "components", "children"};
+// An instance of a template: its own name and placement, additions, and overrides by path.
+const std::vector<std::string> kInstanceKeys = {"template",   "name",     "tag",      "active",
+                                                "position",   "rotation", "scale",    "rect",
+                                                "components", "children", "overrides"};
+// What an override may change on an object of the template, besides its components' fields.
+const std::vector<std::string> kOverrideKeys = {"tag",   "active", "position",   "rotation",
+                                                "scale", "rect",   "components", "children"};
+
+bool Listed(const std::vector<std::string>& keys, const std::string& key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
 
 template <class T>
 void ReadIf(const ContentJson& j, const char* key, T& out, LoadContext& ctx) {
     if (!j.contains(key)) return;
     auto guard = ctx.Push(std::string(".") + key);
     ReadValue(out, j[key], ctx);
+}
+
+// Reads the keys given over `rect`, so an override changes only what it names.
+void ReadRect(const ContentJson& r, RectLayout& rect, LoadContext& ctx) {
+    auto guard = ctx.Push(".rect");
+    if (!r.is_object()) return ctx.Error("expected an object, got " + detail::KindOf(r));
+    for (const auto& [key, value] : r.items()) {
+        auto g = ctx.Push("." + key);
+        if (key == "anchor")
+            ReadValue(rect.anchor, value, ctx);
+        else if (key == "pivot")
+            ReadValue(rect.pivot, value, ctx);
+        else if (key == "size")
+            ReadValue(rect.size, value, ctx);
+        else if (key == "offset")
+            ReadValue(rect.offset, value, ctx);
+        else if (key == "stretch")
+            ReadValue(rect.stretch, value, ctx);
+        else
+            ctx.Error("unknown rect key");
+    }
+}
+
+// The keys an object and an override share.
+void ReadPlacement(const ContentJson& j, ObjectDef& out, LoadContext& ctx) {
+    ReadIf(j, "tag", out.tag, ctx);
+    ReadIf(j, "active", out.active, ctx);
+    ReadIf(j, "position", out.position, ctx);
+    ReadIf(j, "rotation", out.rotation, ctx);
+    ReadIf(j, "scale", out.scale, ctx);
+    if (j.contains("rect")) {
+        RectLayout rect = out.rect.value_or(RectLayout{});
+        ReadRect(j["rect"], rect, ctx);
+        out.rect = rect;
+    }
+}
+
+// A value written in one file resolves its object paths from that file's top: when a
+// subtree moves under a new template instance, its values that looked past all the
+// instances inside it now look past that one too.
+void ShiftScopes(ObjectDef& def, int rootsOnChain) {
+    if (def.templateRoot) ++rootsOnChain;
+    for (auto& c : def.components) {
+        for (auto& f : c.fields) {
+            if (f.scope >= rootsOnChain) ++f.scope;
+        }
+    }
+    for (auto& child : def.children) ShiftScopes(child, rootsOnChain);
 }
 
 void CountFlat(const ObjectDef& def, int parent,
@@ -275,11 +334,74 @@ void CountFlat(const ObjectDef& def, int parent,
 
 }  // namespace
 
-bool ContentLibrary::ParseObject(const ContentJson& j, ObjectDef& out, LoadContext& ctx) const {
+void ContentLibrary::ParseComponents(const ContentJson& list, std::vector<ComponentDef>& out,
+                                     LoadContext& ctx) const {
+    if (!list.is_array()) {
+        auto guard = ctx.Push(".components");
+        return ctx.Error("expected a list of components");
+    }
+    for (const auto& c : list) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            auto guard = ctx.Push(".components");
+            ctx.Error(R"(a component needs a "type")");
+            continue;
+        }
+        const std::string typeName = c["type"].get<std::string>();
+        auto guard = ctx.Push(" > " + typeName);
+        const TypeInfo* type = registry_.Find(typeName);
+        if (!type || type->kind != TypeKind::Component) {
+            ctx.Error(fmt::format("unknown component type \"{}\"", typeName));
+            continue;
+        }
+        ComponentDef def;
+        def.type = type;
+        for (const auto& [key, value] : c.items()) {
+            if (key == "type") continue;
+            auto g = ctx.Push("." + key);
+            if (key == "enabled") {
+                ReadValue(def.enabled, value, ctx);
+            } else if (!SetFieldValue(def, key, value, 0, ctx)) {
+                ctx.Error(fmt::format("{} has no field \"{}\"", typeName, key));
+            }
+        }
+        out.push_back(std::move(def));
+    }
+}
+
+bool ContentLibrary::SetFieldValue(ComponentDef& def, const std::string& name,
+                                   const ContentJson& value, int scope, LoadContext&) const {
+    const FieldInfo* field = def.type->FindField(name);
+    if (!field) return false;
+    for (auto& f : def.fields) {
+        if (f.field == field) {
+            f.value = value;
+            f.scope = scope;
+            return true;
+        }
+    }
+    def.fields.push_back({field, value, scope});
+    return true;
+}
+
+void ContentLibrary::ParseChildren(const ContentJson& list, std::vector<ObjectDef>& out,
+                                   LoadContext& ctx) {
+    if (!list.is_array()) {
+        auto guard = ctx.Push(".children");
+        return ctx.Error("expected a list of objects");
+    }
+    for (const auto& child : list) {
+        ObjectDef childDef;
+        auto guard = ctx.Push("/");
+        if (ParseObject(child, childDef, ctx)) out.push_back(std::move(childDef));
+    }
+}
+
+bool ContentLibrary::ParseObject(const ContentJson& j, ObjectDef& out, LoadContext& ctx) {
     if (!j.is_object()) {
         ctx.Error("expected an object, got " + detail::KindOf(j));
         return false;
     }
+    if (j.contains("template")) return ParseInstance(j, out, ctx);
     if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty()) {
         ctx.Error("an object needs a non-empty \"name\"");
         return false;
@@ -287,91 +409,150 @@ bool ContentLibrary::ParseObject(const ContentJson& j, ObjectDef& out, LoadConte
     out.name = j["name"].get<std::string>();
     auto objectGuard = ctx.Push(out.name);
     for (const auto& [key, value] : j.items()) {
-        if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end()) {
+        if (!Listed(kObjectKeys, key)) {
             auto guard = ctx.Push("." + key);
             ctx.Error("unknown object key");
         }
     }
-    ReadIf(j, "tag", out.tag, ctx);
-    ReadIf(j, "active", out.active, ctx);
-    ReadIf(j, "position", out.position, ctx);
-    ReadIf(j, "rotation", out.rotation, ctx);
-    ReadIf(j, "scale", out.scale, ctx);
-    if (j.contains("rect")) {
-        auto guard = ctx.Push(".rect");
-        const ContentJson& r = j["rect"];
-        RectLayout rect;
-        if (!r.is_object()) {
-            ctx.Error("expected an object, got " + detail::KindOf(r));
-        } else {
-            for (const auto& [key, value] : r.items()) {
-                auto g = ctx.Push("." + key);
-                if (key == "anchor")
-                    ReadValue(rect.anchor, value, ctx);
-                else if (key == "pivot")
-                    ReadValue(rect.pivot, value, ctx);
-                else if (key == "size")
-                    ReadValue(rect.size, value, ctx);
-                else if (key == "offset")
-                    ReadValue(rect.offset, value, ctx);
-                else if (key == "stretch")
-                    ReadValue(rect.stretch, value, ctx);
-                else
-                    ctx.Error("unknown rect key");
-            }
-        }
-        out.rect = rect;
+    ReadPlacement(j, out, ctx);
+    if (j.contains("components")) ParseComponents(j["components"], out.components, ctx);
+    if (j.contains("children")) ParseChildren(j["children"], out.children, ctx);
+    return true;
+}
+
+bool ContentLibrary::ParseInstance(const ContentJson& j, ObjectDef& out, LoadContext& ctx) {
+    if (!j["template"].is_string()) {
+        auto guard = ctx.Push(".template");
+        ctx.Error("expected a template name, got " + detail::KindOf(j["template"]));
+        return false;
     }
-    if (j.contains("components")) {
-        const ContentJson& list = j["components"];
-        if (!list.is_array()) {
-            auto guard = ctx.Push(".components");
-            ctx.Error("expected a list of components");
-        } else {
-            for (const auto& c : list) {
-                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                    auto guard = ctx.Push(".components");
-                    ctx.Error(R"(a component needs a "type")");
-                    continue;
-                }
-                const std::string typeName = c["type"].get<std::string>();
-                auto guard = ctx.Push(" > " + typeName);
-                const TypeInfo* type = registry_.Find(typeName);
-                if (!type || type->kind != TypeKind::Component) {
-                    ctx.Error(fmt::format("unknown component type \"{}\"", typeName));
-                    continue;
-                }
-                ComponentDef def;
-                def.type = type;
-                for (const auto& [key, value] : c.items()) {
-                    if (key == "type") continue;
-                    auto g = ctx.Push("." + key);
-                    if (key == "enabled") {
-                        ReadValue(def.enabled, value, ctx);
-                    } else if (const FieldInfo* field = type->FindField(key)) {
-                        def.fields.emplace_back(field, value);
-                    } else {
-                        ctx.Error(fmt::format("{} has no field \"{}\"", typeName, key));
-                    }
-                }
-                out.components.push_back(std::move(def));
-            }
+    const std::string name = j["template"].get<std::string>();
+    const bool named =
+        j.contains("name") && j["name"].is_string() && !j["name"].get<std::string>().empty();
+    auto objectGuard = ctx.Push(named ? j["name"].get<std::string>() : name);
+    if (j.contains("name") && !named) {
+        auto guard = ctx.Push(".name");
+        ctx.Error("an object needs a non-empty \"name\"");
+    }
+    const PrefabDef* prefab = EnsurePrefab(name, ctx);
+    if (!prefab) return false;
+    out = prefab->root;
+    out.templateRoot = true;
+    ShiftScopes(out, 0);
+    if (named) out.name = j["name"].get<std::string>();
+    for (const auto& [key, value] : j.items()) {
+        if (!Listed(kInstanceKeys, key)) {
+            auto guard = ctx.Push("." + key);
+            ctx.Error("unknown key of a template instance");
         }
     }
-    if (j.contains("children")) {
-        const ContentJson& list = j["children"];
-        if (!list.is_array()) {
-            auto guard = ctx.Push(".children");
-            ctx.Error("expected a list of objects");
-        } else {
-            for (const auto& child : list) {
-                ObjectDef childDef;
-                auto guard = ctx.Push("/");
-                if (ParseObject(child, childDef, ctx)) out.children.push_back(std::move(childDef));
+    ApplyOverride(j, out, 1, ctx);
+    if (!j.contains("overrides")) return true;
+    const ContentJson& overrides = j["overrides"];
+    auto guard = ctx.Push(".overrides");
+    if (!overrides.is_object()) {
+        ctx.Error(R"(expected { "path/in/template": { "Type": { "field": value } } })");
+        return true;
+    }
+    for (const auto& [path, body] : overrides.items()) {
+        auto pathGuard = ctx.Push("[\"" + path + "\"]");
+        // The template's object at `path`, and the instances inside the template on the way.
+        ObjectDef* target = &out;
+        int roots = 1;
+        std::string_view rest = path == "." ? std::string_view() : std::string_view(path);
+        while (target && !rest.empty()) {
+            const auto slash = rest.find('/');
+            const std::string_view part = rest.substr(0, slash);
+            ObjectDef* next = nullptr;
+            for (auto& child : target->children) {
+                if (child.name == part) {
+                    next = &child;
+                    break;
+                }
+            }
+            target = next;
+            if (target && target->templateRoot) ++roots;
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        }
+        if (!target) {
+            ctx.Error(fmt::format("the template \"{}\" has no object at this path", name));
+            continue;
+        }
+        if (!body.is_object()) {
+            ctx.Error("expected an object of changes, got " + detail::KindOf(body));
+            continue;
+        }
+        ApplyOverride(body, *target, roots, ctx);
+        for (const auto& [key, value] : body.items()) {
+            if (Listed(kOverrideKeys, key)) continue;
+            auto keyGuard = ctx.Push(" > " + key);
+            auto it = std::find_if(target->components.begin(), target->components.end(),
+                                   [&](const ComponentDef& c) { return c.type->name == key; });
+            if (it == target->components.end()) {
+                ctx.Error(registry_.Find(key) ? fmt::format("the template's object has no {}", key)
+                                              : "neither an object key nor a component type");
+                continue;
+            }
+            if (!value.is_object()) {
+                ctx.Error(R"(expected { "field": value })");
+                continue;
+            }
+            for (const auto& [field, fieldValue] : value.items()) {
+                auto fieldGuard = ctx.Push("." + field);
+                if (field == "enabled") {
+                    ReadValue(it->enabled, fieldValue, ctx);
+                } else if (!SetFieldValue(*it, field, fieldValue, roots, ctx)) {
+                    ctx.Error(fmt::format("{} has no field \"{}\"", key, field));
+                }
             }
         }
     }
     return true;
+}
+
+void ContentLibrary::ApplyOverride(const ContentJson& j, ObjectDef& target, int roots,
+                                   LoadContext& ctx) {
+    ReadPlacement(j, target, ctx);
+    // What is added here was written in this file: its paths look past `roots` instances.
+    if (j.contains("components")) {
+        std::vector<ComponentDef> added;
+        ParseComponents(j["components"], added, ctx);
+        for (auto& c : added) {
+            for (auto& f : c.fields) f.scope = roots;
+            target.components.push_back(std::move(c));
+        }
+    }
+    if (j.contains("children")) {
+        std::vector<ObjectDef> added;
+        ParseChildren(j["children"], added, ctx);
+        for (auto& child : added) {
+            for (int i = 0; i < roots; ++i) ShiftScopes(child, 0);
+            target.children.push_back(std::move(child));
+        }
+    }
+}
+
+const PrefabDef* ContentLibrary::EnsurePrefab(const std::string& name, LoadContext& ctx) {
+    if (const PrefabDef* def = FindPrefab(name)) return def;
+    auto source = prefabSources_.find(name);
+    if (source == prefabSources_.end()) {
+        ctx.Error(fmt::format("no template named \"{}\" in assets/prefabs", name));
+        return nullptr;
+    }
+    if (source->second.failed) {
+        ctx.Error(
+            fmt::format("the template \"{}\" cannot be used: it has errors of its own", name));
+        return nullptr;
+    }
+    if (source->second.parsing) {
+        ctx.Error(fmt::format("the template \"{}\" contains itself", name));
+        return nullptr;
+    }
+    source->second.parsing = true;
+    ParsePrefab(name, source->second.file, source->second.json, source->second.errors);
+    source->second.parsing = false;
+    source->second.failed = !FindPrefab(name);
+    return FindPrefab(name);
 }
 
 void ContentLibrary::ParseScene(std::string name, std::string file, const ContentJson& j,
@@ -405,6 +586,21 @@ void ContentLibrary::ParsePrefab(std::string name, std::string file, const Conte
     def->name = name;
     def->file = file;
     if (ParseObject(j, def->root, ctx)) prefabs_[name] = std::move(def);
+}
+
+void ContentLibrary::ParsePrefabs(std::vector<std::string>& errors) {
+    // Parsed on first use, so a template may hold instances of templates named after it.
+    for (auto& [name, source] : prefabSources_) {
+        if (FindPrefab(name)) continue;
+        source.parsing = true;
+        ParsePrefab(name, source.file, source.json, errors);
+        source.parsing = false;
+        source.failed = !FindPrefab(name);
+    }
+    for (auto& [name, source] : prefabSources_) {
+        errors.insert(errors.end(), source.errors.begin(), source.errors.end());
+        source.errors.clear();
+    }
 }
 
 void ContentLibrary::CreateAsset(std::string name, std::string file, const ContentJson& j,
@@ -496,8 +692,9 @@ std::vector<std::string> ContentLibrary::LoadFolder(const fs::path& root) {
     }
     for (auto& e : ReadFolder(root, "prefabs", errors)) {
         if (auto j = ParseContentJson(e.text, e.file, errors))
-            ParsePrefab(e.name, e.file, *j, errors);
+            prefabSources_[e.name] = {e.file, std::move(*j), {}, false, false};
     }
+    ParsePrefabs(errors);
     for (auto& [e, j] : assets) {
         if (auto it = assets_.find(e.name); it != assets_.end())
             SetAssetFields(*it->second, e.file, j, errors);
@@ -524,7 +721,11 @@ std::vector<std::string> ContentLibrary::AddSceneText(std::string name, std::str
 std::vector<std::string> ContentLibrary::AddPrefabText(std::string name, std::string_view json) {
     std::vector<std::string> errors;
     const std::string file = "prefabs/" + name + ".json";
-    if (auto j = ParseContentJson(json, file, errors)) ParsePrefab(name, file, *j, errors);
+    if (auto j = ParseContentJson(json, file, errors)) {
+        prefabs_.erase(name);
+        prefabSources_[name] = {file, std::move(*j), {}, false, false};
+        ParsePrefabs(errors);
+    }
     if (errors.empty()) {
         if (const PrefabDef* def = FindPrefab(name)) ValidatePrefab(*def, errors);
     }
@@ -545,8 +746,8 @@ std::vector<std::string> ContentLibrary::AddAssetText(std::string name, std::str
 // ---------------------------------------------------------------------------------------
 // Building objects
 
-std::unique_ptr<SceneObject> ContentLibrary::BuildObject(
-    const ObjectDef& def, Scene* scene, std::vector<PendingFields>& pending) const {
+std::unique_ptr<SceneObject> ContentLibrary::BuildObject(const ObjectDef& def, Scene* scene,
+                                                         BuildList& pending) const {
     auto object = std::make_unique<SceneObject>(def.name, scene);
     object->SetTag(def.tag);
     object->activeSelf_ = def.active;
@@ -560,31 +761,45 @@ std::unique_ptr<SceneObject> ContentLibrary::BuildObject(
         component->enabled_ = c.enabled;
         Component* raw = component.get();
         object->Attach(std::move(component));
-        pending.push_back({raw, &c});
+        pending.fields.push_back({raw, &c});
     }
+    if (def.templateRoot) pending.instanceRoots.insert(object.get());
     return object;
 }
 
 std::unique_ptr<SceneObject> ContentLibrary::BuildTree(const ObjectDef& def, Scene* scene,
-                                                       std::vector<PendingFields>& pending) const {
+                                                       BuildList& pending) const {
     auto object = BuildObject(def, scene, pending);
     for (const auto& child : def.children) object->AddChild(BuildTree(child, scene, pending));
     return object;
 }
 
-void ContentLibrary::SetFields(const std::vector<PendingFields>& pending, const std::string& file,
+void ContentLibrary::SetFields(const BuildList& pending, const std::string& file,
                                const std::function<SceneObject*(std::string_view)>& findObject,
                                std::vector<std::string>& errors) const {
     LoadContext ctx(registry_, this, file, errors);
-    ctx.findObject = findObject;
-    for (const auto& p : pending) {
+    std::vector<SceneObject*> roots;  // instance roots from the object up: scope 0, 1, ...
+    for (const auto& p : pending.fields) {
         SceneObject& object = p.component->GetObject();
         ctx.self = &object;
+        roots.clear();
+        if (!pending.instanceRoots.empty()) {
+            for (SceneObject* o = &object; o; o = o->Parent()) {
+                if (pending.instanceRoots.contains(o)) roots.push_back(o);
+            }
+        }
         auto objectGuard = ctx.Push(object.Path());
         auto typeGuard = ctx.Push(" > " + p.def->type->name);
-        for (const auto& [field, value] : p.def->fields) {
-            auto guard = ctx.Push("." + field->name);
-            field->set(p.component, value, ctx);
+        for (const auto& f : p.def->fields) {
+            auto guard = ctx.Push("." + f.field->name);
+            // A value written inside a template finds paths from that template's instance.
+            if (f.scope < static_cast<int>(roots.size())) {
+                SceneObject* base = roots[static_cast<size_t>(f.scope)];
+                ctx.findObject = [base](std::string_view path) { return base->Find(path); };
+            } else {
+                ctx.findObject = findObject;
+            }
+            f.field->set(p.component, f.value, ctx);
         }
     }
 }
@@ -599,7 +814,7 @@ std::vector<std::string> ContentLibrary::Validate() const {
 void ContentLibrary::ValidateScene(const SceneDef& def, std::vector<std::string>& errors) const {
     // Built into a scene that never goes live: constructors and field setters run, nothing else.
     Scene scratch(def.name);
-    std::vector<PendingFields> pending;
+    BuildList pending;
     for (const auto& root : def.roots) scratch.AddRoot(BuildTree(root, &scratch, pending));
     SetFields(
         pending, def.file, [&](std::string_view path) { return scratch.Find(path); }, errors);
@@ -607,7 +822,7 @@ void ContentLibrary::ValidateScene(const SceneDef& def, std::vector<std::string>
 
 void ContentLibrary::ValidatePrefab(const PrefabDef& def, std::vector<std::string>& errors) const {
     Scene scratch("template " + def.name);
-    std::vector<PendingFields> pending;
+    BuildList pending;
     SceneObject* root = scratch.AddRoot(BuildTree(def.root, &scratch, pending));
     SetFields(
         pending, def.file, [&](std::string_view path) { return root->Find(path); }, errors);

@@ -11,6 +11,18 @@
 //              "components": [ { "type": "Name", "enabled": true, "field": value, ... } ],
 //              "children": [ objects ] }
 // A scene: { "objects": [ objects ] }. A template: one object.
+//
+// Anywhere an object goes, an instance of a template can go instead: a copy of the template
+// with its own name and placement, what it adds, and overrides by path inside the template
+// ("." is its root; a component type names the first component of that type there):
+//   { "template": "CurrencyPill", "name": "Coins", "rect": { "offset": [40, -40] },
+//     "overrides": { ".":    { "CurrencyDisplay": { "currencyType": "coins" } },
+//                    "Icon": { "Image": { "sprite": "coin" }, "active": true },
+//                    "Body": { "children": [ objects ] } },
+//     "components": [ ... ], "children": [ ... ] }
+// An override may also set tag, active, position, rotation, scale and (key by key) rect, and
+// add components and children. Paths in a value resolve in the file that wrote it: a
+// template's own values from the instance's root, a scene's overrides from the scene's roots.
 // A data asset: { "type": "Name", "field": value, ... }.
 // References to objects are '/'-separated paths of names from the scene's roots (or from a
 // template's root); "." is the object that carries the component.
@@ -22,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/asset.h"
@@ -33,10 +46,19 @@ namespace engine {
 
 class Scene;
 
+/// One field's content value. `scope` says where its object paths start: 0 from the nearest
+/// template instance holding the object, 1 from the one around that, and so on; past the
+/// outermost, from the top of the file (so a value resolves in the file it was written in).
+struct FieldValue {
+    const FieldInfo* field = nullptr;
+    ContentJson value;
+    int scope = 0;
+};
+
 struct ComponentDef {
     const TypeInfo* type = nullptr;
     bool enabled = true;
-    std::vector<std::pair<const FieldInfo*, ContentJson>> fields;
+    std::vector<FieldValue> fields;
 };
 
 struct ObjectDef {
@@ -49,6 +71,7 @@ struct ObjectDef {
     std::optional<RectLayout> rect;
     std::vector<ComponentDef> components;
     std::vector<ObjectDef> children;
+    bool templateRoot = false;  ///< the root of a template instance placed in a scene or template
 };
 
 struct SceneDef {
@@ -146,19 +169,45 @@ public:
         Component* component;
         const ComponentDef* def;
     };
+    /// Built components whose fields are still to be set, and the template instances built.
+    struct BuildList {
+        std::vector<PendingFields> fields;
+        std::unordered_set<const SceneObject*> instanceRoots;
+        void Clear() {
+            fields.clear();
+            instanceRoots.clear();
+        }
+    };
     /// Creates one object (no children) with its components, fields not yet set.
     std::unique_ptr<SceneObject> BuildObject(const ObjectDef& def, Scene* scene,
-                                             std::vector<PendingFields>& pending) const;
+                                             BuildList& pending) const;
     /// Creates an object and its whole subtree.
     std::unique_ptr<SceneObject> BuildTree(const ObjectDef& def, Scene* scene,
-                                           std::vector<PendingFields>& pending) const;
-    /// Sets the fields of built components; references resolve through `findObject`.
-    void SetFields(const std::vector<PendingFields>& pending, const std::string& file,
+                                           BuildList& pending) const;
+    /// Sets the fields of built components; references resolve through `findObject`, or from
+    /// the template instance they were written in.
+    void SetFields(const BuildList& pending, const std::string& file,
                    const std::function<SceneObject*(std::string_view)>& findObject,
                    std::vector<std::string>& errors) const;
 
 private:
-    bool ParseObject(const ContentJson& j, ObjectDef& out, LoadContext& ctx) const;
+    struct PrefabSource {
+        std::string file;
+        ContentJson json;
+        std::vector<std::string> errors;
+        bool parsing = false;
+        bool failed = false;
+    };
+    bool ParseObject(const ContentJson& j, ObjectDef& out, LoadContext& ctx);
+    bool ParseInstance(const ContentJson& j, ObjectDef& out, LoadContext& ctx);
+    void ApplyOverride(const ContentJson& j, ObjectDef& target, int roots, LoadContext& ctx);
+    void ParseComponents(const ContentJson& list, std::vector<ComponentDef>& out,
+                         LoadContext& ctx) const;
+    void ParseChildren(const ContentJson& list, std::vector<ObjectDef>& out, LoadContext& ctx);
+    bool SetFieldValue(ComponentDef& def, const std::string& name, const ContentJson& value,
+                       int scope, LoadContext& ctx) const;
+    const PrefabDef* EnsurePrefab(const std::string& name, LoadContext& ctx);
+    void ParsePrefabs(std::vector<std::string>& errors);
     void ParseScene(std::string name, std::string file, const ContentJson& j,
                     std::vector<std::string>& errors);
     void ParsePrefab(std::string name, std::string file, const ContentJson& j,
@@ -173,6 +222,7 @@ private:
     const Registry& registry_;
     std::map<std::string, std::unique_ptr<SceneDef>, std::less<>> scenes_;
     std::map<std::string, std::unique_ptr<PrefabDef>, std::less<>> prefabs_;
+    std::map<std::string, PrefabSource, std::less<>> prefabSources_;
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> assets_;
     std::map<std::string, std::vector<std::string>, std::less<>> resources_;
 };

@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "engine/log.h"
+#include "engine/object_copy.h"
 #include "engine/presentation.h"
 #include "engine/random.h"
 #include "engine/ui.h"
@@ -311,11 +312,17 @@ SceneObject* Engine::InstantiateAt(const Prefab& prefab, SceneObject* parent,
         Log::Error("Instantiate {0}: no scene is loaded to hold it", prefab.Name());
         return nullptr;
     }
-    std::vector<ContentLibrary::PendingFields> pending;
-    auto tree = content_.BuildTree(*prefab.Def(), scene, pending);
+    // Built outside any scene, so that nothing wakes before its fields are set.
+    std::unique_ptr<SceneObject> tree;
+    std::vector<std::string> errors;
+    ContentLibrary::BuildList pending;
+    if (const LiveTemplate* live = prefab.Live()) {
+        tree = CopyObjectTree(registry_, live->Root(), errors);
+    } else {
+        tree = content_.BuildTree(*prefab.Def(), nullptr, pending);
+    }
     SceneObject* object =
         parent ? parent->AddChild(std::move(tree)) : scene->AddRoot(std::move(tree));
-    std::vector<std::string> errors;
     content_.SetFields(
         pending, "prefabs/" + prefab.Name() + ".json",
         [object](std::string_view path) { return object->Find(path); }, errors);
@@ -324,6 +331,13 @@ SceneObject* Engine::InstantiateAt(const Prefab& prefab, SceneObject* parent,
     if (position) object->GetTransform().SetPosition(*position);
     if (scene->IsLive() && object->ActiveInHierarchy()) ActivateObjects({object});
     return object;
+}
+
+Prefab Engine::MakeTemplate(const SceneObject& object) {
+    std::vector<std::string> problems;
+    auto live = std::make_shared<const LiveTemplate>(registry_, object, problems);
+    for (const auto& p : problems) Log::Warning("Template from {0}: {1}", object.Path(), p);
+    return Prefab(object.Name(), std::move(live));
 }
 
 void Engine::Destroy(Object* object, float delay) {

@@ -114,6 +114,9 @@ public:
     // Objects
     SceneObject* Instantiate(const Prefab& prefab, SceneObject* parent, glm::vec3 position);
     SceneObject* Instantiate(const Prefab& prefab, SceneObject* parent = nullptr);
+    /// A template made from a live object as it stands now (see object_copy.h): instantiating
+    /// it later gives that copy, whatever became of the object since.
+    Prefab MakeTemplate(const SceneObject& object);
     /// Destroys an object or a component at the end of the frame (or after `delay` seconds).
     void Destroy(Object* object, float delay = 0);
     /// First component matching `match` on an active object of a live scene.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 
 namespace engine {
 
@@ -29,6 +30,9 @@ private:
     std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
     bool destroyPending_ = false;
 };
+
+/// Objects of a copied tree and their copies, so references inside the tree follow the copy.
+using CopyMap = std::unordered_map<const Object*, Object*>;
 
 template <class T>
 class Ref {

@@ -182,6 +182,23 @@ void ReadValue(T& out, const ContentJson& j, LoadContext& ctx) {
     }
 }
 
+/// Copies a field's value for a live copy: references into the copied tree follow the copy.
+template <class T>
+void CopyValue(const T& from, T& to, const CopyMap& map) {
+    if constexpr (detail::IsRef<T>::value) {
+        using Target = typename detail::IsRef<T>::Target;
+        auto it = map.find(from.Get());
+        to = it == map.end() ? from : T(dynamic_cast<Target*>(it->second));
+    } else if constexpr (std::is_same_v<T, ActionList>) {
+        to = from.CopyFor(map);
+    } else if constexpr (detail::IsVector<T>::value) {
+        to.resize(from.size());
+        for (size_t i = 0; i < from.size(); ++i) CopyValue(from[i], to[i], map);
+    } else if constexpr (std::is_copy_assignable_v<T>) {
+        to = from;
+    }
+}
+
 template <class T>
 class TypeBuilder {
 public:
@@ -191,16 +208,20 @@ public:
     template <class M, class Base>
     TypeBuilder& Field(std::string name, M Base::*member) {
         static_assert(std::is_base_of_v<Base, T>);
-        info_.fields.push_back(
-            {std::move(name), [member](void* target, const ContentJson& j, LoadContext& ctx) {
-                 ReadValue(static_cast<T*>(target)->*member, j, ctx);
-             }});
+        info_.fields.push_back({std::move(name),
+                                [member](void* target, const ContentJson& j, LoadContext& ctx) {
+                                    ReadValue(static_cast<T*>(target)->*member, j, ctx);
+                                },
+                                [member](const void* from, void* to, const CopyMap& map) {
+                                    CopyValue(static_cast<const T*>(from)->*member,
+                                              static_cast<T*>(to)->*member, map);
+                                }});
         return *this;
     }
 
     /// Registers a field with its own setter.
     TypeBuilder& Field(std::string name, FieldSetter setter) {
-        info_.fields.push_back({std::move(name), std::move(setter)});
+        info_.fields.push_back({std::move(name), std::move(setter), {}});
         return *this;
     }
 

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/object.h"
+
 namespace engine {
 
 class Asset;
@@ -25,9 +27,13 @@ using ContentJson = nlohmann::ordered_json;
 /// Sets one field of an object of the registered type from a content value.
 using FieldSetter = std::function<void(void* target, const ContentJson& value, LoadContext& ctx)>;
 
+/// Copies one field from an object of the registered type to another (live copies).
+using FieldCopier = std::function<void(const void* from, void* to, const CopyMap& map)>;
+
 struct FieldInfo {
     std::string name;
     FieldSetter set;
+    FieldCopier copy;  ///< unset for fields with a setter of their own: they are not copied
 };
 
 /// A method that content can bind a button click to. `bind` parses the static argument

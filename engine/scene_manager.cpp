@@ -77,7 +77,7 @@ bool SceneManager::Advance(Loading& load, int budget) {
             [scene](std::string_view path) { return scene->Find(path); }, errors);
         for (const auto& e : errors) Log::Error("{}", e);
         load.fieldsSet = true;
-        load.pending.clear();
+        load.pending.Clear();
     }
     load.op->progress_ = 0.9f;
     return true;

@@ -73,7 +73,7 @@ private:
         std::shared_ptr<AsyncOperation> op;
         std::unique_ptr<Scene> scene;
         std::vector<SceneObject*> built;
-        std::vector<ContentLibrary::PendingFields> pending;
+        ContentLibrary::BuildList pending;
         bool fieldsSet = false;
     };
     struct Unloading {

@@ -134,4 +134,19 @@ void Android::SetPermission(const std::string& permission, bool granted) {
     PermissionState().held[permission] = granted;
 }
 
+namespace {
+std::filesystem::path& StorageRoot() {
+    static std::filesystem::path root;
+    return root;
+}
+}  // namespace
+
+const std::filesystem::path& Android::ExternalStorageRoot() {
+    return StorageRoot();
+}
+
+void Android::SetExternalStorageRoot(std::filesystem::path root) {
+    StorageRoot() = std::move(root);
+}
+
 }  // namespace platform

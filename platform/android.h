@@ -1,8 +1,9 @@
 #pragma once
 // The phone services the game calls, as the desktop provides them: the app's package id
-// (configuration), vibration (a log line: a desktop has no motor), runtime permissions, and
-// the app launcher:
-// starting another installed app by package name and opening store links and web pages.
+// (configuration), vibration (a log line: a desktop has no motor), runtime permissions, the
+// shared storage root (a folder), and the app launcher: starting another installed app by
+// package name and opening store links and web pages.
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -76,6 +77,10 @@ public:
     /// What the desktop answers to the next requests, and whether a permission is held now.
     static void SetPermissionAnswer(bool grant);
     static void SetPermission(const std::string& permission, bool granted);
+
+    /// The root of the phone's shared storage, where other apps leave files for this one.
+    static const std::filesystem::path& ExternalStorageRoot();
+    static void SetExternalStorageRoot(std::filesystem::path root);
 };
 
 }  // namespace platform

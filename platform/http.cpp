@@ -241,6 +241,9 @@ void CurlHttpClient::FinishTransfers() {
         HttpResponse response;
         if (code != CURLE_OK) {
             response.error = t->errorText[0] ? t->errorText : curl_easy_strerror(code);
+            long requestBytes = 0;
+            curl_easy_getinfo(t->easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+            response.requestSent = requestBytes > 0;
         } else {
             curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &response.status);
             response.body = std::move(t->received);

@@ -41,6 +41,10 @@ struct HttpResponse {
     long status = 0;    ///< the HTTP status; 0 for a network error
     std::string body;   ///< the answer's body (also for HTTP errors)
     std::string error;  ///< what went wrong, for logs; empty on success
+    /// A network error after the request had gone out (a time-out or a connection dropped
+    /// while waiting for the answer): the server may have acted on it. False when it never
+    /// left (refused, unreachable, not allowed).
+    bool requestSent = false;
 
     bool Ok() const { return outcome == Outcome::Success; }
     bool IsHttpError() const { return outcome == Outcome::HttpError; }

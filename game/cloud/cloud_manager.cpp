@@ -5,8 +5,10 @@
 #include "engine/requests.h"
 #include "game/cloud/network_services.h"
 #include "game/cloud/push_notif_handler.h"
+#include "game/core/json_record.h"
 #include "game/core/save_manager.h"
 #include "game/economy/item_manager.h"
+#include "game/economy/item_save_data.h"
 #include "game/rewards/tvl_manager.h"
 
 namespace game {
@@ -44,6 +46,19 @@ struct CloudManager::WriteRecord {
     platform::DatabaseResult result;
     std::atomic<bool> isDone{false};  ///< written last
 };
+
+// The player read of a load, shared with its routine: whether it completed, and what it
+// found ("" when there is no record).
+struct CloudManager::UserRead {
+    std::string json;
+    bool completed = false;  ///< answered in time, with a record or without one
+};
+
+void CloudManager::Register(engine::Registry& r) {
+    engine::RegisterComponent<CloudManager>(r, "CloudManager")
+        .Field("saveInterval", &CloudManager::saveInterval)
+        .Field("readTimeout", &CloudManager::readTimeout);
+}
 
 platform::Backend* CloudManager::FindBackend() {
     NetworkServices* services = NetworkServices::Find();
@@ -216,7 +231,7 @@ engine::Routine CloudManager::SaveUserCR(std::string accountId, std::string json
         engine::Log::Info("Saved user");
         if (firstTimeUser) SaveUserInventory();
     }
-    if (onSaveComplete) onSaveComplete(true);
+    if (onSaveComplete) onSaveComplete(result.ok);
 }
 
 engine::Routine CloudManager::SaveUserInventoryCR(std::string accountId, std::string json,
@@ -231,7 +246,155 @@ engine::Routine CloudManager::SaveUserInventoryCR(std::string accountId, std::st
     } else {
         engine::Log::Info("Saved user inventory");
     }
-    if (onSaveComplete) onSaveComplete(true);
+    if (onSaveComplete) onSaveComplete(result.ok);
+}
+
+// ---- Periodic save and cloud load ----
+
+void CloudManager::Update() {
+    if (saveInterval <= 0) return;
+    // Looked up quietly: a scene without the TVL manager simply has nobody logged in.
+    if (!tvlManager && !TVLManager::IsShuttingDown())
+        tvlManager = engine::FindObjectOfType<TVLManager>();
+    const TVLManager* tvl = tvlManager.Get();
+    if (!tvl || !tvl->LoggedIn()) return;
+    currInterval += engine::Engine::Current().GetTime().deltaTime;
+    if (currInterval < saveInterval) return;
+    currInterval = 0;
+    SaveUser(false);
+}
+
+namespace {
+
+// A database read shared with its completion on the backend's worker thread.
+struct NodeRead {
+    platform::DatabaseResult result;
+    std::atomic<bool> isDone{false};  ///< written last
+};
+
+// JSON null, or nothing at all, is how the database says that no value is stored.
+bool IsNoRecord(const std::string& json) {
+    const auto first = json.find_first_not_of(" \t\r\n");
+    return first == std::string::npos || json.compare(first, 4, "null") == 0;
+}
+
+// Waits for a read, at most `limit` seconds of frame time; true when it finished in time.
+engine::Routine WaitForRead(const NodeRead* read, float limit, bool* inTime) {
+    float elapsed = 0;
+    while (!read->isDone.load(std::memory_order_acquire) && elapsed < limit) {
+        co_await engine::NextFrame();
+        elapsed += engine::Engine::Current().GetTime().unscaledDeltaTime;
+    }
+    *inTime = elapsed < limit && read->isDone.load(std::memory_order_acquire);
+}
+
+}  // namespace
+
+void CloudManager::LoadUser() {
+    StartRoutine(LoadUserCR());
+}
+
+engine::Routine CloudManager::ReadUserCR(std::string accountId, std::shared_ptr<UserRead> user) {
+    auto read = std::make_shared<NodeRead>();
+    auto complete = [read](const platform::DatabaseResult& result) {
+        read->result = result;
+        read->isDone.store(true, std::memory_order_release);
+    };
+    if (IsBackendReady()) {
+        auth->GetValue(databaseRoot->Child(kPlayersNode).Child(accountId), complete);
+    } else {
+        complete({false, false, {}, "the backend is not ready"});
+    }
+    bool inTime = false;
+    engine::Routine wait = WaitForRead(read.get(), readTimeout, &inTime);
+    co_await wait;
+    if (!inTime) co_return;
+    if (!read->result.ok) {
+        engine::Log::Error("Backend: Unable to Get User {0}", read->result.error);
+        co_return;
+    }
+    user->completed = true;
+    if (!IsNoRecord(read->result.json)) user->json = read->result.json;
+}
+
+engine::Routine CloudManager::GetUserCR(PlayerJson playerJson) {
+    const auto accountId = LoggedInAccountId();
+    if (!accountId) co_return;
+    auto user = std::make_shared<UserRead>();
+    engine::Routine read = ReadUserCR(*accountId, user);
+    co_await read;
+    if (!user->json.empty() && playerJson) playerJson(user->json);
+}
+
+engine::Routine CloudManager::LoadUserCR() {
+    const auto accountId = LoggedInAccountId();
+    if (!accountId) co_return;
+    auto user = std::make_shared<UserRead>();
+    engine::Routine readUser = ReadUserCR(*accountId, user);
+    co_await readUser;
+
+    auto inventory = std::make_shared<NodeRead>();
+    auto complete = [inventory](const platform::DatabaseResult& result) {
+        inventory->result = result;
+        inventory->isDone.store(true, std::memory_order_release);
+    };
+    if (IsBackendReady()) {
+        auth->GetValue(databaseRoot->Child(kInventoryNode).Child(*accountId), complete);
+    } else {
+        complete({false, false, {}, "the backend is not ready"});
+    }
+    bool inTime = false;
+    engine::Routine readInventory = WaitForRead(inventory.get(), readTimeout, &inTime);
+    co_await readInventory;
+    if (inTime && !inventory->result.ok)
+        engine::Log::Error("Backend: Unable to get user inventry {0}", inventory->result.error);
+    if (!inTime || !inventory->result.ok || !user->completed) {
+        engine::Log::Error("Timed out retrieving player");
+        co_return;
+    }
+    // The player logged out, or another account logged in, while the reads ran.
+    if (LoggedInAccountId() != accountId) co_return;
+
+    if (user->json.empty()) {
+        SaveUser(true);
+        engine::Log::Info("Making new player");
+    } else if (!ApplyCloudCopy(*accountId, user->json, inventory->result.json)) {
+        co_return;
+    }
+    if (OnPlayerLoaded.HasListeners()) OnPlayerLoaded.Raise();
+}
+
+// Both texts are read before anything is applied: a copy that does not read changes nothing.
+bool CloudManager::ApplyCloudCopy(const std::string& accountId, const std::string& playerJson,
+                                  const std::string& inventoryJson) {
+    game::PlayerSave record;
+    std::string why;
+    if (!json_record::ParseRecord(playerJson, record, &why)) {
+        engine::Log::Error("Backend: The cloud player of {0} cannot be read: {1}", accountId, why);
+        return false;
+    }
+    std::optional<SaveInventory> cloudInventory;
+    if (IsNoRecord(inventoryJson)) {
+        engine::Log::Error("No inventory found for {0}", accountId);
+        SaveUserInventory();
+    } else {
+        SaveInventory parsed;
+        if (!json_record::ParseRecord(inventoryJson, parsed, &why)) {
+            engine::Log::Error("Backend: The cloud inventory of {0} cannot be read: {1}", accountId,
+                               why);
+            return false;
+        }
+        cloudInventory = std::move(parsed);
+    }
+    if (SaveManager* saves = SaveManager::Instance()) saves->LoadPlayer(std::move(record));
+    if (ItemManager* items = ItemManager::Instance()) {
+        if (cloudInventory) {
+            items->LoadInventory(*cloudInventory);
+        } else {
+            items->LoadInventory();
+        }
+    }
+    return true;
 }
 
 void CloudManager::LogEvent(const std::string& eventName) {
@@ -254,10 +417,6 @@ void CloudManager::OnMessageReceived(const std::string&, const platform::PushMes
     engine::Log::Info("Received a new message from: {0}", message.from);
     if (message.data.empty() || appFocused) return;
     for (const auto& [key, val] : message.data) PushNotifHandler::ProcessNotifData({key, val});
-}
-
-void CloudManager::Register(engine::Registry& r) {
-    engine::RegisterComponent<CloudManager>(r, "CloudManager");
 }
 
 }  // namespace game

@@ -1,7 +1,9 @@
 #pragma once
 // The game's one gateway to the hosted backend: start-up and anonymous sign-in, server
 // tables read by table name and id, analytics events, focus tracking, push messages, and
-// the cloud copy of the player record and inventory of a logged-in Tavlo account.
+// the cloud copy of the player record and inventory of a logged-in Tavlo account: written at
+// every save and every `saveInterval` seconds, and loaded after each login (the cloud copy
+// wins when there is one; local progress is uploaded when there is none).
 //
 // The backend completes its work on a worker thread. Those completions only fill a record
 // whose completion flag is written last (release) and polled by a main-thread routine
@@ -23,18 +25,28 @@ class Registry;
 
 namespace game {
 
+class TVLManager;
+
 class CloudManager : public BaseManager<CloudManager> {
 public:
     /// Called once per read, on the main loop: the raw JSON text and true, or "" and false.
     using DataCallback = std::function<void(const std::string& json, bool success)>;
-    /// Called once per write, on the main loop, with true whatever the outcome.
+    /// Called once per write, on the main loop: true when it was written, false when not.
     using OnSaveComplete = std::function<void(bool isDone)>;
+    /// The player record's JSON text, when the cloud holds one.
+    using PlayerJson = std::function<void(const std::string& json)>;
 
     /// Cloud database nodes, each keyed by the Tavlo account id.
     static constexpr const char* kPlayersNode = "players";
     static constexpr const char* kInventoryNode = "playerInventory";
 
     bool appFocused = true;
+    float saveInterval = 10;  ///< seconds between automatic saves while logged in; 0: off
+    float currInterval = 0;
+    float readTimeout = 10;  ///< seconds a cloud read of the player may take
+
+    /// Raised at the end of every cloud load that did not fail or time out.
+    static inline engine::Event<> OnPlayerLoaded;
 
     /// Raised once, on the main thread, when start-up has completed.
     static inline engine::Event<> OnBackendReady;
@@ -44,6 +56,7 @@ public:
     bool BackendStartFailed() const { return backendStartFailed; }
 
     void Start() override;
+    void Update() override;
     void OnApplicationFocus(bool hasFocus) override { appFocused = hasFocus; }
 
     /// Anonymous sign-in, unless a backend user is already signed in.
@@ -61,6 +74,15 @@ public:
     void SaveUser(bool firstTimeUser, OnSaveComplete onSaveComplete = nullptr);
     /// Writes the item manager's inventory JSON under the account; nothing while logged out.
     void SaveUserInventory(OnSaveComplete onSaveComplete = nullptr);
+    /// Starts LoadUserCR: the account's cloud copy replaces local progress, or local progress
+    /// is uploaded when the cloud has none.
+    void LoadUser();
+    engine::Routine LoadUserCR();
+    /// Reads the account's player record; calls back with its JSON text only when there is
+    /// one (a missing record, a failure and a time-out of `readTimeout` end without a call).
+    engine::Routine GetUserCR(PlayerJson playerJson);
+
+    static void Register(engine::Registry& r);
 
     void LogEvent(const std::string& eventName);
     void LogEvent(const std::string& eventName, const std::string& paramName,
@@ -68,8 +90,6 @@ public:
 
     void OnTokenReceived(const std::string& sender, const std::string& token);
     void OnMessageReceived(const std::string& sender, const platform::PushMessage& message);
-
-    static void Register(engine::Registry& r);
 
 protected:
     void OnManagerDestroy() override;
@@ -84,6 +104,10 @@ private:
                                             std::string json);
     engine::Routine SaveUserCR(std::string accountId, std::string json, bool firstTimeUser,
                                OnSaveComplete onSaveComplete);
+    struct UserRead;
+    engine::Routine ReadUserCR(std::string accountId, std::shared_ptr<UserRead> read);
+    bool ApplyCloudCopy(const std::string& accountId, const std::string& playerJson,
+                        const std::string& inventoryJson);
     engine::Routine SaveUserInventoryCR(std::string accountId, std::string json,
                                         OnSaveComplete onSaveComplete);
 
@@ -91,6 +115,7 @@ private:
     bool backendStartFailed = false;    // main thread only
     platform::Backend* auth = nullptr;  ///< the authentication handle, taken at start-up
     std::optional<platform::DatabaseReference> databaseRoot;
+    engine::Ref<TVLManager> tvlManager;  ///< for the periodic save
 };
 
 }  // namespace game

@@ -33,11 +33,12 @@ void VisualObjectiveController::Register(engine::Registry& r) {
 }
 
 std::string VisualObjectiveController::TemplateVariant(const engine::Prefab& prefab) {
-    if (!prefab) return "";
+    if (!prefab || !prefab.Def()) return "";
     for (const engine::ComponentDef& c : prefab.Def()->components) {
         if (!c.type || c.type->name != kTypeName) continue;
-        for (const auto& [field, value] : c.fields) {
-            if (field->name == "variantType" && value.is_string()) return value.get<std::string>();
+        for (const auto& f : c.fields) {
+            if (f.field->name == "variantType" && f.value.is_string())
+                return f.value.get<std::string>();
         }
     }
     return "";

@@ -1,17 +1,370 @@
 #include "game/rewards/tvl_manager.h"
 
+#include <cmath>
+#include <memory>
+
 #include "engine/reflect.h"
+#include "game/cloud/cloud_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/open_external_app.h"
 #include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
+#include "game/core/scene_controller.h"
+#include "game/economy/item_manager.h"
+#include "game/rewards/device/tvl_login.h"
+#include "platform/android.h"
 
 namespace game {
+namespace {
+
+constexpr const char* kMessagePopup = "MessagePopup";
+constexpr const char* kSpinnerScene = "LoadingSpinnerScene";
+
+// An answer the main loop fills in, and the routine that waits for it.
+template <class Answer>
+struct Pending {
+    Answer answer;
+    bool done = false;
+};
+
+engine::detail::WaitAwaiter Until(const bool& done) {
+    return engine::WaitUntil([flag = &done] { return *flag; });
+}
+
+// Collaborators that only show things: the manager does its work without them (tests,
+// tools), silently.
+template <class T>
+T* Optional() {
+    return T::FindInstance();
+}
+
+// The device reader reaches the phone through the platform layer.
+void ConnectDeviceReader() {
+    TVLHelper::Android::Connect(
+        [](const std::string& permission) { return platform::Android::HasPermission(permission); },
+        [] { return platform::Android::ExternalStorageRoot().string(); });
+}
+
+}  // namespace
 
 void TVLManager::Register(engine::Registry& r) {
-    engine::RegisterComponent<TVLManager>(r, "TVLManager");
+    engine::RegisterComponent<TVLManager>(r, "TVLManager")
+        .Field("loginTimeout", &TVLManager::loginTimeout)
+        .Field("balanceTimeout", &TVLManager::balanceTimeout)
+        .Field("rewardTimeout", &TVLManager::rewardTimeout)
+        .Field("savedTVLCap", &TVLManager::savedTVLCap)
+        .Field("dailyLoginReward", &TVLManager::dailyLoginReward)
+        .Field("tvlExpirationDays", &TVLManager::tvlExpirationDays)
+        .Field("testNoTVL", &TVLManager::testNoTVL);
+}
+
+SaveManager* TVLManager::Saves() {
+    return saveManager.Get();
+}
+
+TVLService* TVLManager::Service() {
+    return TVLService::Find();
 }
 
 game::PlayerSave& TVLManager::PlayerSave() {
     return PlayerRecordOf(saveManager);
+}
+
+std::string TVLManager::DomainUrl() const {
+    const TVLService* s = TVLService::Find();
+    return s ? s->Settings().baseUrl : std::string();
+}
+std::string TVLManager::PackageName() const {
+    const TVLService* s = TVLService::Find();
+    return s ? s->Settings().packageName : TVLSettings{}.packageName;
+}
+std::string TVLManager::AppID() const {
+    const TVLService* s = TVLService::Find();
+    return s ? s->Settings().appId : std::string();
+}
+std::string TVLManager::ClientSecret() const {
+    const TVLService* s = TVLService::Find();
+    return s ? s->Settings().secret : std::string();
+}
+std::string TVLManager::PartnerKey() const {
+    const TVLService* s = TVLService::Find();
+    return s ? s->Settings().key : std::string();
+}
+
+bool TVLManager::IsSafeAccountId(const std::string& id) {
+    if (id.empty() || id.size() > 768) return false;
+    for (const unsigned char c : id) {
+        if (c < 0x20 || c == 0x7f) return false;
+        if (c == '/' || c == '.' || c == '$' || c == '#' || c == '[' || c == ']') return false;
+    }
+    return true;
+}
+
+// ---- Start and focus ----
+
+void TVLManager::Start() {
+    BaseManager<TVLManager>::Start();
+    ConnectDeviceReader();
+    if (!platform::Android::HasPermission(TVLHelper::Constants::READ_EXTERNAL_STORAGE))
+        platform::Android::RequestPermission(TVLHelper::Constants::READ_EXTERNAL_STORAGE);
+    if (!SaveManager::HasFile(kPhoneID)) CheckSavedTVL();
+}
+
+// Runs when the game loses focus to the Tavlo app and again when it comes back.
+void TVLManager::OnApplicationFocus(bool) {
+    if (!loginRequested) {
+        SetSpinner(false);
+        return;
+    }
+    deviceID = TVLLogin::Instance().GetDeviceId();
+    if (!deviceID.empty()) {
+        if (SceneController* scenes = Optional<SceneController>())
+            scenes->CloseSceneAsync(kMessagePopup);
+        if (!LoggedIn()) DeviceLogin();
+        return;
+    }
+    ShowPopup("Failed Login", "Unable to link to app", "default");
+    SetSpinner(false);
+}
+
+// ---- Login ----
+
+void TVLManager::DeviceLogin(OnRequestCompleted status) {
+    if (!loginRequested) return;
+    deviceID = TVLLogin::Instance().GetDeviceId();
+    if (deviceID.empty()) {
+        OpenTVLApp();
+        return;
+    }
+    StartRoutine(AuthenticateCR(deviceID, std::move(status)));
+}
+
+void TVLManager::OpenTVLApp() {
+    OpenExternalApp::OpenApp(PackageName());
+}
+
+engine::Routine TVLManager::AuthenticateCR(std::string deviceId, OnRequestCompleted status) {
+    SetSpinner(true);
+    auto pending = std::make_shared<Pending<TVLService::LoginAnswer>>();
+    if (TVLService* service = Service()) {
+        service->Login(deviceId, loginTimeout, [pending](const TVLService::LoginAnswer& answer) {
+            pending->answer = answer;
+            pending->done = true;
+        });
+    } else {
+        pending->answer.error = "the Tavlo service is not set up";
+        pending->done = true;
+    }
+    co_await Until(pending->done);
+    SetSpinner(false);
+    loginRequested = false;
+
+    TVLService::LoginAnswer& answer = pending->answer;
+    if (answer.Ok() && !IsSafeAccountId(answer.account.id)) {
+        // The id becomes a cloud path key: one that could name another node is refused.
+        answer.kind = TVLAnswer::Kind::ServiceError;
+        answer.error = answer.body;
+        answer.serverError.error = {"invalid_account", "The Tavlo account id cannot be used"};
+    }
+    if (answer.kind == TVLAnswer::Kind::TransportFailure) {
+        engine::Log::Error("TVL: {0}", answer.error);
+        if (status) status(TVLServerResponse::Failed, answer.error);
+        OnLogin.Raise(false);
+        ShowPopup("Login Error", answer.error, "default");
+    } else {
+        engine::Log::Info("{0}", answer.body);
+        if (answer.kind == TVLAnswer::Kind::ServiceError) {
+            if (status) status(TVLServerResponse::Failed, answer.body);
+            OnLogin.Raise(false);
+            const ErrorCode& e = answer.serverError.error;
+            ShowPopup("Login Error", e.code + " " + e.message, "default");
+        } else {
+            LoginSucceeded(answer.account);
+            if (status) status(TVLServerResponse::Success, "");
+            OnLogin.Raise(true);
+            SetSpinner(false);
+        }
+    }
+    RescheduleNotifications();
+}
+
+void TVLManager::LoginSucceeded(const TVLAccountData& account) {
+    std::optional<TVLAccountData> previous;
+    if (SaveManager::HasFile(kLoginDetails))
+        previous = SaveManager::LoadFile<TVLAccountData>(kLoginDetails, true);
+    accountId = account;
+    if (previous && previous->id != account.id) {
+        // Another Tavlo account now uses this phone: nothing of the last one stays.
+        StartFreshPlayer();
+    }
+    SaveManager::SaveData(*accountId, kLoginDetails, true);
+    SaveManager::SaveData(deviceID, kPhoneID, false);
+    deviceID.clear();
+    if (CloudManager* cloud = Optional<CloudManager>()) {
+        cloud->AuthenticateUser();
+        cloud->LoadUser();
+    }
+}
+
+void TVLManager::TrackLogin() {
+    if (!LoggedIn()) return;
+    if (TVLService* service = Service()) service->Track(accountId->id, loginTimeout);
+}
+
+void TVLManager::LogOut() {
+    accountId.reset();
+    deviceID.clear();
+    SaveManager::DeleteFile(kPhoneID);
+    StartFreshPlayer();
+    OnLogin.Raise(false);
+}
+
+// A new local player whose record every manager takes over, so that no saved TVL, expiry,
+// broken-bank day or spin timer of the last account stays behind.
+void TVLManager::StartFreshPlayer() {
+    SaveManager* saves = Saves();
+    if (!saves) return;
+    saves->CreateNewPlayer();
+    saves->LoadPlayer(saves->PlayerSave());
+    if (ItemManager* items = ItemManager::Instance()) items->GiveStartingItems();
+    savedTVL.Set(0);
+}
+
+// ---- Balance and threshold ----
+
+engine::Routine TVLManager::GetBalanceCR(BalanceReceived balanceReceived) {
+    if (testNoTVL && balanceReceived) {
+        balanceReceived(0, "");
+        co_return;
+    }
+    auto pending = std::make_shared<Pending<TVLService::BalanceAnswer>>();
+    if (TVLService* service = Service()) {
+        service->Balance(balanceTimeout, [pending](const TVLService::BalanceAnswer& answer) {
+            pending->answer = answer;
+            pending->done = true;
+        });
+    } else {
+        pending->answer.error = "the Tavlo service is not set up";
+        pending->done = true;
+    }
+    co_await Until(pending->done);
+    const TVLService::BalanceAnswer& answer = pending->answer;
+    if (!answer.Ok()) {
+        engine::Log::Error("TVL: {0}", answer.error);
+        ShowPopup("Claim Error", answer.error, "default");
+        if (balanceReceived) balanceReceived(0, answer.error);
+        co_return;
+    }
+    currBalance = answer.balance;
+    if (balanceReceived) balanceReceived(answer.balance.tvl, "");
+}
+
+void TVLManager::GetTVLBalance(BalanceReceived balanceReceived) {
+    StartRoutine(GetBalanceCR(std::move(balanceReceived)));
+}
+
+bool TVLManager::IsBalanceAboveThreshold(double remainingBalance) const {
+    return !testNoTVL && static_cast<double>(tvlCap.Get()) < remainingBalance;
+}
+
+void TVLManager::GetTvlThreshold() {
+    CloudManager* cloud = CloudManager::Instance();
+    if (!cloud) return;
+    engine::Ref<TVLManager> self(this);
+    cloud->GetData("tvlValues", "tvlThreshold", [self](const std::string& json, bool success) {
+        TVLManager* tvl = self.Get();
+        TVLValue value;
+        if (!tvl || !success || !json_record::ParseRecord(json, value, nullptr)) return;
+        tvl->tvlCap.Set(value.val);
+    });
+}
+
+// ---- Payments ----
+
+bool TVLManager::GiveTVLReward(int amount, PaymentCompleted requestComplete,
+                               TVLPaymentEffects effects) {
+    if (isRewarding) return false;
+    if (!LoggedIn()) {
+        engine::Log::Error("TVL: Not logged in");
+        if (requestComplete) requestComplete(TVLPaymentResult::FailedNotPaid, "Not logged in");
+        return false;
+    }
+    isRewarding = true;
+    StartRoutine(RewardPlayerCR(accountId->id, amount, std::move(requestComplete), effects));
+    return true;
+}
+
+engine::Routine TVLManager::RewardPlayerCR(std::string userId, int amount, PaymentCompleted done,
+                                           TVLPaymentEffects effects) {
+    auto pending = std::make_shared<Pending<TVLAnswer>>();
+    if (TVLService* service = Service()) {
+        service->Reward(userId, static_cast<float>(amount), rewardTimeout,
+                        [pending](const TVLAnswer& answer) {
+                            pending->answer = answer;
+                            pending->done = true;
+                        });
+    } else {
+        pending->answer.error = "the Tavlo service is not set up";
+        pending->done = true;
+    }
+    co_await Until(pending->done);
+    isRewarding = false;
+    const TVLAnswer& answer = pending->answer;
+    switch (answer.kind) {
+        case TVLAnswer::Kind::TransportFailure: {
+            engine::Log::Error("{0}", answer.error);
+            ShowPopup("Claim Error", answer.error, "default");
+            if (done)
+                done(answer.requestSent ? TVLPaymentResult::FailedMaybePaid
+                                        : TVLPaymentResult::FailedNotPaid,
+                     answer.error);
+            break;
+        }
+        case TVLAnswer::Kind::ServiceError: {
+            engine::Log::Error("{0}", answer.body);
+            const ErrorCode& e = answer.serverError.error;
+            ShowPopup("Claim Error", e.code + ": " + e.message, "default");
+            if (done) done(TVLPaymentResult::FailedNotPaid, answer.body);
+            break;
+        }
+        case TVLAnswer::Kind::Success:
+            engine::Log::Info("{0}", answer.body);
+            PaymentSucceeded(effects);
+            OnRewardDone.Raise();
+            if (done) done(TVLPaymentResult::Success, answer.body);
+            break;
+    }
+}
+
+void TVLManager::PaymentSucceeded(const TVLPaymentEffects& effects) {
+    if (!effects.claimsSavedTVL && effects.dailyWheelClaimed == 0) return;
+    if (effects.dailyWheelClaimed != 0) PlayerSave().dailyWheelClaimed += effects.dailyWheelClaimed;
+    if (effects.claimsSavedTVL) {
+        ClearSavedTVL(true);
+    } else {
+        SavePlayer(false);
+    }
+}
+
+// ---- Saved TVL ----
+
+void TVLManager::AddSavedTVL(int delta) {
+    savedTVL.Set(std::min(savedTVL.Get() + delta, savedTVLCap.Get()));
+    expirationDate = ReferenceClock::Get().CurrTime().AddDays(tvlExpirationDays.Get());
+    game::PlayerSave& record = PlayerSave();
+    record.accruedExpiry = expirationDate.ToText();
+    record.savedTVL = savedTVL;
+    // TVL saved after a claim is a new claim of its own.
+    record.claimedAccrued = false;
+    SavePlayer(false);
+}
+
+void TVLManager::ClearSavedTVL(bool markClaimed) {
+    savedTVL.Set(0);
+    game::PlayerSave& record = PlayerSave();
+    record.savedTVL = 0;
+    if (markClaimed) record.claimedAccrued = true;
+    SavePlayer(false);
 }
 
 bool TVLManager::IsTvlExpired() const {
@@ -22,7 +375,7 @@ void TVLManager::CheckSavedTVL() {
     if (savedTVL == 0 || !IsTvlExpired()) return;
     savedTVL.Set(0);
     PlayerSave().savedTVL = 0;
-    if (SaveManager* saves = saveManager.Get()) saves->SavePlayerData(false);
+    SavePlayer(false);
     engine::Log::Info("Expired TVL");
 }
 
@@ -43,7 +396,7 @@ void TVLManager::LoadSavedData(const game::PlayerSave& playerData) {
         if (const auto expiry = platform::DateTime::Parse(playerData.accruedExpiry))
             expirationDate = *expiry;
     }
-    if (SaveManager* saves = saveManager.Get()) saves->SavePlayerData(true);
+    SavePlayer(true);
     skipCheck = false;
 }
 
@@ -52,8 +405,27 @@ void TVLManager::LoadTimedData(const game::PlayerSave& playerData) {
     skipCheck = true;
     PlayerSave().dailyWheelClaimed = 0;
     CheckSavedTVL();
-    if (SaveManager* saves = saveManager.Get()) saves->SavePlayerData(true);
+    SavePlayer(true);
     skipCheck = false;
 }
+
+void TVLManager::SavePlayer(bool localOnly) {
+    if (SaveManager* saves = Saves()) saves->SavePlayerData(localOnly);
+}
+
+// ---- What the player sees ----
+
+void TVLManager::ShowPopup(const std::string& header, const std::string& text, const char* icon) {
+    if (GameManager* gm = Optional<GameManager>()) gm->SetMsgPopup(header, text, icon);
+}
+
+// The spinner is shared: shown once however many wait behind it.
+void TVLManager::SetSpinner(bool active) {
+    SceneController* scenes = Optional<SceneController>();
+    if (!scenes || (active && scenes->IsSceneOpen(kSpinnerScene))) return;
+    scenes->SetLoadSpinnerActive(active);
+}
+
+void TVLManager::RescheduleNotifications() {}
 
 }  // namespace game

@@ -1,11 +1,43 @@
 #pragma once
-// The player's link to the Tavlo account, and the saved TVL (won, not yet paid out) with its
-// expiry. Logged out while there is no account.
+// The player's link to the Tavlo account and the game's TVL bookkeeping: the device-id login,
+// the pool balance, reward payments, login tracking, and the saved TVL (won, not yet paid out)
+// with its cap and expiry. Screens never talk to the Tavlo service; they call this manager.
+//
+// Paying TVL: one mechanism for every caller (the claim screen, the wheel, the store, the
+// daily reward).
+//
+//   const bool started = tvl->GiveTVLReward(amount + tvl->SavedTVL(),
+//       [](game::TVLPaymentResult result, const std::string& text) { ... },
+//       {.claimsSavedTVL = true, .dailyWheelClaimed = amount + saved});
+//
+//  - The return value says at once whether the payment started. It is false, and the
+//    callback is never called, while another payment is in flight (payments go one at a
+//    time). It is false, and the callback runs at once with FailedNotPaid and "Not logged in",
+//    when nobody is logged in. A caller charges or saves nothing for a payment that did not
+//    start.
+//  - The callback runs exactly once per started payment, on the main loop:
+//      Success          the service paid (the text is its answer);
+//      FailedNotPaid    it refused or could not be reached (an error body, an HTTP error, a
+//                       refused connection): nothing was paid, try again later;
+//      FailedMaybePaid  the request went out but no answer came (it timed out, or the
+//                       connection dropped): the service may have paid. Do not pay the same
+//                       TVL again as saved TVL; the player checks the Tavlo app.
+//    A failure has already shown its "Claim Error" popup.
+//  - What a successful payment changes in the player record is done here, by the manager,
+//    whether or not the screen that asked still exists: with `claimsSavedTVL` the saved TVL
+//    is zeroed in memory and in the record and marked claimed; `dailyWheelClaimed` is added to
+//    the record's counter; the record is then saved locally and to the cloud. OnRewardDone is
+//    raised after that, before the callback.
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "engine/event.h"
+#include "engine/routine.h"
 #include "game/core/base_manager.h"
 #include "game/core/secure_int.h"
+#include "game/rewards/tvl_records.h"
+#include "game/rewards/tvl_service.h"
 #include "platform/date_time.h"
 
 namespace engine {
@@ -16,46 +48,128 @@ namespace game {
 
 class SaveManager;
 
-/// The login response: the Tavlo account id, also the key of the cloud save.
-struct TVLAccountData {
-    std::string id;
+/// How a payment ended, for its caller.
+enum class TVLPaymentResult { Success, FailedNotPaid, FailedMaybePaid };
 
-    template <class V, class R>
-    static void Fields(V& v, R& r) {
-        v("id", r.id);
-    }
+/// The record changes a successful payment makes (done by the manager).
+struct TVLPaymentEffects {
+    bool claimsSavedTVL = false;  ///< the amount pays out the saved TVL: zero it, mark claimed
+    int dailyWheelClaimed = 0;    ///< added to the record's wheel TVL of the day
 };
 
 class TVLManager : public BaseManager<TVLManager> {
 public:
-    bool LoggedIn() const { return accountId.has_value(); }
-    const std::optional<TVLAccountData>& AccountID() const { return accountId; }
-    int SavedTVL() const { return savedTVL; }
-    platform::DateTime ExpirationDate() const { return expirationDate; }
-    /// True while a loaded player record is being applied.
-    bool SkipCheck() const { return skipCheck; }
+    using OnRequestCompleted =
+        std::function<void(TVLServerResponse status, const std::string& error)>;
+    using BalanceReceived = std::function<void(double balance, const std::string& error)>;
+    using PaymentCompleted = std::function<void(TVLPaymentResult result, const std::string& text)>;
+    using RewardDone = std::function<void()>;
 
-    /// Takes over the saved TVL and its expiry from the record, and drops expired TVL.
-    void LoadSavedData(const game::PlayerSave& playerData) override;
-    /// The wheel's daily reset and, with it, the saved TVL's expiry check.
-    void LoadTimedData(const game::PlayerSave& playerData) override;
+    // Save files.
+    static constexpr const char* kLoginDetails = "loginDetails";
+    static constexpr const char* kPhoneID = "phoneID";
+    static constexpr const char* kSavedLoad = "savedLoad";
+
+    // Settings of the scene object.
+    int loginTimeout = 15;      ///< seconds, login and track
+    float balanceTimeout = 30;  ///< seconds
+    float rewardTimeout = 60;   ///< seconds
+    SecureInt savedTVLCap = 3;
+    SecureInt dailyLoginReward = 5;
+    SecureInt tvlExpirationDays = 3;
+    // Public switches.
+    bool testNoTVL = false;       ///< the pool counts as empty (debug)
+    bool loginRequested = false;  ///< set by a caller before DeviceLogin
+
+    /// The login result; false at logout too.
+    engine::Event<bool> OnLogin;
+    /// Raised after every successful payment.
+    static inline engine::Event<> OnRewardDone;
+
+    // Properties.
+    const std::optional<TVLBalance>& CurrBalance() const { return currBalance; }
+    const std::optional<TVLAccountData>& AccountID() const { return accountId; }
+    bool LoggedIn() const { return accountId.has_value(); }
+    bool SkipCheck() const { return skipCheck; }
+    int LoginTimeout() const { return loginTimeout; }
+    const SecureInt& SavedTVL() const { return savedTVL; }
+    const SecureInt& DailyLoginReward() const { return dailyLoginReward; }
+    int TvlCap() const { return tvlCap; }
+    platform::DateTime ExpirationDate() const { return expirationDate; }
+    bool IsRewarding() const { return isRewarding; }
+    const std::string& DeviceID() const { return deviceID; }
+    // The partner account's settings; the key and the secret are never to be logged.
+    std::string DomainUrl() const;
+    std::string PackageName() const;
+    std::string AppID() const;
+    std::string ClientSecret() const;
+    std::string PartnerKey() const;
+
+    void Start() override;
+    void OnApplicationFocus(bool hasFocus) override;
+
+    /// Logs in by the device id, if `loginRequested` is set; without a device id it opens the
+    /// Tavlo app and finishes when the player returns.
+    void DeviceLogin(OnRequestCompleted status = nullptr);
+    /// Fire and forget.
+    void TrackLogin();
+    /// The pool balance: (balance, "") or (0, the error). Run it on this component.
+    engine::Routine GetBalanceCR(BalanceReceived balanceReceived);
+    void GetTVLBalance(BalanceReceived balanceReceived);
+    bool IsBalanceAboveThreshold(double remainingBalance) const;
+    void GetTvlThreshold();
+    /// See the top of this file.
+    bool GiveTVLReward(int amount, PaymentCompleted requestComplete = nullptr,
+                       TVLPaymentEffects effects = {});
+    /// Adds to the saved TVL (capped), restarts its expiry and saves; a later claim may pay it.
+    void AddSavedTVL(int delta);
+    /// Zeroes the saved TVL in memory and in the record, marks it claimed when asked, and
+    /// saves the record locally and to the cloud.
+    void ClearSavedTVL(bool markClaimed);
     /// Drops saved TVL whose expiry has passed.
     void CheckSavedTVL();
     /// The current server time is after the expiry of the saved TVL.
     bool IsTvlExpired() const;
+    /// Forgets the account and starts a fresh local player.
+    void LogOut();
+    /// Takes over the saved TVL and its expiry from the record, and drops expired TVL.
+    void LoadSavedData(const game::PlayerSave& playerData) override;
+    /// The wheel's daily reset and, with it, the saved TVL's expiry check.
+    void LoadTimedData(const game::PlayerSave& playerData) override;
     /// The save manager's current player record.
     game::PlayerSave& PlayerSave();
+
+    /// Whether `id` may key the cloud save: not empty, none of / . $ # [ ] and no control
+    /// characters.
+    static bool IsSafeAccountId(const std::string& id);
 
     static void Register(engine::Registry& r);
 
 private:
     friend struct TVLManagerTestAccess;  // tests link an account without the Tavlo app
+    SaveManager* Saves();
+    void SavePlayer(bool localOnly);
+    TVLService* Service();
     bool DailyWheelResetDue(const game::PlayerSave& playerData) const;
+    engine::Routine AuthenticateCR(std::string deviceId, OnRequestCompleted status);
+    void LoginSucceeded(const TVLAccountData& account);
+    engine::Routine RewardPlayerCR(std::string userId, int amount, PaymentCompleted done,
+                                   TVLPaymentEffects effects);
+    void PaymentSucceeded(const TVLPaymentEffects& effects);
+    void StartFreshPlayer();
+    void OpenTVLApp();
+    void ShowPopup(const std::string& header, const std::string& text, const char* icon);
+    void SetSpinner(bool active);
+    void RescheduleNotifications();
 
+    std::string deviceID;
     SecureInt savedTVL = 0;
+    SecureInt tvlCap = 5000;
+    std::optional<TVLBalance> currBalance;
     bool skipCheck = false;
     std::optional<TVLAccountData> accountId;
     platform::DateTime expirationDate = platform::DateTime::MinValue();
+    bool isRewarding = false;
     ManagerRef<SaveManager> saveManager;
 };
 

@@ -9,6 +9,7 @@
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
 #include "game/gameplay/level_manager.h"
+#include "game/rewards/tvl_manager.h"
 #include "game/spinwheel/spin_wheel_manager.h"
 #include "platform/android.h"
 
@@ -17,11 +18,6 @@ namespace {
 
 constexpr const char* kClickSound = "test";
 constexpr const char* kStoragePermission = "android.permission.READ_EXTERNAL_STORAGE";
-
-// The action names what is missing, so a button that does nothing yet says so once per tap.
-void NotYet(const char* action, const char* missing) {
-    engine::Log::Warning("{0}: {1} is not part of the game yet", action, missing);
-}
 
 }  // namespace
 
@@ -113,7 +109,7 @@ void ButtonFunc::CheckRatingAfterSpin() {
 }
 
 void ButtonFunc::OpenTVLApp() {
-    NotYet("OpenTVLApp", "the partner app's package name");
+    if (TVLManager* tvl = TVLManager::Instance()) OpenExternalApp::OpenApp(tvl->PackageName());
 }
 
 void ButtonFunc::CheckDeathInterstatial() {

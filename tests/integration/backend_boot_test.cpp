@@ -75,7 +75,7 @@ TEST(BackendBoot, ConfiguredBackendIsUsedInstead) {
                      {"databaseUrl", external.Get().DatabaseUrl()}};
     const BootResult boot = Boot(data.Path(), config);
     EXPECT_TRUE(boot.Logged("Backend Ready"));
-    EXPECT_FALSE(std::filesystem::exists(data.Path() / "services"));
+    EXPECT_FALSE(std::filesystem::exists(data.Path() / "services" / "backend.sqlite"));
     // The sign-in reached the configured backend.
     bool signedIn = false;
     for (const auto& line : boot.log->Lines())

@@ -159,9 +159,9 @@ TEST_F(CloudSaveTest, NothingIsWrittenOrCalledBackWhileLoggedOut) {
     EXPECT_EQ(game.CountStartingWith("Saved user"), 0);
 }
 
-// A failed write is logged, changes nothing in the cloud and still calls back with true; a
+// A failed write is logged, changes nothing in the cloud and calls back once with false; a
 // first-time save whose player write fails does not go on to the inventory.
-TEST_F(CloudSaveTest, AFailedWriteIsLoggedAndStillCallsBack) {
+TEST_F(CloudSaveTest, AFailedWriteIsLoggedAndCallsBackWithFalse) {
     CloudSaveGame game(emulator, data.Path());
     ASSERT_TRUE(game.Ready());
     game::TVLManagerTestAccess::LogIn(kAccount);
@@ -184,7 +184,7 @@ TEST_F(CloudSaveTest, AFailedWriteIsLoggedAndStillCallsBack) {
         ASSERT_TRUE(game.StepUntil([&] { return done.calls > 0; }));
         game.world.Step(5);
         EXPECT_EQ(done.calls, 1);
-        EXPECT_TRUE(done.allTrue);
+        EXPECT_FALSE(done.allTrue);
         EXPECT_EQ(game.world.LogCapture().Count(engine::LogLevel::Error), ++errors);
         emulator.SetFault({{"prefix", c.prefix}, {"status", 0}});
     }

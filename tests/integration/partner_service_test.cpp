@@ -1,0 +1,167 @@
+// The partner service stand-in over real HTTP: credentials, the four requests, the admin
+// routes and what it keeps on disk.
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "tests/support/running_partner.h"
+
+namespace {
+
+using platform::HttpMethod;
+using platform::Json;
+using testing_support::RunningPartner;
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+std::string ErrorCodeOf(const platform::HttpResponse& r) {
+    const Json j = Json::parse(r.body, nullptr, false);
+    return j.is_object() && j.contains("error") && j["error"].is_object()
+               ? j["error"].value("code", "")
+               : "";
+}
+
+TEST(PartnerService, MissingOrWrongCredentialsAre401OnEveryEndpoint) {
+    RunningPartner partner;
+    const std::string key = RunningPartner::kKey;
+    const Headers cases[] = {
+        {},
+        {{"key", key}},
+        {{"secret", RunningPartner::Secret()}},
+        {{"key", key}, {"secret", RunningPartner::Secret() + "x"}},
+        {{"key", key.substr(1)}, {"secret", RunningPartner::Secret()}},
+    };
+    const std::pair<HttpMethod, const char*> endpoints[] = {
+        {HttpMethod::Post, "/endpoints/login/device-id"},
+        {HttpMethod::Get, "/endpoints/balance"},
+        {HttpMethod::Post, "/endpoints/reward"},
+        {HttpMethod::Post, "/endpoints/track"},
+    };
+    for (const auto& [method, path] : endpoints) {
+        for (const Headers& headers : cases) {
+            const auto r = partner.Call(method, path, "{}", headers);
+            EXPECT_EQ(r.status, 401) << path << " with " << headers.size() << " header(s)";
+            EXPECT_EQ(ErrorCodeOf(r), "unauthorized");
+        }
+    }
+    EXPECT_TRUE(partner.Ledger().empty());
+}
+
+TEST(PartnerService, LoginAnswersTheLinkedAccountOrAnErrorBodyWithStatus200) {
+    RunningPartner partner;
+    const std::string account = partner.Link("PHONE-1");
+    ASSERT_FALSE(account.empty());
+
+    auto login = [&](const std::string& device, const std::string& app) {
+        return partner.Call(HttpMethod::Post, "/endpoints/login/device-id",
+                            Json{{"device_id", device}, {"app_id", app}}.dump());
+    };
+    const auto ok = login("PHONE-1", RunningPartner::kAppId);
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_EQ(ok.body, Json({{"id", account}}).dump());
+
+    const auto unknown = login("PHONE-2", RunningPartner::kAppId);
+    EXPECT_EQ(unknown.status, 200);
+    EXPECT_EQ(ErrorCodeOf(unknown), "device_not_linked");
+    EXPECT_EQ(ErrorCodeOf(login("PHONE-1", "9999999999999999")), "unknown_app");
+
+    // The body is read whatever its content type says.
+    const auto typed =
+        partner.Call(HttpMethod::Post, "/endpoints/login/device-id",
+                     Json{{"device_id", "PHONE-1"}, {"app_id", RunningPartner::kAppId}}.dump(),
+                     Headers{{"key", RunningPartner::kKey},
+                             {"secret", RunningPartner::Secret()},
+                             {"Content-Type", "text/plain"}});
+    EXPECT_EQ(typed.body, ok.body);
+
+    // Unlinked, the device is unknown again; the account still exists.
+    EXPECT_TRUE(partner.Call(HttpMethod::Delete, "/admin/devices/PHONE-1").Ok());
+    EXPECT_EQ(ErrorCodeOf(login("PHONE-1", RunningPartner::kAppId)), "device_not_linked");
+    EXPECT_EQ(partner.Call(HttpMethod::Delete, "/admin/devices/PHONE-1").status, 404);
+}
+
+TEST(PartnerService, RewardsPayFromThePoolIntoTheLedger) {
+    RunningPartner partner;
+    const std::string account = partner.Link("PHONE-1");
+    partner.Json(HttpMethod::Post, "/admin/pool", {{"tvl", 100}});
+    EXPECT_EQ(partner.Json(HttpMethod::Get, "/endpoints/balance"), Json({{"tvl", 100.0}}));
+
+    auto reward = [&](const Json& body) {
+        return partner.Call(HttpMethod::Post, "/endpoints/reward", body.dump());
+    };
+    struct Case {
+        Json body;
+        const char* code;
+    } refused[] = {
+        {{{"user_id", "nobody"}, {"reward", 5}}, "unknown_user"},
+        {{{"user_id", account}, {"reward", 0}}, "invalid_amount"},
+        {{{"user_id", account}, {"reward", -3}}, "invalid_amount"},
+        {{{"user_id", account}, {"reward", "5"}}, "invalid_amount"},
+        {{{"user_id", account}, {"reward", 101}}, "insufficient_pool"},
+    };
+    for (const Case& c : refused) {
+        const auto r = reward(c.body);
+        EXPECT_EQ(r.status, 200) << c.body.dump();
+        EXPECT_EQ(ErrorCodeOf(r), c.code) << c.body.dump();
+    }
+    EXPECT_TRUE(partner.Ledger().empty());
+    EXPECT_EQ(reward(Json::array()).status, 400);
+
+    const auto paid = reward({{"user_id", account}, {"reward", 40.0f}});
+    EXPECT_EQ(paid.status, 200);
+    EXPECT_EQ(paid.body.find("error"), std::string::npos) << paid.body;
+    const Json ledger = partner.Ledger();
+    ASSERT_EQ(ledger.size(), 1u);
+    EXPECT_EQ(ledger[0]["user_id"], account);
+    EXPECT_EQ(ledger[0]["reward"], 40.0);
+    EXPECT_EQ(ledger[0]["balance"], 60.0);
+    EXPECT_EQ(partner.Json(HttpMethod::Get, "/endpoints/balance"), Json({{"tvl", 60.0}}));
+}
+
+TEST(PartnerService, TracksAreKeptAndResetForgetsTheAccounts) {
+    RunningPartner partner;
+    const std::string account = partner.Link("PHONE-1");
+    const auto track =
+        partner.Call(HttpMethod::Post, "/endpoints/track",
+                     Json{{"app_id", RunningPartner::kAppId}, {"user_id", account}}.dump());
+    EXPECT_EQ(track.body.find("error"), std::string::npos);
+    const Json tracks = partner.Json(HttpMethod::Get, "/admin/tracks");
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0]["user_id"], account);
+
+    partner.Call(HttpMethod::Post, "/endpoints/reward",
+                 Json{{"user_id", account}, {"reward", 1}}.dump());
+    EXPECT_EQ(partner.Json(HttpMethod::Post, "/admin/reset"), Json({{"tvl", 100000.0}}));
+    EXPECT_TRUE(partner.Ledger().empty());
+    EXPECT_TRUE(partner.Json(HttpMethod::Get, "/admin/tracks").empty());
+    EXPECT_TRUE(partner.Json(HttpMethod::Get, "/admin/devices").empty());
+    // An account id holding "error" would make a successful login look like a failure.
+    EXPECT_EQ(partner
+                  .Call(HttpMethod::Post, "/admin/devices",
+                        Json{{"device_id", "P"}, {"account_id", "an-error"}}.dump())
+                  .status,
+              400);
+}
+
+TEST(PartnerService, TheSecretIsKeptOnlyAsAHash) {
+    RunningPartner partner;
+    partner.Link("PHONE-1");
+    partner.Get().Stop();
+    for (const auto& entry : std::filesystem::directory_iterator(partner.DataFolder())) {
+        const auto bytes = platform::ReadFile(entry.path());
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(bytes->find(RunningPartner::Secret()), std::string::npos) << entry.path();
+    }
+}
+
+TEST(PartnerService, FaultSwitchesApplyToTheEndpoints) {
+    RunningPartner partner;
+    partner.SetFault({{"prefix", "/endpoints/balance"}, {"status", 503}, {"body", "down"}});
+    const auto r = partner.Call(HttpMethod::Get, "/endpoints/balance");
+    EXPECT_EQ(r.status, 503);
+    EXPECT_EQ(r.body, "down");
+    partner.SetFault({{"prefix", "/endpoints/balance"}, {"drop", true}});
+    EXPECT_TRUE(partner.Call(HttpMethod::Get, "/endpoints/balance").IsNetworkError());
+    EXPECT_TRUE(partner.Call(HttpMethod::Delete, "/admin/faults").Ok());
+    EXPECT_TRUE(partner.Call(HttpMethod::Get, "/endpoints/balance").Ok());
+}
+
+}  // namespace

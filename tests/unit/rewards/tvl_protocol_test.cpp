@@ -1,0 +1,87 @@
+// The wire records and the rule that decides how a Tavlo request ended.
+#include <gtest/gtest.h>
+
+#include "game/core/json_record.h"
+#include "game/rewards/tvl_service.h"
+
+namespace {
+
+using game::TVLAnswer;
+using game::TVLService;
+using Outcome = platform::HttpResponse::Outcome;
+
+platform::HttpResponse Answer(Outcome outcome, long status, std::string body,
+                              bool requestSent = false) {
+    platform::HttpResponse r;
+    r.outcome = outcome;
+    r.status = status;
+    r.body = std::move(body);
+    if (outcome != Outcome::Success) r.error = "transport text";
+    r.requestSent = requestSent;
+    return r;
+}
+
+TEST(TVLProtocol, BodiesAreWrittenInFieldOrder) {
+    EXPECT_EQ(game::json_record::ToText(game::TVLReward{"acc", 5}),
+              R"({"user_id":"acc","reward":5.0})");
+    EXPECT_EQ(game::json_record::ToText(game::TVLAppLogin{"PHONE", "123"}),
+              R"({"device_id":"PHONE","app_id":"123"})");
+    EXPECT_EQ(game::json_record::ToText(game::TVLAnalyticsData{"123", "acc"}),
+              R"({"app_id":"123","user_id":"acc"})");
+    EXPECT_EQ(game::TVLLoginData{}.type, "tavlo");
+    EXPECT_EQ(game::GoogleLoginData{}.type, "google");
+}
+
+TEST(TVLProtocol, TheTextErrorAnywhereMakesAServiceError) {
+    struct Case {
+        platform::HttpResponse response;
+        bool checkErrorText;  // login and reward; balance has no such step
+        TVLAnswer::Kind kind;
+        std::string code, message;
+        bool requestSent;
+    } cases[] = {
+        {Answer(Outcome::Success, 200, R"({"id":"acc"})"), true, TVLAnswer::Kind::Success, "", "",
+         false},
+        {Answer(Outcome::Success, 200, R"({"message":"an error happened"})"), true,
+         TVLAnswer::Kind::ServiceError, "", "", false},
+        {Answer(Outcome::Success, 200, R"({"status":"ok","note":"no error here"})"), true,
+         TVLAnswer::Kind::ServiceError, "", "", false},
+        {Answer(Outcome::Success, 200, R"({"error":{"code":"c1","message":"m1"}})"), true,
+         TVLAnswer::Kind::ServiceError, "c1", "m1", false},
+        {Answer(Outcome::Success, 200, R"({"error":"flat"})"), true, TVLAnswer::Kind::ServiceError,
+         "", "", false},
+        {Answer(Outcome::Success, 200, "ERROR"), true, TVLAnswer::Kind::Success, "", "", false},
+        {Answer(Outcome::Success, 200, R"({"error":{"code":"c1"}})"), false,
+         TVLAnswer::Kind::Success, "", "", false},
+        {Answer(Outcome::HttpError, 500, R"({"ok":1})"), true, TVLAnswer::Kind::TransportFailure,
+         "", "", false},
+        {Answer(Outcome::NetworkError, 0, "", false), true, TVLAnswer::Kind::TransportFailure, "",
+         "", false},
+        {Answer(Outcome::NetworkError, 0, "", true), true, TVLAnswer::Kind::TransportFailure, "",
+         "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.response.body);
+        const TVLAnswer a = TVLService::Classify(c.response, c.checkErrorText);
+        EXPECT_EQ(a.kind, c.kind);
+        EXPECT_EQ(a.serverError.error.code, c.code);
+        EXPECT_EQ(a.serverError.error.message, c.message);
+        EXPECT_EQ(a.requestSent, c.requestSent);
+        if (a.kind == TVLAnswer::Kind::ServiceError) {
+            EXPECT_EQ(a.error, c.response.body);
+        }
+        if (a.kind == TVLAnswer::Kind::TransportFailure) {
+            EXPECT_EQ(a.error, "transport text");
+        }
+    }
+}
+
+TEST(TVLProtocol, AnEmptyBalanceReadsAsZero) {
+    game::TVLBalance balance;
+    ASSERT_TRUE(game::json_record::ParseRecord("{}", balance, nullptr));
+    EXPECT_EQ(balance.tvl, 0);
+    ASSERT_TRUE(game::json_record::ParseRecord(R"({"tvl":12.5,"more":[]})", balance, nullptr));
+    EXPECT_EQ(balance.tvl, 12.5);
+}
+
+}  // namespace
