@@ -282,6 +282,10 @@ void ItemManager::CheckLastBreak(const std::string& lastBreak) {
     }
 }
 
+void ItemManager::UndoClaimTVLBank() {
+    claimedBank = false;
+}
+
 void ItemManager::ClaimTVLBank() {
     claimedBank = true;
     if (CloudManager* cloud = CloudManager::InstanceIfLoggedIn()) cloud->SaveUser(false);

@@ -76,6 +76,8 @@ public:
     /// The bank counts as broken when it was broken on the calendar day of the server start.
     void CheckLastBreak(const std::string& lastBreak);
     void ClaimTVLBank();
+    /// The break's payment was not made: the bank is whole again today.
+    void UndoClaimTVLBank();
 
     void Start() override;
 

@@ -3,8 +3,12 @@
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/reflect.h"
+#include "game/cloud/cloud_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_manager.h"
+#include "game/core/player_save.h"
+#include "game/core/save_manager.h"
+#include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_data.h"
 #include "game/economy/item_manager.h"
@@ -17,6 +21,7 @@ namespace game {
 
 namespace {
 constexpr const char* kBuySound = "test";
+constexpr const char* kNoTvlScene = "NoTVL";
 }  // namespace
 
 void StoreController::Register(engine::Registry& r) {
@@ -197,9 +202,9 @@ void StoreController::UpdateBankDisplay() {
     const bool broken = items->ClaimedBank();
     SetShown(bankBrokenDisplay, broken);
     SetShown(brokeNotif, broken);
-    if (engine::SceneObject* button = claimButton.Get()) {
-        if (auto* b = button->GetComponent<engine::Button>()) b->SetEnabled(!broken);
-    }
+    // A break whose payment is still out keeps the button off, in this store or a reopened one.
+    const TVLManager* tvl = TVLManager::FindInstance();
+    SetClaimEnabled(!broken && !(tvl && tvl->IsRewarding()));
 }
 
 void StoreController::UpdateBankUI() {
@@ -225,6 +230,132 @@ void StoreController::BreakBank() {
     if (!currency || !currency->HasEnoughCurrency(tvlBank->CostType(), tvlBank->Cost())) {
         ShowNotEnough(static_cast<int>(tvlBank->CostType()), false);
         return;
+    }
+    TVLManager* tvl = TVLManager::FindInstance();
+    if (!tvl) return;
+    SetShown(loadingSpinner, true);
+    SetClaimEnabled(false);
+    engine::Ref<StoreController> self(this);
+    tvl->GetTVLBalance([self](double balance, const std::string& error) {
+        StoreController* store = self.Get();
+        if (!store) return;  // the store closed first: nothing was spent
+        store->SetShown(store->loadingSpinner, false);
+        const TVLManager* manager = TVLManager::FindInstance();
+        if (!error.empty() || !manager) {
+            store->UpdateBankDisplay();
+            return;
+        }
+        if (!manager->IsBalanceAboveThreshold(balance)) {
+            if (SceneController* scenes = SceneController::Instance()) {
+                scenes->OpenSceneAsync(kNoTvlScene, true);
+            }
+            store->UpdateBankDisplay();
+            return;
+        }
+        store->PayForBreak();
+    });
+}
+
+// The break as it was charged, settled by the payment's result whether or not the store is
+// still open.
+struct BankBreak {
+    std::string id;
+    CurrencyType costType = CurrencyType::coins;
+    int cost = 0;
+    int quantity = 0;
+    std::string previousBreak;
+};
+
+namespace {
+
+void RefundBreak(const BankBreak& charged) {
+    if (CurrencyManager* currency = CurrencyManager::FindInstance()) {
+        currency->UpdateCurrency(charged.costType, charged.cost);
+    }
+    if (ItemManager* items = ItemManager::FindInstance()) items->UndoClaimTVLBank();
+    if (SaveManager* saves = SaveManager::FindInstance()) {
+        saves->PlayerSave().lastBreak = charged.previousBreak;
+        saves->SavePlayerData(false);
+    }
+}
+
+}  // namespace
+
+void StoreController::PayForBreak() {
+    CurrencyManager* currency = currencyManager.Get();
+    ItemManager* items = itemManager.Get();
+    SaveManager* saves = SaveManager::FindInstance();
+    TVLManager* tvl = TVLManager::FindInstance();
+    GameManager* gm = GameManager::Instance();
+    if (!tvlBank || !currency || !items || !saves || !tvl || !gm) return;
+    const BankBreak charged{tvlBank->ID(), tvlBank->CostType(), tvlBank->Cost(),
+                            items->PackQuantity(tvlBank->ID()), saves->PlayerSave().lastBreak};
+    currency->UpdateCurrency(charged.costType, -charged.cost);
+    items->ClaimTVLBank();
+    saves->PlayerSave().lastBreak = gm->CurrTime().ToText();
+    saves->SavePlayerData(false);
+    engine::Ref<StoreController> self(this);
+    const bool started = tvl->GiveTVLReward(
+        charged.quantity, [self, charged](TVLPaymentResult result, const std::string& /*text*/) {
+            SettleBreak(self.Get(), charged, static_cast<int>(result));
+        });
+    if (!started) {
+        // Another payment is in flight: nothing was asked, so nothing stays charged.
+        RefundBreak(charged);
+        if (GameManager* manager = GameManager::Instance()) {
+            manager->SetMsgPopup("Claim Error", "Another payment is on its way. Try again soon.",
+                                 "default");
+        }
+        UpdateBankDisplay();
+    }
+}
+
+void StoreController::SettleBreak(StoreController* store, const BankBreak& charged, int result) {
+    switch (static_cast<TVLPaymentResult>(result)) {
+        case TVLPaymentResult::Success:
+            if (CloudManager* cloud = CloudManager::FindInstance()) {
+                cloud->LogEvent("buyTokens", "amount", std::to_string(charged.quantity));
+            }
+            if (store) {
+                store->UpdateBankUI();
+                store->RewardTVLAndShowConfirm(charged.quantity);
+            }
+            UpdateMenu(store);
+            if (AudioManager* audio = AudioManager::FindInstance()) audio->PlayAudio("gift");
+            return;
+        case TVLPaymentResult::FailedNotPaid:
+            // The manager has shown "Claim Error"; the price comes back and the day is free.
+            RefundBreak(charged);
+            break;
+        case TVLPaymentResult::FailedMaybePaid:
+            // It may have been paid: the price stays spent and the day marked.
+            if (GameManager* gm = GameManager::Instance()) {
+                gm->SetMsgPopup("TVL on its way",
+                                "Your TVL may take a while to arrive. Check the Tavlo app later.",
+                                "tavloIcon");
+            }
+            break;
+    }
+    if (store) store->UpdateBankDisplay();
+    UpdateMenu(store);
+}
+
+void StoreController::UpdateMenu(StoreController* store) {
+    if (store) {
+        store->UpdateMainMenu();
+    } else if (auto* menu = engine::Engine::Current().FindObjectOfType<MainMenuController>()) {
+        menu->UpdateDisplay();
+    }
+}
+
+void StoreController::RewardTVLAndShowConfirm(int quantity) {
+    SetLabel(tvlAmountText, std::to_string(quantity));
+    SetShown(tvlReceiveDisplay, true);
+}
+
+void StoreController::SetClaimEnabled(bool enabled) {
+    if (engine::SceneObject* button = claimButton.Get()) {
+        if (auto* b = button->GetComponent<engine::Button>()) b->SetEnabled(enabled);
     }
 }
 

@@ -22,6 +22,7 @@ class CurrencyManager;
 class ItemData;
 class ItemManager;
 class MainMenuController;
+struct BankBreak;
 
 class StoreController : public engine::Component {
 public:
@@ -66,6 +67,7 @@ public:
     void UpdateBankDisplay();
     void UpdateBankUI();
     void UpdateMainMenu();
+    void RewardTVLAndShowConfirm(int quantity);
     void SpawnStoreItems();
 
     const ItemData* SelectedItem() const { return selectedItem; }
@@ -75,6 +77,12 @@ public:
     static void Register(engine::Registry& r);
 
 private:
+    /// Charges the break, marks the day and asks for the payment.
+    void PayForBreak();
+    /// The payment's result: keeps, or refunds, what PayForBreak charged.
+    static void SettleBreak(StoreController* store, const BankBreak& charged, int result);
+    static void UpdateMenu(StoreController* store);
+    void SetClaimEnabled(bool enabled);
     void ShowNotEnough(int costType, bool premiumDisplayName);
     static void SetShown(const engine::Ref<engine::SceneObject>& ref, bool shown);
     static void SetLabel(const engine::Ref<engine::Text>& ref, const std::string& text);

@@ -22,7 +22,8 @@ void StoreItemController::Register(engine::Registry& r) {
 }
 
 void StoreItemController::OnEnable() {
-    if (ItemManager* items = itemManager.Get()) Listen(items->OnItemUpdated, [this] { SetDisplay(); });
+    if (ItemManager* items = itemManager.Get())
+        Listen(items->OnItemUpdated, [this] { SetDisplay(); });
 }
 
 void StoreItemController::Initialize(const ItemData& data, StoreController* storeToLoad) {
@@ -35,7 +36,8 @@ void StoreItemController::SetDisplay() {
     ItemManager* items = itemManager.Get();
     CurrencyManager* currency = currencyManager.Get();
     if (!itemData || !items || !currency) return;
-    if (engine::Image* image = itemImage.Get()) image->sprite = items->GetIcon(itemData->ItemIcon());
+    if (engine::Image* image = itemImage.Get())
+        image->sprite = items->GetIcon(itemData->ItemIcon());
     if (engine::Text* name = itemNameText.Get()) name->SetText(itemData->Name());
     if (engine::Text* cost = costText.Get()) {
         cost->SetText(currency->MakeCostString(*itemData, showCostTypeName));

@@ -1,11 +1,13 @@
 #include "game/rewards/register_rewards.h"
 
+#include "game/rewards/daily_login_controller.h"
 #include "game/rewards/tvl_manager.h"
 
 namespace game {
 
 void RegisterRewardTypes(engine::Registry& r) {
     TVLManager::Register(r);
+    DailyLoginController::Register(r);
 }
 
 }  // namespace game

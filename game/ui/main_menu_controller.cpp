@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kHighscoreFile = "highscore";
 constexpr const char* kPhoneIdFile = "phoneID";
 constexpr const char* kCostTable = "dynamicCost";
+constexpr const char* kDailyScene = "DailyLogin";
 
 void SetSpinner(bool active) {
     if (SceneController* scenes = SceneController::Instance()) scenes->SetLoadSpinnerActive(active);
@@ -42,6 +43,11 @@ void MainMenuController::SetShown(const engine::Ref<engine::SceneObject>& ref, b
 }
 
 void MainMenuController::OnEnable() {
+    if (TVLManager* tvl = tvlManager.Get()) {
+        Listen(tvl->OnLogin, [this](bool loggedIn) { UpdateLoginDisplay(loggedIn); });
+    }
+    Listen(TVLManager::OnRewardDone, [this] { UpdateDisplay(); });
+    Listen(CloudManager::OnPlayerLoaded, [this] { CloseLoginSpinner(); });
     if (ItemManager* items = itemManager.Get()) {
         Listen(items->OnItemUpdated, [this] { UpdateDisplay(); });
     }
@@ -65,6 +71,7 @@ void MainMenuController::Start() {
     GameManager* gm = GameManager::Instance();
     if (!gm || gm->retrievedServerData) return;
     SetSpinner(true);
+    if (tvl) tvl->GetTvlThreshold();
     ReadPiggyBank();
     if (SpinWheelManager* wheel = SpinWheelManager::FindInstance()) wheel->GetJackpotServer();
 }
@@ -72,21 +79,19 @@ void MainMenuController::Start() {
 void MainMenuController::ReadPiggyBank() {
     CloudManager* cloud = CloudManager::Instance();
     if (!cloud) {
-        PiggyBankRead("", false);
+        PiggyBankRead(this, "", false);
         return;
     }
     engine::Ref<MainMenuController> self(this);
     cloud->GetData(kCostTable, kPiggyBankId, [self](const std::string& json, bool success) {
-        // The menu may have closed while the read was out; the run's state is still set.
-        if (MainMenuController* menu = self.Get()) {
-            menu->PiggyBankRead(json, success);
-        } else if (!success) {
-            SetSpinner(false);
-        }
+        PiggyBankRead(self.Get(), json, success);
     });
 }
 
-void MainMenuController::PiggyBankRead(const std::string& json, bool success) {
+// The run's part (the catalogue row, the flag, the spinner, the login) is done even when the
+// player has left the menu before the answer came; only the badges need the menu.
+void MainMenuController::PiggyBankRead(MainMenuController* menu, const std::string& json,
+                                       bool success) {
     ItemServerData row;
     std::string why;
     if (!success || !json_record::ParseRecord(json, row, &why)) {
@@ -94,21 +99,25 @@ void MainMenuController::PiggyBankRead(const std::string& json, bool success) {
         SetSpinner(false);
         return;
     }
-    if (ItemManager* items = itemManager.Get()) {
-        // A second read in the same run (after a failed login, say) must not add it twice.
+    ItemManager* items = ItemManager::FindInstance();
+    if (items) {
+        // A second read in the same run (after a failed one) must not add it twice.
         bool present = false;
         for (const ItemData* item : items->ItemDB()) present = present || item->ID() == row.id;
         if (!present) items->AppendToCatalogue(row.ToItemData());
-        tvlBank = items->GetItem(kPiggyBankId);
+        const ItemData* bank = items->GetItem(kPiggyBankId);
+        if (menu) menu->tvlBank = bank;
     }
     if (GameManager* gm = GameManager::Instance()) gm->retrievedServerData = true;
-    TVLManager* tvl = tvlManager.Get();
+    const TVLManager* tvl = TVLManager::FindInstance();
     if (tvl && tvl->LoggedIn()) {
         SetSpinner(false);
+    } else if (menu) {
+        menu->AutoLogin();
     } else {
-        AutoLogin();
+        StartAutoLogin();
     }
-    UpdateDisplay();
+    if (menu) menu->UpdateDisplay();
 }
 
 void MainMenuController::UpdateDisplay() {
@@ -151,9 +160,26 @@ void MainMenuController::AutoLogin() {
         return;
     }
     SetShown(loggedOffNotif, false);
-    // The device login lives with the TVL manager; until it can log in from here the spinner
-    // must not stay up waiting for a login nobody started.
-    SetSpinner(false);
+    StartAutoLogin();
+}
+
+void MainMenuController::StartAutoLogin() {
+    if (!SaveManager::HasFile(kPhoneIdFile)) {
+        SetSpinner(false);
+        return;
+    }
+    TVLManager* tvl = TVLManager::FindInstance();
+    if (!tvl) {
+        SetSpinner(false);
+        return;
+    }
+    // The manager hides the spinner when the login ends; a successful one loads the cloud
+    // copy, whose end (OnPlayerLoaded) refreshes the menu.
+    tvl->loginRequested = true;
+    tvl->DeviceLogin([](TVLServerResponse status, const std::string& /*error*/) {
+        if (status == TVLServerResponse::Failed) return;
+        if (TVLManager* manager = TVLManager::FindInstance()) manager->TrackLogin();
+    });
 }
 
 void MainMenuController::EndLoginProcess() {
@@ -180,6 +206,15 @@ void MainMenuController::OpenDaily() {
         engine::Log::Info("Daily already claimed");
         return;
     }
+    SetSpinner(true);
+    tvl->GetTVLBalance([](double balance, const std::string& /*error*/) {
+        SetSpinner(false);
+        const TVLManager* manager = TVLManager::FindInstance();
+        if (!manager || manager->testNoTVL || !(balance > manager->TvlCap())) return;
+        if (SceneController* scenes = SceneController::Instance()) {
+            scenes->OpenSceneAsync(kDailyScene, true);
+        }
+    });
 }
 
 }  // namespace game

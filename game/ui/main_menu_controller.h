@@ -47,7 +47,9 @@ public:
 
 private:
     void ReadPiggyBank();
-    void PiggyBankRead(const std::string& json, bool success);
+    static void PiggyBankRead(MainMenuController* menu, const std::string& json, bool success);
+    /// The device login, when the device has logged in before.
+    static void StartAutoLogin();
     void UpdateStoreBadge();
     static void SetShown(const engine::Ref<engine::SceneObject>& ref, bool shown);
 

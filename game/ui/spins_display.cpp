@@ -46,7 +46,8 @@ void EquippedSkinDisplay::Refresh() {
     if (!items || !image || !items->CurrPlayerAsset()) return;
     // The skin's catalogue icon is its picture; variants without a record keep the last one.
     for (const ItemData* item : items->ItemDB()) {
-        if (item->ID() == items->CurrPlayerAsset()->ID()) image->sprite = items->GetIcon(item->ItemIcon());
+        if (item->ID() == items->CurrPlayerAsset()->ID())
+            image->sprite = items->GetIcon(item->ItemIcon());
     }
 }
 

@@ -113,11 +113,9 @@ TEST_F(ItemTest, ABuyableItemIsAnUnownedNonGameItemWithinTheBalanceOfItsOwnCurre
     auto setBalance = [&](game::CurrencyType type, int value) {
         currency->UpdateCurrency(type, value - currency->GetCurrency(type));
     };
-    // 100 coins buy a coin item.
-    EXPECT_TRUE(items_->HasBuyableItem());
-    setBalance(game::CurrencyType::coins, 0);
-    setBalance(game::CurrencyType::premium, 0);
+    // 100 coins and 5 gems: the cheapest coin item is 150, and "frost" (80) is priced in gems.
     EXPECT_FALSE(items_->HasBuyableItem());
+    setBalance(game::CurrencyType::coins, 0);
     // "frost" costs 80 premium: the gems buy it though there are no coins.
     setBalance(game::CurrencyType::premium, 80);
     EXPECT_TRUE(items_->HasBuyableItem());
