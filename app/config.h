@@ -19,6 +19,9 @@ struct Config {
 
     /// Reads a configuration file; nothing and a reason when it is missing or malformed.
     static std::optional<Config> Load(const std::filesystem::path& file, std::string* error);
+    /// The same for the text of such a file; relative paths in it are taken from `folder`.
+    static std::optional<Config> FromText(std::string_view text,
+                                          const std::filesystem::path& folder, std::string* error);
 };
 
 }  // namespace app

@@ -54,7 +54,9 @@ std::unique_ptr<BackendStore> BackendStore::Open(const std::filesystem::path& fi
                                                  std::string* error) {
     // Owner-only, and SQLite gives its journal the database file's mode: the tree holds
     // the players' records.
-    if (const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+    const bool inMemory = file == ":memory:";
+    if (const int fd = inMemory ? -1 : ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fd >= 0) {
         ::fchmod(fd, 0600);
         ::close(fd);
     }

@@ -370,20 +370,20 @@ void RestBackend::Poll() {
     request.timeoutSeconds = settings_.pushWaitSeconds + settings_.requestTimeoutSeconds;
     const auto started = std::chrono::steady_clock::now();
     http_->Send(std::move(request), [this, started](const HttpResponse& r) {
-        const auto body = r.Ok() ? ParseJson(r.body) : std::nullopt;
-        const Json* messages = body && body->is_object() && body->contains("messages")
-                                   ? &(*body)["messages"]
-                                   : nullptr;
-        size_t delivered = 0;
-        if (messages && messages->is_array()) {
-            for (const auto& m : *messages) delivered += DeliverPushMessage(m);
+        const PushPollAnswer answer =
+            r.Ok() ? DecodePushPoll(r.body, push_->lastSeq) : PushPollAnswer{};
+        // A message that does not decode is logged once and skipped; the others still arrive.
+        for (const auto& why : answer.skipped) engine::Log::Error("Backend: skipped {}", why);
+        push_->lastSeq = std::max(push_->lastSeq, answer.lastSeq);
+        for (const auto& message : answer.messages) {
+            if (push_->onMessage) push_->onMessage(kPushSender, message);
         }
         // A server that answers at once, or not at all, must not make this loop spin: wait
         // longer after each such poll. A long poll that waited its full time is not spinning.
         const double waited =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        const bool useful = messages && messages->is_array() &&
-                            (delivered > 0 || waited >= settings_.pushWaitSeconds / 2);
+        const bool useful =
+            answer.ok && (!answer.messages.empty() || waited >= settings_.pushWaitSeconds / 2);
         if (useful) {
             push_->backoffSeconds = 0;
             return Poll();
@@ -395,32 +395,38 @@ void RestBackend::Poll() {
     });
 }
 
-// One message of a poll answer, read by checked type: a message that does not decode is
-// logged once and skipped; the ones after it still arrive.
-size_t RestBackend::DeliverPushMessage(const Json& m) {
-    const Json* seq = m.is_object() && m.contains("seq") ? &m["seq"] : nullptr;
-    if (!seq || !seq->is_number_integer()) {
-        engine::Log::Error("Backend: skipped a push message without a sequence number");
-        return 0;
+PushPollAnswer DecodePushPoll(std::string_view body, int64_t lastSeq) {
+    PushPollAnswer answer;
+    answer.lastSeq = lastSeq;
+    const auto j = ParseJson(body);
+    if (!j || !j->is_object() || !j->contains("messages") || !(*j)["messages"].is_array())
+        return answer;
+    answer.ok = true;
+    for (const auto& m : (*j)["messages"]) {
+        const Json* seq = m.is_object() && m.contains("seq") ? &m["seq"] : nullptr;
+        if (!seq || !seq->is_number_integer()) {
+            answer.skipped.push_back("a push message without a sequence number");
+            continue;
+        }
+        const int64_t number = seq->get<int64_t>();
+        answer.lastSeq = std::max(answer.lastSeq, number);
+        const auto from = m.contains("from") ? StringAt(m, "from") : std::optional<std::string>("");
+        const Json* data = m.contains("data") ? &m["data"] : nullptr;
+        if (!from || (data && !data->is_object())) {
+            answer.skipped.push_back(
+                fmt::format("push message {}: \"from\" is text and \"data\" an object", number));
+            continue;
+        }
+        PushMessage message;
+        message.from = *from;
+        if (data) {
+            for (const auto& [key, value] : data->items())
+                message.data.emplace_back(
+                    key, value.is_string() ? value.get<std::string>() : value.dump());
+        }
+        answer.messages.push_back(std::move(message));
     }
-    const int64_t number = seq->get<int64_t>();
-    push_->lastSeq = std::max(push_->lastSeq, number);
-    PushMessage message;
-    const auto from = m.contains("from") ? StringAt(m, "from") : std::optional<std::string>("");
-    const Json* data = m.contains("data") ? &m["data"] : nullptr;
-    if (!from || (data && !data->is_object())) {
-        engine::Log::Error(
-            "Backend: skipped push message {}: \"from\" is text and \"data\" an object", number);
-        return 0;
-    }
-    if (data) {
-        for (const auto& [key, value] : data->items())
-            message.data.emplace_back(key,
-                                      value.is_string() ? value.get<std::string>() : value.dump());
-    }
-    message.from = *from;
-    if (push_->onMessage) push_->onMessage(kPushSender, message);
-    return 1;
+    return answer;
 }
 
 }  // namespace platform

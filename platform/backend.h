@@ -59,6 +59,15 @@ struct PushMessage {
     PushData data;
 };
 
+/// One answer of the push poll, read by checked type.
+struct PushPollAnswer {
+    bool ok = false;                    ///< the answer is { "messages": [...] }
+    std::vector<PushMessage> messages;  ///< those that decode, in order
+    int64_t lastSeq = 0;                ///< the highest sequence number seen, or the one given
+    std::vector<std::string> skipped;   ///< why each message left out was left out
+};
+PushPollAnswer DecodePushPoll(std::string_view body, int64_t lastSeq);
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -135,7 +144,6 @@ private:
     void RegisterDevice();
     void SendSubscriptions();
     void Poll();
-    size_t DeliverPushMessage(const nlohmann::ordered_json& message);
     void RetryLater(std::function<void()> step);
 
     RestBackendSettings settings_;

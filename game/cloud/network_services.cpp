@@ -22,6 +22,8 @@ std::unique_ptr<NetworkServices> NetworkServices::CreateDesktop(BackendSettings 
     backendSettings.serviceUrl = settings.serviceUrl;
     backendSettings.dataFolder = std::move(dataFolder);
     backendSettings.headers = settings.serviceHeaders;
+    backendSettings.requestTimeoutSeconds = settings.requestTimeoutSeconds;
+    backendSettings.pushRetrySeconds = settings.pushRetrySeconds;
     for (const auto& [name, value] : settings.serviceHeaders)
         headers->AddHeaderFor(settings.serviceUrl, name, value);
     auto backend = std::make_unique<platform::RestBackend>(std::move(backendSettings));

@@ -22,6 +22,8 @@ struct BackendSettings {
     /// Sent with every request under serviceUrl (the per-run token of a stand-in the game
     /// runs itself).
     platform::HttpHeaders serviceHeaders;
+    double requestTimeoutSeconds = 15;  ///< per request; tests shorten it
+    double pushRetrySeconds = 2;        ///< first pause after a push request brought nothing
 };
 
 class NetworkServices : public engine::EngineSystem {

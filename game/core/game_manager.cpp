@@ -135,6 +135,7 @@ engine::Routine GameManager::GetTimeCR(OnTimeRetrieved onTimeRetrieved) {
     }
     platform::HttpRequest request;
     request.url = timeServer;
+    request.timeoutSeconds = services->Settings().requestTimeoutSeconds;
     const platform::HttpResponse r = co_await engine::Fetch(services->Http(), request);
     if (!r.Ok()) {
         engine::Log::Error("{0}", r.error);

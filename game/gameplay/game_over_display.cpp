@@ -47,6 +47,7 @@ void GameOverDisplay::Start() {
     const GameManager* gm = GameManager::Instance();
     const bool won = gm && gm->IsWinResult();
     SetText(resultText, won ? "You Won" : "You Lost");
+    engine::Log::Info("Game over: {0}", won ? "You Won" : "You Lost");
     Show(winDisplay, won);
     Show(loseDisplay, !won);
     if (retryItem) {
@@ -77,6 +78,7 @@ void GameOverDisplay::RetryWithCost() {
         return;
     }
     currency->UpdateCurrency(type, -retryItem->Cost());
+    engine::Log::Info("Retry paid: {0}", currency->MakeCostString(*retryItem, true));
     levels->RetryLevel();
 }
 

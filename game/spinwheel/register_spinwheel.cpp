@@ -2,6 +2,7 @@
 
 #include "game/spinwheel/buy_spin_controller.h"
 #include "game/spinwheel/spin_controller.h"
+#include "game/spinwheel/spin_count_display.h"
 #include "game/spinwheel/spin_wheel.h"
 #include "game/spinwheel/spin_wheel_manager.h"
 #include "game/spinwheel/spin_wheel_slice.h"
@@ -18,6 +19,7 @@ void RegisterSpinWheelTypes(engine::Registry& r) {
     WheelLock::Register(r);
     SpinController::Register(r);
     BuySpinController::Register(r);
+    SpinCountDisplay::Register(r);
 }
 
 }  // namespace game

@@ -81,16 +81,9 @@ void SpinController::Start() {
 
 void SpinController::OnEnable() {
     if (AdManager* ads = AdManager::Instance())
-        adToken_ = ads->OnAdFinished.Subscribe([this](ShowResult r) { OnAdFinished(r); });
+        Listen(ads->OnAdFinished, [this](ShowResult r) { OnAdFinished(r); });
     if (SpinWheelManager* spins = SpinWheelManager::Instance())
-        spinsToken_ = spins->OnSpinsUpdated.Subscribe([this] { UpdateSpinDisplay(); });
-}
-
-void SpinController::OnDisable() {
-    if (AdManager::IsShuttingDown() || SpinWheelManager::IsShuttingDown()) return;
-    if (AdManager* ads = AdManager::Instance()) ads->OnAdFinished.Unsubscribe(adToken_);
-    if (SpinWheelManager* spins = SpinWheelManager::Instance())
-        spins->OnSpinsUpdated.Unsubscribe(spinsToken_);
+        Listen(spins->OnSpinsUpdated, [this] { UpdateSpinDisplay(); });
 }
 
 void SpinController::Update() {

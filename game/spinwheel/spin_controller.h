@@ -76,7 +76,6 @@ public:
 
     void Start() override;
     void OnEnable() override;
-    void OnDisable() override;
     void Update() override;
 
     static void Register(engine::Registry& r);
@@ -98,7 +97,6 @@ private:
     std::optional<WheelRewardData> currReward;
     bool rewardDoubled = false;  ///< a result pays its doubling once
     double timeToNextSpin = 0;   ///< seconds
-    engine::EventToken adToken_ = 0, spinsToken_ = 0;
 };
 
 }  // namespace game

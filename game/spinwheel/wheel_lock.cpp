@@ -15,11 +15,7 @@ void WheelLock::Register(engine::Registry& r) {
 }
 
 void WheelLock::OnEnable() {
-    stopToken_ = SpinWheel::OnWheelStop.Subscribe([this] { SetReward(); }, LifeToken());
-}
-
-void WheelLock::OnDisable() {
-    SpinWheel::OnWheelStop.Unsubscribe(stopToken_);
+    Listen(SpinWheel::OnWheelStop, [this] { SetReward(); });
 }
 
 void WheelLock::OnTriggerEnter(engine::Collider& other) {

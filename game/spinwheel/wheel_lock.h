@@ -25,14 +25,12 @@ public:
     void SetReward();
 
     void OnEnable() override;
-    void OnDisable() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
     static void Register(engine::Registry& r);
 
 private:
     engine::Ref<SpinWheelSlice> currSlice;
-    engine::EventToken stopToken_ = 0;
 };
 
 }  // namespace game

@@ -36,6 +36,10 @@ public:
         }
         return fd_ >= 0;
     }
+    /// Tells the peer nothing more will come.
+    void FinishSending() {
+        if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
+    }
     /// What arrives until the head of an answer and `contentBytes` of body are in, the
     /// peer closes, or `seconds` pass.
     std::string ReadAnswer(double seconds = 5) {

@@ -24,10 +24,13 @@ public:
     fs::path File(const std::string& name) const { return Path() / name; }
 };
 
-inline engine::EngineConfig ConfigFor(const TempDataFolder& folder) {
+inline engine::EngineConfig ConfigFor(const fs::path& dataFolder) {
     engine::EngineConfig config;
-    config.dataFolder = folder.Path();
+    config.dataFolder = dataFolder;
     return config;
+}
+inline engine::EngineConfig ConfigFor(const TempDataFolder& folder) {
+    return ConfigFor(folder.Path());
 }
 
 /// The plain text inside a save file ("" when it is missing or does not decrypt).
@@ -85,7 +88,10 @@ class GameRun {
 public:
     explicit GameRun(const TempDataFolder& folder, const std::string& scene = BootScene(),
                      const std::string& serverTime = "2026-12-23T13:45:07Z")
-        : world_(std::make_unique<testing_support::TestWorld>(ConfigFor(folder))) {
+        : GameRun(folder.Path(), scene, serverTime) {}
+    explicit GameRun(const fs::path& dataFolder, const std::string& scene = BootScene(),
+                     const std::string& serverTime = "2026-12-23T13:45:07Z")
+        : world_(std::make_unique<testing_support::TestWorld>(ConfigFor(dataFolder))) {
         auto queue = std::make_shared<platform::CompletionQueue>();
         game::BackendSettings settings;
         settings.serverTimeUrl = "https://time.example.com/GetTime";

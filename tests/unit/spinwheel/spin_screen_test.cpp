@@ -394,3 +394,27 @@ TEST_F(SpinResultTest, TheLastSpinStartsTheCountdownToTheNextFreeOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bar of balances the wheel, the menu and the store share, fed by the managers.
+TEST_F(SpinResultTest, TheCurrencyBarShowsCoinsGemsAndSpinsAsTheyChange) {
+    engine::Engine& e = game.world.GetEngine();
+    engine::SceneObject* bar =
+        e.Instantiate(e.Content().GetPrefab("CurrencyBar"), Find("SpinWheel", "Canvas"));
+    ASSERT_TRUE(bar);
+    game.world.Step();
+    auto amount = [&](const char* pill) {
+        return bar->Find(std::string(pill) + "/Amount")->GetComponent<engine::Text>()->text;
+    };
+    EXPECT_EQ(amount("Coins"), std::to_string(Coins()));
+    EXPECT_EQ(amount("Gems"), std::to_string(currency->GetCurrency(game::CurrencyType::premium)));
+    EXPECT_EQ(amount("Spins"), std::to_string(spins->PlayerSave().spins));
+    EXPECT_TRUE(Shows(amount("Spins")));
+    const int count = spins->PlayerSave().spins;
+    Show({"currency", "Coins", 50});
+    EXPECT_EQ(amount("Spins"), std::to_string(count - 1));
+    EXPECT_EQ(amount("Coins"), std::to_string(Coins()));
+}
+
+}  // namespace

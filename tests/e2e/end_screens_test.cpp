@@ -1,0 +1,178 @@
+// The end screens end to end: the real game driven by input scripts that tap by scene path.
+// Headless: a level lost, a paid retry won, the next level, back to the menu; an endless run
+// lost, its countdown running out and the best score in highscore.sav. In the window: what the
+// game-over and continue screens look like.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A fresh folder with the script; the run's data, dump and output go there too.
+struct GameRun {
+    explicit GameRun(const std::string& name, const std::string& script)
+        : dir(fs::temp_directory_path() /
+              ("galerun_e2e_" + name + "_" + std::to_string(::getpid()))) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "script.json") << script;
+    }
+    ~GameRun() {
+        if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+    }
+    int Start(const std::string& flags, bool window = false) const {
+        const std::string prefix =
+            window ? "xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy "
+                     "ASAN_OPTIONS=detect_leaks=0 "
+                   : "";
+        const std::string command =
+            prefix + GALERUN_EXE + " " + flags + " --script " + (dir / "script.json").string() +
+            " --data-dir " + (dir / "data").string() + " --dump-state " +
+            (dir / "state.json").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+        return std::system(command.c_str());
+    }
+    nlohmann::json State() const {
+        return nlohmann::json::parse(ReadText(dir / "state.json"), nullptr, false);
+    }
+    std::string Log() const { return ReadText(dir / "data" / "logs" / "galerun.log"); }
+
+    fs::path dir;
+};
+
+TEST(EndScreensFlowTest, ALevelLostThenRetriedForCoinsWonNextLevelAndBackToTheMenu) {
+    // With this seed the bot loses level 8 at first and wins it on the retry.
+    GameRun run("level", R"([
+        { "do": "waitScene", "scene": "GameOver", "timeout": 300 },
+        { "at": 1.0, "do": "tap", "target": "GameOver/Canvas/Panel/RetryButton" },
+        { "do": "waitScene", "scene": "Level8" },
+        { "at": 2.0, "do": "waitScene", "scene": "GameOver", "timeout": 300 },
+        { "at": 1.0, "do": "tap", "target": "GameOver/Canvas/Panel/NextLevelButton" },
+        { "do": "waitScene", "scene": "Level9" },
+        { "at": 1.0, "do": "tap", "target": "RatingPopup/Canvas/Panel/CloseButton" },
+        { "at": 2.0, "do": "waitScene", "scene": "GameOver", "timeout": 300 },
+        { "at": 1.0, "do": "tap", "target": "GameOver/Canvas/Panel/MenuButton" },
+        { "do": "waitScene", "scene": "MainMenu" },
+        { "at": 1.0, "do": "quit" } ])");
+    ASSERT_EQ(run.Start("--headless --level 8 --autoplay --seed 1 --seconds 400"), 0)
+        << "see " << run.dir;
+    const std::string log = run.Log();
+    const size_t lost = log.find("Game over: You Lost");
+    const size_t paid = log.find("Retry paid: 100 coins");
+    const size_t won = log.find("Game over: You Won");
+    ASSERT_NE(lost, std::string::npos);
+    ASSERT_NE(paid, std::string::npos);
+    ASSERT_NE(won, std::string::npos);
+    EXPECT_LT(lost, paid);
+    EXPECT_LT(paid, won);
+    const nlohmann::json state = run.State();
+    EXPECT_EQ(state["currScene"], "MainMenu");
+    EXPECT_EQ(state["loadedScenes"], (nlohmann::json{"_PersistentScene", "MainMenu"}))
+        << "no end screen, level or popup left under the menu";
+    EXPECT_EQ(state["level"], "9");
+    EXPECT_EQ(state["backStack"], nlohmann::json::array());
+    EXPECT_TRUE(state["endScreen"].is_null());
+}
+
+TEST(EndScreensFlowTest, AnEndlessRunLostCountsDownAndKeepsItsScoreAsTheBest) {
+    GameRun run("endless", R"([
+        { "do": "waitScene", "scene": "Continue", "timeout": 300 },
+        { "at": 6.5, "do": "quit" } ])");
+    ASSERT_EQ(run.Start("--headless --level endless --seed 3 --seconds 400"), 0)
+        << "see " << run.dir;
+    const nlohmann::json state = run.State();
+    const nlohmann::json& screen = state["endScreen"];
+    ASSERT_TRUE(screen.is_object()) << state.dump();
+    EXPECT_EQ(screen["screen"], "Continue");
+    EXPECT_EQ(screen["panel"], "gameOver") << "the countdown ran out";
+    EXPECT_EQ(screen["countdown"], "00");
+    EXPECT_EQ(screen["bestHeader"], "NEW Best");
+    ASSERT_TRUE(state["highscore"].is_number());
+    const int best = state["highscore"].get<int>();
+    EXPECT_GT(best, 0);
+    EXPECT_EQ(screen["score"], std::to_string(best));
+    EXPECT_EQ(state["score"], 0) << "the score is reset once the countdown ran out";
+
+    const fs::path decrypted = run.dir / "highscore.txt";
+    const std::string command = std::string(GALERUN_EXE) + " --decrypt-save " +
+                                (run.dir / "data" / "highscore.sav").string() + " > " +
+                                decrypted.string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadText(decrypted), std::to_string(best) + "\n");
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Pixels of a window screenshot near a colour, in a box.
+int CountNear(const fs::path& png, SDL_Rect box, Rgb colour, int tolerance = 24) {
+    SDL_Surface* loaded = IMG_Load(png.string().c_str());
+    if (!loaded) return -1;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    int n = 0;
+    for (int y = box.y; y < box.y + box.h && y < s->h; ++y) {
+        for (int x = box.x; x < box.x + box.w && x < s->w; ++x) {
+            const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+            n += std::abs(p[0] - colour.r) <= tolerance && std::abs(p[1] - colour.g) <= tolerance &&
+                 std::abs(p[2] - colour.b) <= tolerance;
+        }
+    }
+    SDL_FreeSurface(s);
+    return n;
+}
+
+bool HaveDisplay() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+TEST(EndScreensWindowTest, TheGameOverScreenAfterALostLevel) {
+    if (!HaveDisplay()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
+    // Level 0 without input is lost by its clock at 35 s of game time.
+    GameRun run("gameover_shot", "[]");
+    const fs::path png = run.dir / "gameover.png";
+    ASSERT_EQ(run.Start("--level 0 --seed 1 --seconds 41 --screenshot " + png.string() +
+                            " --screenshot-at 40",
+                        true),
+              0)
+        << "see " << run.dir;
+    EXPECT_EQ(run.State()["currScene"], "GameOver");
+    // The orange paid retry and the blue retry by video inside the white panel; the sad face.
+    EXPECT_GT(CountNear(png, {100, 610, 340, 50}, {0xFF, 0x9F, 0x1C}, 30), 2000) << png;
+    EXPECT_GT(CountNear(png, {100, 705, 340, 50}, {0x4A, 0x90, 0xD9}, 30), 2000) << png;
+    EXPECT_GT(CountNear(png, {200, 200, 140, 140}, {0xA8, 0xC8, 0xE8}, 40), 1500) << png;
+}
+
+TEST(EndScreensWindowTest, TheContinueScreenAfterItsCountdownRanOut) {
+    if (!HaveDisplay()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
+    GameRun run("continue_shot", "[]");
+    const fs::path png = run.dir / "continue.png";
+    ASSERT_EQ(run.Start("--level endless --seed 3 --seconds 46 --screenshot " + png.string() +
+                            " --screenshot-at 45",
+                        true),
+              0)
+        << "see " << run.dir;
+    const nlohmann::json state = run.State();
+    ASSERT_TRUE(state["endScreen"].is_object()) << state.dump();
+    EXPECT_EQ(state["endScreen"]["panel"], "gameOver");
+    // The panel's green doubling offer and the orange "play again".
+    EXPECT_GT(CountNear(png, {100, 640, 340, 50}, {0x3D, 0xBE, 0x5A}, 30), 2000) << png;
+    EXPECT_GT(CountNear(png, {80, 775, 170, 40}, {0xFF, 0x9F, 0x1C}, 30), 1000) << png;
+}
+
+}  // namespace
