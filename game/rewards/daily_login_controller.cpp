@@ -46,7 +46,8 @@ void DailyLoginController::SetSpinner(bool shown) {
 }
 
 void DailyLoginController::ShowReward() {
-    if (engine::Text* label = tvlRewardText.Get()) label->SetText(std::to_string(dailyReward.Get()));
+    if (engine::Text* label = tvlRewardText.Get())
+        label->SetText(std::to_string(dailyReward.Get()));
 }
 
 void DailyLoginController::Start() {
