@@ -17,6 +17,7 @@
 #include "app/state_ui.h"
 #include "app/state_wheel.h"
 #include "devservices/backend_emulator.h"
+#include "devservices/companion_app.h"
 #include "devservices/partner_credentials.h"
 #include "devservices/partner_service.h"
 #include "devservices/service_server.h"
@@ -32,6 +33,7 @@
 #include "game/rewards/tvl_service.h"
 #include "platform/android.h"
 #include "platform/files.h"
+#include "platform/notifications.h"
 
 #ifndef GALERUN_ASSETS_DIR  // set by the build
 #define GALERUN_ASSETS_DIR "assets"
@@ -52,6 +54,7 @@ GameApp::GameApp(Options options, Config config)
     : options_(std::move(options)), config_(std::move(config)) {}
 
 GameApp::~GameApp() {
+    if (companion_.joinable()) companion_.join();
     engine_.reset();
     backendStandIn_.reset();  // after the clients that talk to it
     partnerStandIn_.reset();
@@ -87,6 +90,7 @@ bool GameApp::Init() {
         engine::Log::Error("The configuration cannot be used: {}", error);
         return false;
     }
+    platform::LocalNotifications::SetOpenedFromChannel(options_.openedFromNotification);
     if (!ConfigurePhone(config_, dataFolder, &error)) {
         engine::Log::Error("The configuration cannot be used: {}", error);
         return false;
@@ -340,9 +344,38 @@ bool GameApp::StartPartnerService(const std::filesystem::path& dataFolder) {
         partner->settings.extraHeaders = {
             {devservices::ServiceServer::kAccessHeader, options.accessToken}};
         engine::Log::Info("Partner stand-in serving at {}", partner->settings.baseUrl);
+        InstallCompanion(partner->settings.packageName, options.accessToken);
     }
     engine_->AddSystem(std::make_unique<game::TVLService>(std::move(partner->settings)));
     return true;
+}
+
+// The partner app's stand-in, "installed" unless the configuration says otherwise: launching
+// it takes the focus from the game while it writes the device file and links the device at
+// the partner stand-in, then gives the focus back.
+void GameApp::InstallCompanion(const std::string& packageName, const std::string& accessToken) {
+    const platform::Json& values = config_.values;
+    if (values.contains("companionInstalled") && values["companionInstalled"] == false) return;
+    platform::DesktopAppLauncher* launcher = platform::Android::DesktopLauncher();
+    if (!launcher) return;
+    devservices::CompanionOptions options;
+    options.storageRoot = platform::Android::ExternalStorageRoot();
+    options.partnerUrl = partnerStandIn_->BaseUrl();
+    options.adminToken = partnerStandIn_->AdminToken();
+    options.headers = {{devservices::ServiceServer::kAccessHeader, accessToken}};
+    launcher->Install(packageName, [this, options] {
+        game::NetworkServices* services = game::NetworkServices::Find();
+        if (!services) return false;
+        services->PostToMainThread([this] { engine_->SetFocus(false); });
+        if (companion_.joinable()) companion_.join();
+        companion_ = std::thread([this, options, services] {
+            std::string error;
+            const std::string account = devservices::CompanionApp(options).Link({}, &error);
+            if (account.empty()) engine::Log::Error("The Tavlo app stand-in: {}", error);
+            services->PostToMainThread([this] { engine_->SetFocus(true); });
+        });
+        return true;
+    });
 }
 
 void GameApp::WriteStateDump() {

@@ -2,6 +2,7 @@
 // Wires the engine, the content and the game together for one run of the executable.
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/config.h"
 #include "app/options.h"
@@ -40,11 +41,13 @@ private:
     void RunHeadlessFrames();
     bool StartNetworkServices(const std::filesystem::path& dataFolder);
     bool StartPartnerService(const std::filesystem::path& dataFolder);
+    void InstallCompanion(const std::string& packageName, const std::string& accessToken);
 
     Options options_;
     Config config_;
     std::unique_ptr<devservices::BackendEmulator> backendStandIn_;  // when no backend is configured
     std::unique_ptr<devservices::PartnerService> partnerStandIn_;   // when no partner is configured
+    std::thread companion_;  ///< the partner app's stand-in at work while the game is away
     std::unique_ptr<engine::Engine> engine_;
     std::shared_ptr<engine::ConsoleSink> console_;
     std::shared_ptr<engine::FileSink> logFile_;

@@ -36,6 +36,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& message,
     cli.add_flag("--autoplay", o.autoplay,
                  "A bot plays through the pointer: it steers to the good things and away from "
                  "the bad ones (seeded by --seed)");
+    cli.add_option("--opened-from-notification", o.openedFromNotification,
+                   "Start as if the tap on this channel's notification had opened the game");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -16,13 +16,14 @@ struct Options {
     bool seedGiven = false;
     std::string scriptFile;
     std::string dumpStateFile;
-    std::string decryptSaveFile;      ///< print this save file's plain text and exit
-    std::string screenshotFile;       ///< a PNG of the window, written at screenshotAt
-    double screenshotAt = 1.0;        ///< game seconds
-    std::vector<std::string> scenes;  ///< loaded additively after the boot scene
-    std::string serverTablesFile;     ///< seeds the embedded backend stand-in
-    std::string level;                ///< a level id, or "endless", started once the menu is up
-    bool autoplay = false;            ///< a bot plays the levels through the pointer
+    std::string decryptSaveFile;         ///< print this save file's plain text and exit
+    std::string screenshotFile;          ///< a PNG of the window, written at screenshotAt
+    double screenshotAt = 1.0;           ///< game seconds
+    std::vector<std::string> scenes;     ///< loaded additively after the boot scene
+    std::string serverTablesFile;        ///< seeds the embedded backend stand-in
+    std::string openedFromNotification;  ///< the channel whose notification's tap started the game
+    std::string level;                   ///< a level id, or "endless", started once the menu is up
+    bool autoplay = false;               ///< a bot plays the levels through the pointer
 };
 
 /// Parses the arguments. On a bad flag or value: nothing, with the message and usage text

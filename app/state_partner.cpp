@@ -2,6 +2,7 @@
 
 #include "game/rewards/tvl_manager.h"
 #include "game/rewards/tvl_service.h"
+#include "platform/notifications.h"
 
 namespace app {
 
@@ -19,6 +20,18 @@ void DescribePartner(engine::Engine& engine, platform::Json& state) {
             requests.push_back({{"method", sent.method}, {"path", sent.path}});
     }
     state["partnerRequests"] = std::move(requests);
+    platform::Json pending = platform::Json::array();
+    for (const auto& n :
+         platform::LocalNotifications(engine.Config().dataFolder / "notifications.json")
+             .Pending()) {
+        pending.push_back({{"title", n.title},
+                           {"text", n.text},
+                           {"fireTime", n.fireTime},
+                           {"timeZone", n.utc ? "UTC" : "local"},
+                           {"repeatDays", n.repeatDays},
+                           {"channel", n.channel}});
+    }
+    state["notifications"] = std::move(pending);
 }
 
 }  // namespace app

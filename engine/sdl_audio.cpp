@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <numbers>
 
 #include "engine/log.h"
@@ -14,6 +16,11 @@ namespace engine {
 namespace {
 
 constexpr int kChannels = 32;
+constexpr const char* kSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+bool IsMidi(const std::string& file) {
+    return file.size() > 4 && (file.ends_with(".mid") || file.ends_with(".midi"));
+}
 constexpr float kAttackSeconds = 0.005f;
 
 float Wave(Waveform w, float phase, Random& noise) {
@@ -40,6 +47,10 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::filesystem::path asset
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
+    // The soundfont must be named before the first piece loads; a user's SDL_SOUNDFONTS wins.
+    if (!std::getenv("SDL_SOUNDFONTS") && std::filesystem::exists(kSoundfont))
+        Mix_SetSoundFonts(kSoundfont);
+    Mix_Init(MIX_INIT_MID);
     std::unique_ptr<SdlAudioDevice> device(new SdlAudioDevice());
     device->assets_ = std::move(assetsFolder);
     Uint16 format = 0;
@@ -51,8 +62,10 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::filesystem::path asset
 
 SdlAudioDevice::~SdlAudioDevice() {
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
     for (auto& [id, clip] : clips_) {
         if (clip.chunk) Mix_FreeChunk(clip.chunk);
+        if (clip.music) Mix_FreeMusic(clip.music);
     }
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -86,11 +99,17 @@ std::vector<int16_t> SdlAudioDevice::Synthesize(const ToneData& tone, int freque
     return samples;
 }
 
-Mix_Chunk* SdlAudioDevice::ChunkOf(const AudioClipData& data) {
-    if (auto it = clips_.find(data.id); it != clips_.end()) return it->second.chunk;
+SdlAudioDevice::Clip& SdlAudioDevice::ClipOf(const AudioClipData& data) {
+    if (auto it = clips_.find(data.id); it != clips_.end()) return it->second;
     Clip clip;
-    if (!data.file.empty()) {
-        clip.chunk = Mix_LoadWAV((assets_ / data.file).string().c_str());
+    const std::string path = (assets_ / data.file).string();
+    if (IsMidi(data.file)) {
+        clip.music = Mix_LoadMUS(path.c_str());
+        if (!clip.music)
+            Log::Error("The audio clip {0} cannot load {1}: {2}", data.id, data.file,
+                       Mix_GetError());
+    } else if (!data.file.empty()) {
+        clip.chunk = Mix_LoadWAV(path.c_str());
         if (!clip.chunk)
             Log::Error("The audio clip {0} cannot load {1}: {2}", data.id, data.file,
                        Mix_GetError());
@@ -102,7 +121,30 @@ Mix_Chunk* SdlAudioDevice::ChunkOf(const AudioClipData& data) {
                 Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.samples.data()),
                                   static_cast<Uint32>(clip.samples.size() * sizeof(int16_t)));
     }
-    return clips_[data.id] = std::move(clip), clips_[data.id].chunk;
+    return clips_[data.id] = std::move(clip);
+}
+
+VoiceId SdlAudioDevice::PlayMusic(Mix_Music* music, float volume, bool loop) {
+    music_.push_back({++lastId_, music, volume, loop});
+    ResumeTopMusic();
+    return lastId_;
+}
+
+void SdlAudioDevice::ResumeTopMusic() {
+    if (music_.empty()) {
+        Mix_HaltMusic();
+        return;
+    }
+    const MusicVoice& top = music_.back();
+    Mix_PlayMusic(top.music, top.loop ? -1 : 1);
+    ApplyMusicVolume();
+}
+
+void SdlAudioDevice::ApplyMusicVolume() {
+    if (music_.empty()) return;
+    const float gain = music_.back().volume * gains_[static_cast<int>(MixerGroup::Music)];
+    Mix_VolumeMusic(
+        std::clamp(static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME));
 }
 
 void SdlAudioDevice::ApplyVolume(int channel) {
@@ -113,7 +155,9 @@ void SdlAudioDevice::ApplyVolume(int channel) {
 }
 
 VoiceId SdlAudioDevice::Play(const AudioClipData& clip, float volume, bool loop, MixerGroup group) {
-    Mix_Chunk* chunk = ChunkOf(clip);
+    const Clip& loaded = ClipOf(clip);
+    if (loaded.music) return PlayMusic(loaded.music, volume, loop);
+    Mix_Chunk* chunk = loaded.chunk;
     if (!chunk) return 0;
     const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0 || channel >= kChannels) return 0;  // every channel busy: the sound is skipped
@@ -123,6 +167,14 @@ VoiceId SdlAudioDevice::Play(const AudioClipData& clip, float volume, bool loop,
 }
 
 void SdlAudioDevice::Stop(VoiceId voice) {
+    if (auto it = std::find_if(music_.begin(), music_.end(),
+                               [voice](const MusicVoice& m) { return m.id == voice; });
+        it != music_.end()) {
+        const bool wasSounding = std::next(it) == music_.end();
+        music_.erase(it);
+        if (wasSounding) ResumeTopMusic();
+        return;
+    }
     for (int c = 0; c < kChannels; ++c) {
         if (channels_by_index_[static_cast<size_t>(c)].id == voice) {
             Mix_HaltChannel(c);
@@ -132,6 +184,10 @@ void SdlAudioDevice::Stop(VoiceId voice) {
 }
 
 bool SdlAudioDevice::IsPlaying(VoiceId voice) const {
+    for (size_t i = 0; voice && i < music_.size(); ++i) {
+        // A piece that was taken over from is still wanted: it plays again later.
+        if (music_[i].id == voice) return i + 1 < music_.size() || Mix_PlayingMusic() != 0;
+    }
     for (int c = 0; c < kChannels; ++c) {
         if (voice && channels_by_index_[static_cast<size_t>(c)].id == voice)
             return Mix_Playing(c) != 0;
@@ -140,6 +196,13 @@ bool SdlAudioDevice::IsPlaying(VoiceId voice) const {
 }
 
 void SdlAudioDevice::SetVolume(VoiceId voice, float volume) {
+    for (MusicVoice& m : music_) {
+        if (voice && m.id == voice) {
+            m.volume = volume;
+            ApplyMusicVolume();
+            return;
+        }
+    }
     for (int c = 0; c < kChannels; ++c) {
         if (voice && channels_by_index_[static_cast<size_t>(c)].id == voice) {
             channels_by_index_[static_cast<size_t>(c)].volume = volume;
@@ -150,6 +213,7 @@ void SdlAudioDevice::SetVolume(VoiceId voice, float volume) {
 
 void SdlAudioDevice::SetGroupGain(MixerGroup group, float gain) {
     gains_[static_cast<int>(group)] = gain;
+    if (group == MixerGroup::Music) ApplyMusicVolume();
     for (int c = 0; c < kChannels; ++c) {
         if (channels_by_index_[static_cast<size_t>(c)].id) ApplyVolume(c);
     }

@@ -1,6 +1,11 @@
 #pragma once
 // The sound card through SDL2_mixer: clips from files or synthesised from their tones, one
 // mixer channel per voice, the group gains applied to every voice of the group.
+//
+// MIDI clips (".mid") are music: SDL2_mixer renders them through FluidSynth with a General MIDI
+// soundfont (SDL_SOUNDFONTS, else Debian's TimGM6mb). One piece sounds at a time: a new one
+// takes over, and when it stops the one it took over from plays again (the menu theme comes
+// back when a level's track ends with its scene).
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -10,6 +15,7 @@
 #include "engine/audio.h"
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
 
@@ -25,7 +31,7 @@ public:
     bool IsPlaying(VoiceId voice) const override;
     void SetVolume(VoiceId voice, float volume) override;
     void SetGroupGain(MixerGroup group, float gain) override;
-    void Preload(const AudioClipData& clip) override { ChunkOf(clip); }
+    void Preload(const AudioClipData& clip) override { ClipOf(clip); }
 
     /// Samples of a synthesised tone: interleaved signed 16-bit, `channels` per frame.
     static std::vector<int16_t> Synthesize(const ToneData& tone, int frequency, int channels,
@@ -39,16 +45,28 @@ private:
     };
     struct Clip {
         Mix_Chunk* chunk = nullptr;
+        Mix_Music* music = nullptr;    ///< a MIDI piece
         std::vector<int16_t> samples;  ///< owns a synthesised chunk's memory
     };
+    struct MusicVoice {
+        VoiceId id;
+        Mix_Music* music;
+        float volume;
+        bool loop;
+    };
     SdlAudioDevice() = default;
-    Mix_Chunk* ChunkOf(const AudioClipData& clip);
+    Clip& ClipOf(const AudioClipData& clip);
     void ApplyVolume(int channel);
+    VoiceId PlayMusic(Mix_Music* music, float volume, bool loop);
+    /// Starts the newest piece still wanted, or silence.
+    void ResumeTopMusic();
+    void ApplyMusicVolume();
 
     std::filesystem::path assets_;
     int frequency_ = 44100, channels_ = 2;
     std::map<std::string, Clip> clips_;
     std::vector<Voice> channels_by_index_;
+    std::vector<MusicVoice> music_;  ///< newest last; only the last one sounds
     VoiceId lastId_ = 0;
     float gains_[2] = {1, 1};
 };

@@ -1,6 +1,9 @@
 #include "game/gameplay/objective_controller.h"
 
+#include <fmt/format.h>
+
 #include "engine/engine.h"
+#include "engine/ui.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/utilities.h"
@@ -122,9 +125,21 @@ void ObjectiveController::OnPlayerCollide(engine::SceneObject& player) {
 }
 
 void ObjectiveController::PayOut() const {
-    if (ScoreManager* score = ScoreManager::Instance()) score->AddScore(scoreVal);
+    if (ScoreManager* score = ScoreManager::Instance()) {
+        score->AddScore(scoreVal);
+        ShowScorePopup(score->scoreMult * static_cast<float>(scoreVal));
+    }
     if (CurrencyManager* currency = CurrencyManager::Instance())
         currency->UpdateCurrency(currencyType, currencyVal);
+}
+
+void ObjectiveController::ShowScorePopup(float gained) const {
+    if (!scorePopup || gained <= 0) return;
+    engine::SceneObject* popup = engine::Engine::Current().Instantiate(
+        scorePopup, GetObject().Parent(), GetTransform().Position());
+    if (!popup) return;
+    if (auto* text = popup->GetComponent<engine::Text>())
+        text->SetText(fmt::format("+{}", static_cast<int>(gained)));
 }
 
 void ObjectiveController::SetDisplay(const PlayerAssetData& newObject) {

@@ -55,6 +55,8 @@ public:
     glm::vec3 deathScale{1.0f};
     std::string destroySFXId = "poof";
     float lifeSpan = 4.0f;
+    /// A rising "+N" shown where a good one was collected (a world text that floats away).
+    engine::Prefab scorePopup;
     engine::Ref<PlayerController> playerController;
     engine::Ref<PlayerModelController> modelController;
     engine::Ref<Spawner> spawner;
@@ -94,6 +96,7 @@ protected:
 
 private:
     void OnContactBegin(engine::SceneObject& other);
+    void ShowScorePopup(float gained) const;
     bool ShouldChangeDir(float turnPoint) const;
     engine::Routine LifeSpanCR();
 };

@@ -24,7 +24,8 @@ engine::TypeBuilder<T>& ObjectiveFields(engine::TypeBuilder<T>& b) {
         .Field("deathEffect", &ObjectiveController::deathEffect)
         .Field("deathScale", &ObjectiveController::deathScale)
         .Field("destroySFXId", &ObjectiveController::destroySFXId)
-        .Field("lifeSpan", &ObjectiveController::lifeSpan);
+        .Field("lifeSpan", &ObjectiveController::lifeSpan)
+        .Field("scorePopup", &ObjectiveController::scorePopup);
 }
 
 }  // namespace game

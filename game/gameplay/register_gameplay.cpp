@@ -3,6 +3,7 @@
 #include "game/gameplay/clock_controller.h"
 #include "game/gameplay/collect_objective_controller.h"
 #include "game/gameplay/continue_display.h"
+#include "game/gameplay/damage_feedback.h"
 #include "game/gameplay/game_over_display.h"
 #include "game/gameplay/game_scene_changer.h"
 #include "game/gameplay/game_scene_controller.h"
@@ -63,6 +64,7 @@ void RegisterGameplayTypes(engine::Registry& r) {
     ResourceDisplay::Register(r);
     ResourceIconController::Register(r);
     PlayerButtonBlocker::Register(r);
+    DamageFeedback::Register(r);
     GameOverDisplay::Register(r);
     ContinueDisplay::Register(r);
 }

@@ -1,6 +1,7 @@
 #include "game/rewards/register_rewards.h"
 
 #include "game/rewards/daily_login_controller.h"
+#include "game/rewards/tvl_login_controller.h"
 #include "game/rewards/tvl_manager.h"
 
 namespace game {
@@ -8,6 +9,7 @@ namespace game {
 void RegisterRewardTypes(engine::Registry& r) {
     TVLManager::Register(r);
     DailyLoginController::Register(r);
+    TVLLoginController::Register(r);
 }
 
 }  // namespace game

@@ -5,11 +5,13 @@
 
 #include "engine/reflect.h"
 #include "game/cloud/cloud_manager.h"
+#include "game/cloud/notif_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/open_external_app.h"
 #include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
+#include "game/core/secure_int_content.h"
 #include "game/economy/item_manager.h"
 #include "game/rewards/device/tvl_login.h"
 #include "platform/android.h"
@@ -338,7 +340,13 @@ engine::Routine TVLManager::RewardPlayerCR(std::string userId, int amount, Payme
 
 void TVLManager::PaymentSucceeded(const TVLPaymentEffects& effects) {
     if (!effects.claimsSavedTVL && effects.dailyWheelClaimed == 0) return;
-    if (effects.dailyWheelClaimed != 0) PlayerSave().dailyWheelClaimed += effects.dailyWheelClaimed;
+    if (effects.dailyWheelClaimed != 0) {
+        game::PlayerSave& record = PlayerSave();
+        record.dailyWheelClaimed += effects.dailyWheelClaimed;
+        // The day the cap was reached: the counter starts again on a later day.
+        if (record.dailyWheelClaimed >= tvlCap.Get())
+            record.hitWheelCapDate = ReferenceClock::Get().CurrTime().ToText();
+    }
     if (effects.claimsSavedTVL) {
         ClearSavedTVL(true);
     } else {
@@ -379,11 +387,12 @@ void TVLManager::CheckSavedTVL() {
     engine::Log::Info("Expired TVL");
 }
 
-// The wheel's daily TVL counter starts again on the calendar day after the day its cap was
-// reached.
+// The wheel's daily TVL counter starts again on any calendar day after the day its cap was
+// reached; the minimum date means the cap has not been reached.
 bool TVLManager::DailyWheelResetDue(const game::PlayerSave& playerData) const {
     const auto capDay = platform::DateTime::Parse(playerData.hitWheelCapDate);
-    return capDay && capDay->Date().AddDays(1) == ReferenceClock::Get().CurrTime().Date();
+    return capDay && *capDay != platform::DateTime::MinValue() &&
+           ReferenceClock::Get().CurrTime().Date() > capDay->Date();
 }
 
 void TVLManager::LoadSavedData(const game::PlayerSave& playerData) {
@@ -404,6 +413,7 @@ void TVLManager::LoadTimedData(const game::PlayerSave& playerData) {
     if (!DailyWheelResetDue(playerData)) return;
     skipCheck = true;
     PlayerSave().dailyWheelClaimed = 0;
+    PlayerSave().hitWheelCapDate = platform::DateTime::MinValue().ToText();
     CheckSavedTVL();
     SavePlayer(true);
     skipCheck = false;
@@ -426,6 +436,8 @@ void TVLManager::SetSpinner(bool active) {
     scenes->SetLoadSpinnerActive(active);
 }
 
-void TVLManager::RescheduleNotifications() {}
+void TVLManager::RescheduleNotifications() {
+    if (NotifManager* notifs = NotifManager::FindInstance()) notifs->ScheduleNotifs();
+}
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "game/spinwheel/buy_spin_controller.h"
 #include "game/spinwheel/spin_controller.h"
 #include "game/spinwheel/spin_count_display.h"
+#include "game/spinwheel/spin_tvl_controller.h"
 #include "game/spinwheel/spin_wheel.h"
 #include "game/spinwheel/spin_wheel_manager.h"
 #include "game/spinwheel/spin_wheel_slice.h"
@@ -20,6 +21,7 @@ void RegisterSpinWheelTypes(engine::Registry& r) {
     SpinController::Register(r);
     BuySpinController::Register(r);
     SpinCountDisplay::Register(r);
+    SpinTVLController::Register(r);
 }
 
 }  // namespace game

@@ -10,11 +10,13 @@
 #include "game/cloud/cloud_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_manager.h"
+#include "game/core/player_save.h"
 #include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
 #include "game/rewards/tvl_manager.h"
+#include "game/spinwheel/spin_tvl_controller.h"
 #include "game/spinwheel/spin_wheel.h"
 #include "game/spinwheel/spin_wheel_manager.h"
 
@@ -37,6 +39,7 @@ void SpinController::Register(engine::Registry& r) {
         .Field("spinText", &SpinController::spinText)
         .Field("timerText", &SpinController::timerText)
         .Field("spinWheel", &SpinController::spinWheel)
+        .Field("spinTVLController", &SpinController::spinTVLController)
         .Field("lockButtonsOnSpin", &SpinController::lockButtonsOnSpin)
         .Field("rewardParticles", &SpinController::rewardParticles)
         .Method("SpinByAd", &SpinController::SpinByAd)
@@ -249,7 +252,33 @@ engine::Routine SpinController::DelayedDiplayRewardCR() {
 
 void SpinController::PayJackpot(const WheelServerData& jackpot) {
     // The TVL jackpot needs the pool's balance from the partner service first.
-    (void)jackpot;
+    TVLManager* tvl = TVLManager::Instance();
+    if (!tvl) return GiveAltReward();
+    if (SceneController* scenes = SceneController::Instance()) scenes->SetLoadSpinnerActive(true);
+    engine::Ref<SpinController> self(this);
+    tvl->StartRoutine(tvl->GetBalanceCR([self, jackpot](double balance, const std::string& error) {
+        if (SceneController* scenes = SceneController::Instance())
+            scenes->SetLoadSpinnerActive(false);
+        if (SpinController* screen = self.Get()) screen->OnBalance(jackpot, balance, error);
+    }));
+}
+
+void SpinController::OnBalance(const WheelServerData& jackpot, double balance,
+                               const std::string& error) {
+    if (!error.empty()) {
+        currReward.reset();
+        if (GameManager* gm = GameManager::Instance()) gm->SetMsgPopup("ERROR", error, "default");
+        return;
+    }
+    SetInteractable(spinButton, true);
+    TVLManager* tvl = TVLManager::Instance();
+    const PlayerSave* record = GetPlayerSave();
+    SpinTVLController* dialog = spinTVLController.Get();
+    if (tvl && record && dialog && tvl->IsBalanceAboveThreshold(balance) &&
+        record->dailyWheelClaimed < tvl->TvlCap()) {
+        dialog->Initialize(jackpot);
+        return;
+    }
     GiveAltReward();
 }
 

@@ -22,6 +22,7 @@ class Registry;
 
 namespace game {
 
+class SpinTVLController;
 class SpinWheel;
 struct PlayerSave;
 
@@ -42,6 +43,7 @@ public:
     engine::Ref<engine::Text> spinText;
     engine::Ref<engine::Text> timerText;
     engine::Ref<SpinWheel> spinWheel;
+    engine::Ref<SpinTVLController> spinTVLController;
     std::vector<engine::Ref<engine::Button>> lockButtonsOnSpin;
     /// Bursts played when a reward is revealed.
     std::vector<engine::Ref<engine::ParticleSystem>> rewardParticles;
@@ -84,6 +86,7 @@ private:
     engine::Routine DelayedDiplayRewardCR();
     void GiveReward();
     void PayJackpot(const WheelServerData& jackpot);
+    void OnBalance(const WheelServerData& jackpot, double balance, const std::string& error);
     void GiveAltReward();
     void UpdateCountdown();
     /// The reveal's sound, and its bursts for a win.

@@ -85,3 +85,16 @@ TEST(TVLProtocol, AnEmptyBalanceReadsAsZero) {
 }
 
 }  // namespace
+
+#include "game/rewards/tvl_login_controller.h"
+
+namespace {
+
+TEST(TVLLoginScreen, TheCountdownShowsWholeHoursWithoutLeadingZeros) {
+    using game::TVLLoginController;
+    EXPECT_EQ(TVLLoginController::FormatExpiry(2 * 86400 + 23 * 3600 + 5 * 60 + 3), "71:5:3");
+    EXPECT_EQ(TVLLoginController::FormatExpiry(59.9), "0:0:59");
+    EXPECT_EQ(TVLLoginController::FormatExpiry(3600), "1:0:0");
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "game/core/reference_clock.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
+#include "game/rewards/tvl_manager.h"
 #include "game/spinwheel/spin_controller.h"
 #include "game/spinwheel/spin_wheel.h"
 #include "game/spinwheel/spin_wheel_manager.h"
@@ -415,6 +416,24 @@ TEST_F(SpinResultTest, TheCurrencyBarShowsCoinsGemsAndSpinsAsTheyChange) {
     Show({"currency", "Coins", 50});
     EXPECT_EQ(amount("Spins"), std::to_string(count - 1));
     EXPECT_EQ(amount("Coins"), std::to_string(Coins()));
+}
+
+}  // namespace
+
+namespace {
+
+// The pool counts as empty under the test flag: the TVL jackpot becomes the consolation.
+TEST_F(SpinResultTest, ATVLJackpotThatCannotBePaidPaysTheConsolation) {
+    ASSERT_TRUE(spins->AddJackpotRow(R"({"id":"tvl","maxVal":50,"minVal":10,"chance":1})"));
+    ASSERT_TRUE(spins->AddJackpotRow(R"({"id":"coins","maxVal":20,"minVal":10,"chance":0})"));
+    game::TVLManager::Instance()->testNoTVL = true;
+    game.world.ExpectError("alt reward");
+    const int before = Coins();
+    Show({"tvl", "tvl", 0});
+    ASSERT_TRUE(game.StepUntil([&] { return Coins() > before; }));
+    EXPECT_EQ(*spins->LastWheelReward(), spins->AltRewardData());
+    EXPECT_EQ(Coins(), before + spins->AltRewardData().Val());
+    EXPECT_EQ(TextOf("Canvas/ClaimDisplay/Panel/Amount"), "100");
 }
 
 }  // namespace

@@ -1,0 +1,271 @@
+#include "game/rewards/tvl_login_controller.h"
+
+#include <cmath>
+
+#include "engine/reflect.h"
+#include "game/cloud/cloud_manager.h"
+#include "game/cloud/notif_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/json_record.h"
+#include "game/core/reference_clock.h"
+#include "game/core/save_manager.h"
+#include "game/core/scene_controller.h"
+#include "game/rewards/device/tvl_login.h"
+#include "game/rewards/tvl_manager.h"
+#include "platform/android.h"
+
+namespace game {
+namespace {
+
+void Popup(const std::string& header, const std::string& text, const std::string& icon) {
+    if (GameManager* gm = GameManager::Instance()) gm->SetMsgPopup(header, text, icon);
+}
+
+void LoadingSpinner(bool active) {
+    if (SceneController* scenes = SceneController::Instance()) {
+        if (active && scenes->IsSceneOpen("LoadingSpinnerScene")) return;
+        scenes->SetLoadSpinnerActive(active);
+    }
+}
+
+}  // namespace
+
+void TVLLoginController::Register(engine::Registry& r) {
+    engine::RegisterComponent<TVLLoginController>(r, "TVLLoginController")
+        .Field("spinner", &TVLLoginController::spinner)
+        .Field("loggedInPanel", &TVLLoginController::loggedInPanel)
+        .Field("claimButton", &TVLLoginController::claimButton)
+        .Field("launchAppButton", &TVLLoginController::launchAppButton)
+        .Field("loginButton", &TVLLoginController::loginButton)
+        .Field("signupGroup", &TVLLoginController::signupGroup)
+        .Field("permissionPanel", &TVLLoginController::permissionPanel)
+        .Field("errorText", &TVLLoginController::errorText)
+        .Field("unclaimedText", &TVLLoginController::unclaimedText)
+        .Field("expiryDurationText", &TVLLoginController::expiryDurationText)
+        .Field("loginEmailText", &TVLLoginController::loginEmailText)
+        .Method("DeviceLogin", &TVLLoginController::DeviceLogin)
+        .Method("LogOut", &TVLLoginController::LogOut)
+        .Method("GetUnclaimedTVL", &TVLLoginController::GetUnclaimedTVL)
+        .Method("HidePermissionPanel", &TVLLoginController::HidePermissionPanel);
+}
+
+void TVLLoginController::SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
+    if (engine::SceneObject* o = object.Get()) o->SetActive(shown);
+}
+
+std::string TVLLoginController::FormatExpiry(double seconds) {
+    const long long total = static_cast<long long>(std::floor(std::abs(seconds)));
+    return (seconds < 0 ? "-" : "") + std::to_string(total / 3600) + ":" +
+           std::to_string(total / 60 % 60) + ":" + std::to_string(total % 60);
+}
+
+// ---- Lifecycle ----
+
+void TVLLoginController::OnEnable() {
+    Listen(CloudManager::OnPlayerLoaded, [this] { UpdateClaimDisplay(); });
+    Listen(TVLManager::OnRewardDone, [this] { UpdateClaimDisplay(); });
+    if (TVLManager* tvl = TVLManager::Instance())
+        Listen(tvl->OnLogin, [this](bool result) { UpdateLoginDisplay(result); });
+}
+
+void TVLLoginController::Start() {
+    if (TVLManager* tvl = TVLManager::Instance()) tvl->CheckSavedTVL();
+    SetShown(errorText, false);
+    if (!SaveManager::FindInstance()) {
+        engine::Log::Error("No player loaded!");
+        return;
+    }
+    UpdateLoginDisplay(false);
+    UpdateClaimDisplay();
+}
+
+void TVLLoginController::Update() {
+    TVLManager* tvl = TVLManager::FindInstance();
+    SaveManager* saves = SaveManager::FindInstance();
+    if (!tvl || !saves) return;
+    const PlayerSave& record = saves->PlayerSave();
+    if (tvl->SkipCheck() || tvl->SavedTVL() <= 0 || record.claimedAccrued) return;
+    expiryDuration = tvl->ExpirationDate().SecondsSince(ReferenceClock::Get().CurrTime());
+    if (engine::Text* t = expiryDurationText.Get())
+        t->text = "Expires in " + FormatExpiry(expiryDuration);
+    if (expiryDuration < 0 && !hasEnded && record.savedTVL != 0) {
+        engine::Log::Info("Delete TVL");
+        hasEnded = true;
+        tvl->CheckSavedTVL();
+        UpdateClaimDisplay();
+    }
+}
+
+// ---- Displays ----
+
+void TVLLoginController::UpdateLoginDisplay(bool loggedIn) {
+    if (loggedIn) Popup("Login Success", "You have logged in succesfully", "checkIcon");
+    const TVLManager* tvl = TVLManager::FindInstance();
+    const bool hasAccount = tvl && tvl->LoggedIn();
+    SetShown(loggedInPanel, hasAccount);
+    SetShown(loginButton, !hasAccount);
+    SetShown(signupGroup, !hasAccount);
+    if (engine::Text* t = loginEmailText.Get()) {
+        t->GetObject().SetActive(hasAccount);
+        if (hasAccount) t->text = tvl->AccountID()->id;
+    }
+    UpdateClaimDisplay();
+}
+
+bool TVLLoginController::RewardsVisible() const {
+    const TVLManager* tvl = TVLManager::FindInstance();
+    const SaveManager* saves = SaveManager::FindInstance();
+    return tvl && saves && tvl->SavedTVL() > 0 && !saves->PlayerSave().claimedAccrued;
+}
+
+void TVLLoginController::UpdateClaimDisplay() {
+    const bool visible = RewardsVisible();
+    if (engine::Text* t = unclaimedText.Get()) {
+        t->GetObject().SetActive(visible);
+        if (visible)
+            t->text = "You have " + std::to_string(TVLManager::FindInstance()->SavedTVL().Get()) +
+                      " unclaimed Prepaid Rewards";
+    }
+    if (engine::Text* t = expiryDurationText.Get()) t->GetObject().SetActive(visible);
+    SetShown(claimButton, visible);
+    SetShown(launchAppButton, !visible);
+}
+
+// ---- Login ----
+
+void TVLLoginController::DeviceLogin() {
+    if (!platform::Android::HasPermission(TVLHelper::Constants::READ_EXTERNAL_STORAGE)) {
+        SetShown(permissionPanel, true);
+        return;
+    }
+    SetShown(permissionPanel, false);
+    if (TVLManager* tvl = TVLManager::Instance()) {
+        tvl->loginRequested = true;
+        tvl->DeviceLogin();
+    }
+}
+
+void TVLLoginController::HidePermissionPanel() {
+    SetShown(permissionPanel, false);
+}
+
+// ---- Logout ----
+
+void TVLLoginController::LogOut() {
+    LoadingSpinner(true);
+    StartRoutine(LogOutCR());
+}
+
+engine::Routine TVLLoginController::LogOutCR() {
+    isUserSaveDone = false;
+    isInvSaveDone = false;
+    // Each write reports whether it reached the cloud; nothing is dropped unless both did.
+    auto saved = std::make_shared<std::pair<bool, bool>>(false, false);
+    CloudManager* cloud = CloudManager::Instance();
+    if (cloud) {
+        engine::Ref<TVLLoginController> self(this);
+        cloud->SaveUser(false, [self, saved](bool ok) {
+            saved->first = ok;
+            if (TVLLoginController* c = self.Get()) c->isUserSaveDone = true;
+        });
+        cloud->SaveUserInventory([self, saved](bool ok) {
+            saved->second = ok;
+            if (TVLLoginController* c = self.Get()) c->isInvSaveDone = true;
+        });
+        co_await engine::WaitUntil([this] { return isUserSaveDone && isInvSaveDone; });
+    }
+    SetShown(spinner, false);
+    LoadingSpinner(false);
+    if (!cloud || !saved->first || !saved->second) {
+        Popup("Logout Error",
+              "Your progress could not be saved to the cloud, so you are still logged in. "
+              "Please try again later.",
+              "default");
+        co_return;
+    }
+    if (TVLManager* tvl = TVLManager::Instance()) tvl->LogOut();
+    UpdateLoginDisplay(false);
+    SaveManager::DeleteFile(TVLManager::kLoginDetails);
+    if (NotifManager* notifs = NotifManager::FindInstance()) notifs->ScheduleNotifs();
+}
+
+// ---- Claim ----
+
+void TVLLoginController::GetUnclaimedTVL() {
+    SetShown(spinner, true);
+    StartRoutine(ClaimCR());
+}
+
+engine::Routine TVLLoginController::ClaimCR() {
+    isDone = false;
+    hasTVL = false;
+    isError = false;
+    if (CloudManager* cloud = CloudManager::Instance()) {
+        engine::Routine read = cloud->GetUserCR([](const std::string& json) {
+            PlayerSave record;
+            if (!json_record::ParseRecord(json, record, nullptr)) return;
+            if (SaveManager* saves = SaveManager::Instance()) saves->LoadPlayer(std::move(record));
+        });
+        co_await read;
+    }
+    SaveManager* saves = SaveManager::Instance();
+    TVLManager* tvl = TVLManager::Instance();
+    if (saves && saves->PlayerSave().claimedAccrued) {
+        Popup("Claim Error", "Already claimed Prepaid Reward", "default");
+        SetShown(spinner, false);
+        SaveManager::DeleteFile(TVLManager::kSavedLoad);
+        co_return;
+    }
+    if (tvl) {
+        engine::Routine balance =
+            tvl->GetBalanceCR([this, tvl](double tvlBalance, const std::string& error) {
+                if (error.empty()) {
+                    hasTVL = !tvl->testNoTVL && tvl->TvlCap() < tvlBalance;
+                } else {
+                    hasTVL = false;
+                    isError = true;
+                }
+                isDone = true;
+            });
+        co_await balance;
+    }
+    co_await engine::WaitUntil([this] { return isDone; });
+    saves = SaveManager::FindInstance();
+    if (!saves) {
+        engine::Log::Error("No player loaded!");
+        SetShown(spinner, false);
+        co_return;
+    }
+    if (!isError && hasTVL) {
+        const int saved = tvl->SavedTVL();
+        const int amount = SaveManager::HasFile(TVLManager::kSavedLoad)
+                               ? SaveManager::LoadFile<int>(TVLManager::kSavedLoad, false)
+                               : saved;
+        engine::Ref<TVLLoginController> self(this);
+        const bool started = tvl->GiveTVLReward(
+            amount,
+            [self, saved](TVLPaymentResult result, const std::string&) {
+                if (result == TVLPaymentResult::Success) {
+                    Popup("Prepaid Rewards Claimed", "Succesfully claimed Prepaid Rewards",
+                          "checkIcon");
+                    if (CloudManager* cloud = CloudManager::Instance())
+                        cloud->LogEvent("claimTokens", "amount", std::to_string(saved));
+                    SaveManager::DeleteFile(TVLManager::kSavedLoad);
+                }
+                if (TVLLoginController* c = self.Get()) {
+                    c->UpdateClaimDisplay();
+                    SetShown(c->spinner, false);
+                }
+            },
+            {.claimsSavedTVL = true});
+        if (!started) SetShown(spinner, false);
+        co_return;
+    }
+    if (!hasTVL) {
+        if (SceneController* scenes = SceneController::Instance())
+            scenes->OpenSceneAsync("NoTVL", true);
+    }
+    SetShown(spinner, false);
+}
+
+}  // namespace game

@@ -1,0 +1,115 @@
+#include "game/spinwheel/spin_tvl_controller.h"
+
+#include "engine/random.h"
+#include "engine/reflect.h"
+#include "game/cloud/cloud_manager.h"
+#include "game/core/player_save.h"
+#include "game/core/save_manager.h"
+#include "game/core/scene_controller.h"
+
+namespace game {
+
+void SpinTVLController::Register(engine::Registry& r) {
+    engine::RegisterComponent<SpinTVLController>(r, "SpinTVLController")
+        .Field("tvlDisplay", &SpinTVLController::tvlDisplay)
+        .Field("loggedInDisplay", &SpinTVLController::loggedInDisplay)
+        .Field("loggedOutDisplay", &SpinTVLController::loggedOutDisplay)
+        .Field("loggedInPopup", &SpinTVLController::loggedInPopup)
+        .Field("tvlSentPopup", &SpinTVLController::tvlSentPopup)
+        .Field("tvlAmount", &SpinTVLController::tvlAmount)
+        .Method("Login", &SpinTVLController::Login)
+        .Method("ClaimTVL", &SpinTVLController::ClaimTVL);
+}
+
+namespace {
+
+void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
+    if (engine::SceneObject* o = object.Get()) o->SetActive(shown);
+}
+
+void SetSpinner(bool active) {
+    if (SceneController* scenes = SceneController::Instance()) scenes->SetLoadSpinnerActive(active);
+}
+
+}  // namespace
+
+void SpinTVLController::OnEnable() {
+    if (TVLManager* tvl = tvlManager.Get()) Listen(tvl->OnLogin, [this](bool ok) { OnLogin(ok); });
+}
+
+PlayerSave* SpinTVLController::GetPlayerSave() {
+    SaveManager* saves = SaveManager::Instance();
+    return saves ? &saves->PlayerSave() : nullptr;
+}
+
+void SpinTVLController::Initialize(const WheelServerData& rewardToGive) {
+    jackpot = rewardToGive;
+    amountToGive = static_cast<int>(engine::Random::Global().Range(
+        static_cast<float>(jackpot.minVal), static_cast<float>(jackpot.maxVal)));
+    if (CloudManager* cloud = CloudManager::Instance())
+        cloud->LogEvent("winWheelTokens", "amount", std::to_string(amountToGive));
+    SetShown(tvlDisplay, true);
+    const bool loggedIn = tvlManager.Or(false, [](TVLManager& t) { return t.LoggedIn(); });
+    SetShown(loggedInDisplay, loggedIn);
+    SetShown(loggedOutDisplay, !loggedIn);
+    if (engine::Text* label = tvlAmount.Get()) label->SetText(std::to_string(amountToGive));
+}
+
+void SpinTVLController::Login() {
+    TVLManager* tvl = tvlManager.Get();
+    if (!tvl) return;
+    tvl->loginRequested = true;
+    sceneLogin = true;
+    tvl->DeviceLogin();
+    SetSpinner(true);
+}
+
+void SpinTVLController::OnLogin(bool success) {
+    SetSpinner(false);
+    if (!success || !sceneLogin) return;
+    SetShown(loggedInPopup, true);
+    SetShown(loggedInDisplay, true);
+    SetShown(loggedOutDisplay, false);
+}
+
+void SpinTVLController::ClaimTVL() {
+    TVLManager* tvl = tvlManager.Get();
+    if (!tvl) return;
+    if (!tvl->LoggedIn()) {  // logged out meanwhile: back to the login offer
+        SetShown(loggedInDisplay, false);
+        SetShown(loggedOutDisplay, true);
+        return;
+    }
+    SetSpinner(true);
+    const int saved = tvl->SavedTVL().Get();
+    const int total = amountToGive + saved;
+    engine::Log::Info("SpinTVL: Giving {0} + {1} = {2}", amountToGive, saved, total);
+    // What the payment changes in the record is done by the manager, also when this screen
+    // has closed meanwhile; only the dialog's own parts wait on the screen.
+    engine::Ref<SpinTVLController> self(this);
+    const int amount = amountToGive;
+    const bool started =
+        tvl->GiveTVLReward(total,
+                           [self, amount](TVLPaymentResult result, const std::string& text) {
+                               SetSpinner(false);
+                               if (result == TVLPaymentResult::Success) {
+                                   if (SpinTVLController* dialog = self.Get())
+                                       SetShown(dialog->tvlSentPopup, true);
+                                   return;
+                               }
+                               engine::Log::Error("{0}", text);
+                               // Unpaid TVL is kept for later; TVL the service may have paid is not
+                               // paid twice.
+                               if (result == TVLPaymentResult::FailedNotPaid)
+                                   if (TVLManager* manager = TVLManager::Instance())
+                                       manager->AddSavedTVL(amount);
+                           },
+                           {.claimsSavedTVL = true, .dailyWheelClaimed = total});
+    if (!started) SetSpinner(false);
+}
+
+void SpinTVLController::SaveTVL() {
+    if (TVLManager* tvl = tvlManager.Get()) tvl->AddSavedTVL(amountToGive);
+}
+
+}  // namespace game

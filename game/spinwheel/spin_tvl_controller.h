@@ -1,0 +1,48 @@
+#pragma once
+// The TVL jackpot dialog: the amount won, a login for players without a Tavlo account, and the
+// claim that pays the amount (with any saved TVL) through the TVL manager.
+#include "engine/component.h"
+#include "engine/ui.h"
+#include "game/rewards/tvl_manager.h"
+#include "game/spinwheel/wheel_reward_data.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class SpinTVLController : public engine::Component {
+public:
+    engine::Ref<engine::SceneObject> tvlDisplay;
+    engine::Ref<engine::SceneObject> loggedInDisplay;
+    engine::Ref<engine::SceneObject> loggedOutDisplay;
+    engine::Ref<engine::SceneObject> loggedInPopup;
+    engine::Ref<engine::SceneObject> tvlSentPopup;
+    engine::Ref<engine::Text> tvlAmount;
+
+    int AmountToGive() const { return amountToGive; }
+
+    /// Shows the jackpot won: an amount drawn from its row.
+    void Initialize(const WheelServerData& rewardToGive);
+    /// Starts the device login (logged-out state).
+    void Login();
+    void OnLogin(bool success);
+    /// Pays the amount plus the saved TVL (logged-in state).
+    void ClaimTVL();
+    /// Keeps the amount as saved TVL for a later claim.
+    void SaveTVL();
+    PlayerSave* GetPlayerSave();
+
+    void OnEnable() override;
+
+    static void Register(engine::Registry& r);
+
+private:
+    ManagerRef<TVLManager> tvlManager;
+    WheelServerData jackpot;
+    int amountToGive = 0;
+    bool sceneLogin = false;
+};
+
+}  // namespace game
