@@ -14,6 +14,7 @@
 #include "app/state_gameplay.h"
 #include "app/state_menu.h"
 #include "app/state_partner.h"
+#include "app/state_settings.h"
 #include "app/state_ui.h"
 #include "app/state_wheel.h"
 #include "devservices/backend_emulator.h"
@@ -31,6 +32,7 @@
 #include "game/core/scene_controller.h"
 #include "game/register_game.h"
 #include "game/rewards/tvl_service.h"
+#include "game/ui/settings_controller.h"
 #include "platform/android.h"
 #include "platform/files.h"
 #include "platform/notifications.h"
@@ -85,6 +87,17 @@ bool GameApp::Init() {
             return false;
         }
         platform::Android::SetPackageName(package.get<std::string>());
+    }
+    // The settings screen's terms-of-service and privacy-policy pages.
+    for (auto [key, link] : {std::pair{"termsUrl", &game::SettingsController::defaultTosLink},
+                             std::pair{"privacyUrl", &game::SettingsController::defaultPpLink}}) {
+        if (!config_.values.contains(key)) continue;
+        const auto& url = config_.values[key];
+        if (!url.is_string() || url.get<std::string>().rfind("https://", 0) != 0) {
+            engine::Log::Error("The configuration cannot be used: \"{}\" is an https:// page", key);
+            return false;
+        }
+        *link = url.get<std::string>();
     }
     if (!ConfigureAppLauncher(config_, options_.headless, &error)) {
         engine::Log::Error("The configuration cannot be used: {}", error);
@@ -256,6 +269,7 @@ platform::Json GameApp::DescribeState() {
     state["backendReady"] = cloud && cloud->IsBackendReady();
     DescribeGameplay(e, state);
     DescribePartner(e, state);
+    DescribeSettings(e, state);
     return state;
 }
 

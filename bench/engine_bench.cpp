@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/reflect.h"
+#include "engine/register_engine.h"
 #include "engine/scene.h"
 #include "game/core/base_manager.h"
 
@@ -98,6 +99,114 @@ void BM_EventUnsubscribeAll(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
 }
 BENCHMARK(BM_EventUnsubscribeAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A level's worth of objects: each with a body, a collider and a routine waiting on it.
+class Waiter : public engine::Component {
+public:
+    void Start() override { StartRoutine(Wait()); }
+    engine::Routine Wait() { co_await engine::WaitForSeconds(1e6f); }
+};
+
+std::string BodiesScene(int count) {
+    std::string s = R"({ "objects": [ )";
+    for (int i = 0; i < count; ++i) {
+        if (i) s += ",";
+        s += R"({ "name": "O)" + std::to_string(i) + R"(", "position": [)" +
+             std::to_string(i % 100) + ", " + std::to_string(i / 100) +
+             R"(, 0], "components": [ { "type": "Rigidbody", "useGravity": false },
+                 { "type": "BoxCollider", "size": [0.5, 0.5] }, { "type": "Waiter" } ] })";
+    }
+    return s + " ] }";
+}
+
+std::unique_ptr<engine::Engine> MakeBodies(int count) {
+    engine::EngineConfig config;
+    config.sceneBuildBudget = 1 << 30;  // set-up is not what is measured
+    auto e = std::make_unique<engine::Engine>(config);
+    engine::RegisterComponent<Waiter>(e->GetRegistry(), "Waiter");
+    engine::RegisterEngineTypes(e->GetRegistry());
+    if (!e->Content().AddSceneText("S", BodiesScene(count)).empty()) return nullptr;
+    e->Scenes().LoadSceneAsync("S");
+    for (int i = 0; i < 1000 && !e->Scenes().IsLoaded("S"); ++i) e->Step(1.0f / 60);
+    e->Step(1.0f / 60);
+    return e;
+}
+
+// Destroying every object at once, then the frame that carries it out.
+void BM_DestroyAllWithBodiesAndRoutines(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = MakeBodies(count);
+        if (!e) return state.SkipWithError("scene did not load");
+        std::vector<engine::SceneObject*> roots;
+        for (const auto& r : e->Scenes().GetSceneByName("S")->Roots()) roots.push_back(r.get());
+        state.ResumeTiming();
+        for (auto* r : roots) e->Destroy(r);
+        e->Step(1.0f / 60);
+        state.PauseTiming();
+        e.reset();
+        state.ResumeTiming();
+    }
+    state.counters["perObject"] =
+        benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DestroyAllWithBodiesAndRoutines)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void BM_UnloadWithBodiesAndRoutines(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = MakeBodies(count);
+        if (!e) return state.SkipWithError("scene did not load");
+        state.ResumeTiming();
+        e->Scenes().UnloadSceneAsync("S");
+        e->Step(1.0f / 60);
+        state.PauseTiming();
+        e.reset();
+        state.ResumeTiming();
+    }
+    state.counters["perObject"] =
+        benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UnloadWithBodiesAndRoutines)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Loading a 1,000-object scene asynchronously with the default pacing: the frames it takes,
+// and the CPU time of the whole load.
+void BM_LoadScene1000(benchmark::State& state) {
+    engine::Engine e;
+    engine::RegisterComponent<Mover>(e.GetRegistry(), "Mover").Field("speed", &Mover::speed);
+    engine::RegisterComponent<Spinner>(e.GetRegistry(), "Spinner");
+    if (!e.Content().AddSceneText("S", ObjectsScene(1000)).empty())
+        return state.SkipWithError("scene did not load");
+    long frames = 0;
+    for (auto _ : state) {
+        e.Scenes().LoadSceneAsync("S");
+        long n = 0;
+        while (!e.Scenes().IsLoaded("S") && n < 100000) {
+            e.Step(1.0f / 60);
+            ++n;
+        }
+        frames += n;
+        state.PauseTiming();
+        e.Scenes().UnloadSceneAsync("S");
+        e.Step(1.0f / 60);
+        state.ResumeTiming();
+    }
+    state.counters["frames"] =
+        static_cast<double>(frames) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LoadScene1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

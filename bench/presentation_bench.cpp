@@ -63,14 +63,14 @@ void BM_EngineTriggerBodies(benchmark::State& state) {
     }
     e.Content().AddSceneText("Bench", "{ \"objects\": [" + objects + "] }");
     e.Scenes().LoadSceneAsync("Bench");
-    for (int i = 0; i < 400 && !e.Scenes().IsLoaded("Bench"); ++i) e.Step(kStep);
+    for (int i = 0; i < 100000 && !e.Scenes().IsLoaded("Bench"); ++i) e.Step(kStep);
     e.Step(kStep);
     Counter::hits = 0;
     for (auto _ : state) e.Step(kStep);  // one fixed step per frame
     state.counters["hitsPerFrame"] = benchmark::Counter(static_cast<double>(Counter::hits) /
                                                         static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_EngineTriggerBodies)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineTriggerBodies)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 class CountingListener : public b2ContactListener {
 public:
@@ -118,7 +118,11 @@ void BM_BareBox2DTriggerBodies(benchmark::State& state) {
     state.counters["hitsPerFrame"] = benchmark::Counter(static_cast<double>(listener.hits) /
                                                         static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_BareBox2DTriggerBodies)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBox2DTriggerBodies)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 // 200 elements: 40 rows of a panel image, an icon, a label, a filled bar and a price text.
 void LoadShop(engine::Engine& e) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cassert>
 
 #include "engine/log.h"
@@ -25,6 +26,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), screenSize_(co
     Random::Global().Seed(config_.seed);
     time_.fixedDeltaTime = config_.fixedDeltaTime;
     scenes_.SetBuildBudget(config_.sceneBuildBudget);
+    scenes_.SetBuildSeconds(config_.sceneBuildSeconds);
     if (!config_.dataFolder.empty()) settings_.Open(config_.dataFolder / "settings.json");
     if (config_.builtinSystems) AddBuiltinSystems(*this);
     scriptHost_.centreOf = [this](std::string_view path, std::string* why) {
@@ -356,20 +358,38 @@ void Engine::ProcessDestroys() {
             due.push_back(d);
             return true;
         });
-        if (due.empty()) return;
+        if (due.empty()) break;
         for (const auto& d : due) {
             if (!d.life.expired()) DestroyNow(d.object);
         }
     }
+    // Destroyed objects leave their parents' lists in one pass per parent, so destroying N
+    // siblings costs O(N) rather than a search each.
+    // Deepest first: sweeping a parent frees the destroyed ones below it.
+    std::vector<std::pair<int, SceneObject*>> parents;
+    for (SceneObject* parent : sweepParents_) {
+        int depth = 0;
+        for (const SceneObject* o = parent; o; o = o->Parent()) ++depth;
+        parents.emplace_back(depth, parent);
+    }
+    std::sort(parents.begin(), parents.end(), std::greater<>());
+    for (auto& [depth, parent] : parents) {
+        std::erase_if(parent->children_, [](const auto& c) { return !c->IsAlive(); });
+    }
+    for (Scene* scene : sweepScenes_) {
+        std::erase_if(scene->roots_, [](const auto& r) { return !r->IsAlive(); });
+    }
+    sweepParents_.clear();
+    sweepScenes_.clear();
 }
 
 void Engine::DestroyNow(Object* object) {
     if (auto* so = dynamic_cast<SceneObject*>(object)) {
         DestroyTree(*so);
         if (SceneObject* parent = so->Parent()) {
-            parent->DetachChild(so);
+            sweepParents_.insert(parent);
         } else if (Scene* scene = so->GetScene()) {
-            scene->DetachRoot(so);
+            sweepScenes_.insert(scene);
         }
         return;
     }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/component.h"
@@ -49,7 +50,8 @@ struct EngineConfig {
     float maximumDeltaTime = 1.0f / 3.0f;  ///< longer frames are cut to this
     bool realClock = false;                ///< realtimeSinceStartup from the wall clock
     glm::ivec2 screenSize{1080, 1920};     ///< pixels
-    int sceneBuildBudget = 8;              ///< objects an async load builds per frame
+    double sceneBuildSeconds = 0.002;      ///< time an async load may build for per frame
+    int sceneBuildBudget = 0;              ///< and at most this many objects (0: no limit)
     bool builtinSystems = true;            ///< physics, UI pointer handling, tweens, audio recorder
 };
 
@@ -179,6 +181,8 @@ private:
     size_t updateHoles_ = 0;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<PendingDestroy> pendingDestroy_;
+    std::unordered_set<SceneObject*> sweepParents_;
+    std::unordered_set<Scene*> sweepScenes_;
     double fixedAccumulator_ = 0;
     std::chrono::steady_clock::time_point startClock_ = std::chrono::steady_clock::now();
     bool quitRequested_ = false;

@@ -117,13 +117,16 @@ PhysicsWorld::PhysicsWorld(glm::vec2 gravity)
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    for (auto& entry : colliders_) entry->collider->world_ = nullptr;
+    for (auto& entry : colliders_) {
+        if (entry) entry->collider->world_ = nullptr;
+    }
     for (HingeJoint* joint : joints_) {
         joint->world_ = nullptr;
         joint->joint_ = nullptr;
         joint->pin_ = nullptr;
     }
     for (Rigidbody* rb : bodies_) {
+        if (!rb) continue;
         rb->world_ = nullptr;
         rb->body_ = nullptr;
     }
@@ -150,6 +153,7 @@ int PhysicsWorld::BodyCount() const {
 void PhysicsWorld::Add(Rigidbody& rb) {
     if (rb.world_) return;
     rb.world_ = this;
+    bodyIndex_[&rb] = bodies_.size();
     bodies_.push_back(&rb);
     CreateBody(rb);
     structureDirty_ = true;
@@ -157,8 +161,9 @@ void PhysicsWorld::Add(Rigidbody& rb) {
 
 void PhysicsWorld::Remove(Rigidbody& rb) {
     if (rb.world_ != this) return;
-    for (auto& entry : colliders_) {
-        if (entry->attached == &rb) Detach(*entry);
+    if (auto it = attachedTo_.find(&rb); it != attachedTo_.end()) {
+        const std::vector<ColliderEntry*> attached = it->second;
+        for (ColliderEntry* entry : attached) Detach(*entry);
     }
     DetachJoints(rb);
     if (rb.body_) {
@@ -171,8 +176,12 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
         --suppressEvents_;
         rb.body_ = nullptr;
     }
-    std::erase(bodies_, &rb);
-    std::erase(massDirty_, &rb);
+    if (auto it = bodyIndex_.find(&rb); it != bodyIndex_.end()) {
+        bodies_[it->second] = nullptr;
+        bodyIndex_.erase(it);
+        ++holes_;
+    }
+    massDirty_.erase(&rb);
     rb.world_ = nullptr;
     structureDirty_ = true;
 }
@@ -182,17 +191,18 @@ void PhysicsWorld::Add(Collider& collider) {
     collider.world_ = this;
     auto entry = std::make_unique<ColliderEntry>();
     entry->collider = &collider;
+    colliderIndex_[&collider] = colliders_.size();
     colliders_.push_back(std::move(entry));
     structureDirty_ = true;
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
     if (collider.world_ != this) return;
-    auto it = std::find_if(colliders_.begin(), colliders_.end(),
-                           [&](const auto& e) { return e->collider == &collider; });
-    if (it != colliders_.end()) {
-        Detach(**it);
-        colliders_.erase(it);
+    if (auto it = colliderIndex_.find(&collider); it != colliderIndex_.end()) {
+        Detach(*colliders_[it->second]);
+        colliders_[it->second].reset();
+        colliderIndex_.erase(it);
+        ++holes_;
     }
     ForgetPairs(&collider);
     collider.world_ = nullptr;
@@ -221,7 +231,7 @@ void PhysicsWorld::CreateBody(Rigidbody& rb) {
     def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
     rb.body_ = world_->CreateBody(&def);
     synced_[rb.body_] = {glm::vec2(t.Position()), def.angle};
-    massDirty_.push_back(&rb);
+    massDirty_.insert(&rb);
 }
 
 void PhysicsWorld::ResetMass(Rigidbody& rb) {
@@ -308,8 +318,10 @@ void PhysicsWorld::Attach(ColliderEntry& entry) {
     entry.key = key;
     entry.version = ct.Version();
     entry.bodyVersion = rb ? rb->GetTransform().Version() : ct.Version();
-    if (rb && std::find(massDirty_.begin(), massDirty_.end(), rb) == massDirty_.end())
-        massDirty_.push_back(rb);
+    if (rb) {
+        massDirty_.insert(rb);
+        attachedTo_[rb].push_back(&entry);
+    }
 }
 
 void PhysicsWorld::MovePairsToPending(Collider* collider) {
@@ -345,9 +357,14 @@ void PhysicsWorld::Detach(ColliderEntry& entry) {
         world_->DestroyBody(entry.ownBody);
     } else if (entry.fixture) {
         entry.fixture->GetBody()->DestroyFixture(entry.fixture);
-        if (entry.attached &&
-            std::find(massDirty_.begin(), massDirty_.end(), entry.attached) == massDirty_.end())
-            massDirty_.push_back(entry.attached);
+        if (entry.attached) massDirty_.insert(entry.attached);
+    }
+    if (entry.attached) {
+        auto it = attachedTo_.find(entry.attached);
+        if (it != attachedTo_.end()) {
+            std::erase(it->second, &entry);
+            if (it->second.empty()) attachedTo_.erase(it);
+        }
     }
     --suppressEvents_;
     entry.ownBody = nullptr;
@@ -355,7 +372,17 @@ void PhysicsWorld::Detach(ColliderEntry& entry) {
     entry.attached = nullptr;
 }
 
+void PhysicsWorld::SweepHoles() {
+    if (holes_ == 0) return;
+    std::erase(bodies_, nullptr);
+    std::erase(colliders_, nullptr);
+    for (size_t i = 0; i < bodies_.size(); ++i) bodyIndex_[bodies_[i]] = i;
+    for (size_t i = 0; i < colliders_.size(); ++i) colliderIndex_[colliders_[i]->collider] = i;
+    holes_ = 0;
+}
+
 void PhysicsWorld::SyncStructure() {
+    SweepHoles();
     const bool recheckOwners = structureDirty_;
     structureDirty_ = false;
     for (auto& e : colliders_) {

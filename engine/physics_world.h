@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/engine.h"
@@ -80,11 +81,18 @@ private:
 
     std::unique_ptr<b2World> world_;
     std::unique_ptr<Listener> listener_;
+    // Removals leave holes (nullptr) that the next step sweeps in one pass, so removing N
+    // bodies or colliders costs O(N) in all; the indexes find an entry without a search.
     std::vector<Rigidbody*> bodies_;
     std::vector<std::unique_ptr<ColliderEntry>> colliders_;
+    std::unordered_map<const Rigidbody*, size_t> bodyIndex_;
+    std::unordered_map<const Collider*, size_t> colliderIndex_;
+    std::unordered_map<const Rigidbody*, std::vector<ColliderEntry*>> attachedTo_;
+    size_t holes_ = 0;
+    void SweepHoles();
     std::unordered_map<const b2Body*, BodyState>
         synced_;  ///< pose each body had after the last sync
-    std::vector<Rigidbody*> massDirty_;
+    std::unordered_set<Rigidbody*> massDirty_;
     std::vector<HingeJoint*> joints_;
     std::vector<Rigidbody*> limited_;  ///< bodies with an angular speed limit, this step
     bool structureDirty_ = false;

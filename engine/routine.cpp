@@ -38,24 +38,42 @@ RoutineId RoutineScheduler::Start(const Component* owner, Routine routine) {
     entry->routine = std::move(routine);
     Entry& e = *entry;
     entries_.push_back(std::move(entry));
+    byId_.emplace(e.id, &e);
+    byOwner_.emplace(owner, &e);
     Resume(e);
     // Read before compacting: a routine that ended at once is gone after it.
     const RoutineId id = e.root->finished || e.stopped ? 0 : e.id;
+    if (e.root->finished && !e.stopped) MarkStopped(e);
     Compact();
     return id;
 }
 
-void RoutineScheduler::Stop(RoutineId id) {
-    for (auto& e : entries_) {
-        if (e->id == id) e->stopped = true;
+void RoutineScheduler::MarkStopped(Entry& e) {
+    if (e.stopped) return;
+    e.stopped = true;
+    ++dead_;
+    byId_.erase(e.id);
+    auto [first, last] = byOwner_.equal_range(e.owner);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == &e) {
+            byOwner_.erase(it);
+            break;
+        }
     }
+    // The frame goes now (its locals may refer to the owner); a running one, once it yields.
+    if (!e.running) e.routine = Routine();
+}
+
+void RoutineScheduler::Stop(RoutineId id) {
+    if (auto it = byId_.find(id); it != byId_.end()) MarkStopped(*it->second);
     Compact();
 }
 
 void RoutineScheduler::StopAll(const Component* owner) {
-    for (auto& e : entries_) {
-        if (e->owner == owner) e->stopped = true;
-    }
+    auto [first, last] = byOwner_.equal_range(owner);
+    std::vector<Entry*> owned;
+    for (auto it = first; it != last; ++it) owned.push_back(it->second);
+    for (Entry* e : owned) MarkStopped(*e);
     Compact();
 }
 
@@ -80,6 +98,8 @@ void RoutineScheduler::Resume(Entry& entry) {
     entry.root->wait = {};
     entry.root->leaf.resume();
     entry.running = false;
+    if (entry.root->finished) MarkStopped(entry);
+    if (entry.stopped) entry.routine = Routine();
 }
 
 void RoutineScheduler::Tick() {
@@ -96,24 +116,19 @@ void RoutineScheduler::Tick() {
 }
 
 void RoutineScheduler::Compact() {
-    // A routine may stop itself (or disable its owner) while it runs: its frame is only
-    // destroyed once control has come back here.
-    if (ticking_ > 0) return;
-    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) {
-        return !e->running && (e->stopped || e->root->finished);
-    });
+    // Swept in one pass once the ended outnumber the running, and never while a tick walks
+    // the list: stopping N routines one by one costs O(N) in all.
+    if (ticking_ > 0 || dead_ * 2 <= entries_.size()) return;
+    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->stopped; });
+    dead_ = 0;
 }
 
 size_t RoutineScheduler::RunningCount() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) {
-        return !e->stopped && !e->root->finished;
-    }));
+    return entries_.size() - dead_;
 }
 
 size_t RoutineScheduler::RunningCount(const Component* owner) const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [&](const auto& e) {
-        return e->owner == owner && !e->stopped && !e->root->finished;
-    }));
+    return byOwner_.count(owner);
 }
 
 }  // namespace engine

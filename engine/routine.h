@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace engine {
@@ -234,9 +235,15 @@ private:
     };
     static bool Ready(const detail::Wait& wait);
     void Resume(Entry& entry);
+    /// Marks a routine stopped and ends its frame at once, unless it is the one running.
+    void MarkStopped(Entry& entry);
     void Compact();
 
     std::vector<std::unique_ptr<Entry>> entries_;
+    // Stopping by id or by owner costs O(1): these index the live entries.
+    std::unordered_map<RoutineId, Entry*> byId_;
+    std::unordered_multimap<const Component*, Entry*> byOwner_;
+    size_t dead_ = 0;  ///< entries stopped or finished, not yet swept
     RoutineId lastId_ = 0;
     int ticking_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/scene_manager.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -54,9 +55,18 @@ std::vector<std::string> SceneManager::LoadedSceneNames() const {
     return names;
 }
 
-bool SceneManager::Advance(Loading& load, int budget) {
+bool SceneManager::Advance(Loading& load, bool all) {
     const auto& flat = load.def->flat;
-    while (load.built.size() < flat.size() && budget-- > 0) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(buildSeconds_));
+    int built = 0;
+    while (load.built.size() < flat.size()) {
+        if (!all && built > 0 &&
+            ((buildBudget_ > 0 && built >= buildBudget_) ||
+             std::chrono::steady_clock::now() >= deadline))
+            break;
+        ++built;
         const auto& [def, parent] = flat[load.built.size()];
         auto object = engine_.Content().BuildObject(*def, load.scene.get(), load.pending);
         SceneObject* raw =
@@ -104,7 +114,7 @@ void SceneManager::ProcessOperations() {
     if (single_) {
         auto load = std::move(single_);
         UnloadAll();
-        Advance(*load, static_cast<int>(load->def->flat.size()));
+        Advance(*load, true);
         Activate(*load);
         return;
     }
@@ -123,7 +133,7 @@ void SceneManager::ProcessOperations() {
     const size_t count = loading_.size();
     for (size_t i = 0; i < count; ++i) {
         Loading& load = *loading_[i];
-        const bool built = Advance(load, buildBudget_);
+        const bool built = Advance(load, false);
         if (!built) {
             blocked = true;
         } else if (!blocked && load.op->allowSceneActivation_) {

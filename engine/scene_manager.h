@@ -1,6 +1,6 @@
 #pragma once
 // Loads scenes by name from content: additively and asynchronously (progress 0 to 0.9 while
-// the objects are built, a few per frame; activation may be held back at 0.9), or as the
+// the objects are built, for a slice of each frame; activation may be held back at 0.9), or as the
 // only scene (a restart). Loads, unloads and activations happen at the end of a frame.
 // Loads activate in the order they were started, except one held back by its caller: once
 // built it no longer holds the loads behind it.
@@ -59,8 +59,10 @@ public:
     /// Objects that Instantiate places without a parent go here: the first loaded scene.
     Scene* ActiveScene() const { return scenes_.empty() ? nullptr : scenes_.front().get(); }
 
-    /// Objects built per frame by an asynchronous load.
+    /// How much an asynchronous load builds per frame: for `seconds` of the frame (at least one
+    /// object), and no more than `objectsPerFrame` objects when that is above 0.
     void SetBuildBudget(int objectsPerFrame) { buildBudget_ = objectsPerFrame; }
+    void SetBuildSeconds(double seconds) { buildSeconds_ = seconds; }
 
     /// Internal: the engine's end-of-frame step.
     void ProcessOperations();
@@ -80,7 +82,8 @@ private:
         std::string name;
         std::shared_ptr<AsyncOperation> op;
     };
-    bool Advance(Loading& load, int budget);
+    /// Builds within this frame's budget (all of it when `all`); true once everything is built.
+    bool Advance(Loading& load, bool all);
     void Activate(Loading& load);
     void Unload(Scene* scene);
 
@@ -89,7 +92,8 @@ private:
     std::vector<std::unique_ptr<Loading>> loading_;
     std::vector<Unloading> unloading_;
     std::unique_ptr<Loading> single_;
-    int buildBudget_ = 8;
+    int buildBudget_ = 0;
+    double buildSeconds_ = 0.002;
 };
 
 }  // namespace engine

@@ -4,6 +4,9 @@
 #include "game/ui/button_func.h"
 #include "game/ui/main_menu_controller.h"
 #include "game/ui/spins_display.h"
+#include "game/ui/popup_controllers.h"
+#include "game/ui/settings_controller.h"
+#include "game/ui/toggler.h"
 
 namespace game {
 
@@ -13,6 +16,11 @@ void RegisterUiTypes(engine::Registry& r) {
     MainMenuController::Register(r);
     SpinsDisplay::Register(r);
     EquippedSkinDisplay::Register(r);
+    Toggler::Register(r);
+    SettingsController::Register(r);
+    RatingController::Register(r);
+    MessagePopupController::Register(r);
+    NoConnectController::Register(r);
 }
 
 }  // namespace game

@@ -63,7 +63,7 @@ TEST(EndScreensFlowTest, ALevelLostThenRetriedForCoinsWonNextLevelAndBackToTheMe
         { "at": 2.0, "do": "waitScene", "scene": "GameOver", "timeout": 300 },
         { "at": 1.0, "do": "tap", "target": "GameOver/Canvas/Panel/NextLevelButton" },
         { "do": "waitScene", "scene": "Level9" },
-        { "at": 1.0, "do": "tap", "target": "RatingPopup/Canvas/Panel/CloseButton" },
+        { "at": 1.0, "do": "tap", "target": "RatingPopup/Canvas/Panel/LaterButton" },
         { "at": 2.0, "do": "waitScene", "scene": "GameOver", "timeout": 300 },
         { "at": 1.0, "do": "tap", "target": "GameOver/Canvas/Panel/MenuButton" },
         { "do": "waitScene", "scene": "MainMenu" },

@@ -27,6 +27,7 @@ struct SceneManagerTest : ::testing::Test {
     engine::SceneManager& scenes = world.GetEngine().Scenes();
     void SetUp() override {
         testing_support::RegisterRecorder(world.GetEngine().GetRegistry());
+        scenes.SetBuildBudget(8);  // progress in steps a test can name
         world.AddScene("Big", TwentyObjects());
         world.AddScene(
             "Small",

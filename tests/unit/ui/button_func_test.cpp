@@ -137,8 +137,9 @@ TEST(ShippedPopupsTest, TryAgainRestartsTheBootAndTheGateRunsAgain) {
     game.emulator.SetFault({{"prefix", "/GetTime"}});  // the connection is back
     engine::Scene* popup = game.world.GetEngine().Scenes().GetSceneByName("NoConnectionPopup");
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(
-        popup->Find("Canvas/Panel/ReconnectButton")->GetComponent<engine::Button>()->Click());
+    ASSERT_TRUE(popup->Find("Canvas/Panel/NoConnectDisplay/ReconnectButton")
+                    ->GetComponent<engine::Button>()
+                    ->Click());
     ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("MainMenu"); }));
     EXPECT_FALSE(game.SceneLoaded("NoConnectionPopup"));
     EXPECT_EQ(game::GameManager::Instance()->CurrAppState(), game::AppState::Valid);

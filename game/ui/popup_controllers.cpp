@@ -1,0 +1,79 @@
+#include "game/ui/popup_controllers.h"
+
+#include "engine/reflect.h"
+#include "game/core/game_manager.h"
+#include "game/core/save_manager.h"
+#include "game/core/scene_controller.h"
+#include "platform/android.h"
+
+namespace game {
+namespace {
+
+void SetText(const engine::Ref<engine::Text>& label, std::string text) {
+    if (engine::Text* t = label.Get()) t->SetText(std::move(text));
+}
+
+void Show(const engine::Ref<engine::SceneObject>& object, bool shown) {
+    if (engine::SceneObject* o = object.Get()) o->SetActive(shown);
+}
+
+}  // namespace
+
+void RatingController::Register(engine::Registry& r) {
+    engine::RegisterEnum<RateState>(
+        r, "RateState",
+        {{"Rated", RateState::Rated}, {"Later", RateState::Later}, {"Never", RateState::Never}});
+    engine::RegisterComponent<RatingController>(r, "RatingController")
+        .Method("RateGame", &RatingController::RateGame);
+}
+
+void RatingController::RateGame(int rateState) {
+    const auto answer = static_cast<RateState>(rateState);
+    if (GameManager* gm = GameManager::Instance())
+        gm->SetHasRated(answer == RateState::Rated || answer == RateState::Never);
+    if (answer == RateState::Rated)
+        platform::Android::Launcher().OpenUrl(GameManager::googleGameLink);
+    SaveManager::SaveData(rateState, "rateState", false);
+    if (SceneController* scenes = SceneController::Instance())
+        scenes->CloseSceneAsync("RatingPopup");
+}
+
+void MessagePopupController::Register(engine::Registry& r) {
+    engine::RegisterComponent<MessagePopupController>(r, "MessagePopupController")
+        .Field("headerText", &MessagePopupController::headerText)
+        .Field("contentText", &MessagePopupController::contentText)
+        .Field("iconImage", &MessagePopupController::iconImage);
+}
+
+void MessagePopupController::Start() {
+    const GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    SetText(headerText, gm->MsgPopupHeader());
+    SetText(contentText, gm->MsgPopupContent());
+    engine::Image* icon = iconImage.Get();
+    if (!icon || gm->MsgPopupIcon() == "default") return;
+    icon->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+    icon->sprite = gm->GetIcon(gm->MsgPopupIcon());
+}
+
+void NoConnectController::Register(engine::Registry& r) {
+    engine::RegisterComponent<NoConnectController>(r, "NoConnectController")
+        .Field("noConnectDisplay", &NoConnectController::noConnectDisplay)
+        .Field("forceUpdateDisplay", &NoConnectController::forceUpdateDisplay)
+        .Method("GoToStore", &NoConnectController::GoToStore);
+}
+
+bool NoConnectController::IsTargetState(AppState currState) {
+    return gameManager.Or(false, [&](GameManager& gm) { return gm.CurrAppState() == currState; });
+}
+
+void NoConnectController::Start() {
+    Show(noConnectDisplay, IsTargetState(AppState::NoNet));
+    Show(forceUpdateDisplay, IsTargetState(AppState::Outdated));
+}
+
+void NoConnectController::GoToStore() {
+    platform::Android::Launcher().OpenUrl(GameManager::googleGameLink);
+}
+
+}  // namespace game

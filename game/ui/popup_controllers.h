@@ -1,0 +1,56 @@
+#pragma once
+// The small popups' controllers: the rating request, the message popup and the
+// no-connection / update-required popup.
+#include <cstdint>
+
+#include "engine/component.h"
+#include "engine/ui.h"
+#include "game/core/base_manager.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class GameManager;
+enum class AppState : int32_t;
+
+/// The player's last answer to the rating request, kept in the save file "rateState".
+enum class RateState : int32_t { Rated = 0, Later = 1, Never = 2 };
+
+class RatingController : public engine::Component {
+public:
+    static void Register(engine::Registry& r);
+
+    /// Bound to the popup's buttons: 0 rate now (opens the store page), 1 later, 2 never.
+    void RateGame(int rateState);
+};
+
+class MessagePopupController : public engine::Component {
+public:
+    static void Register(engine::Registry& r);
+
+    engine::Ref<engine::Text> headerText;
+    engine::Ref<engine::Text> contentText;
+    engine::Ref<engine::Image> iconImage;
+
+    /// Reads the game manager's message once: a later message does not change an open popup.
+    void Start() override;
+};
+
+class NoConnectController : public engine::Component {
+public:
+    static void Register(engine::Registry& r);
+
+    engine::Ref<engine::SceneObject> noConnectDisplay;
+    engine::Ref<engine::SceneObject> forceUpdateDisplay;
+    ManagerRef<GameManager> gameManager;
+
+    bool IsTargetState(AppState currState);
+    void GoToStore();
+
+    void Start() override;
+};
+
+}  // namespace game
