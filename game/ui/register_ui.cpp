@@ -3,9 +3,9 @@
 #include "game/ui/add_as_back_button.h"
 #include "game/ui/button_func.h"
 #include "game/ui/main_menu_controller.h"
-#include "game/ui/spins_display.h"
 #include "game/ui/popup_controllers.h"
 #include "game/ui/settings_controller.h"
+#include "game/ui/spins_display.h"
 #include "game/ui/toggler.h"
 
 namespace game {
