@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/autoplay_bot.h"
+#include "app/config_keys.h"
 #include "app/launcher_config.h"
 #include "app/level_launcher.h"
 #include "app/partner_settings.h"
@@ -76,8 +77,18 @@ bool GameApp::Init() {
         engine::Log::Error("The data folder cannot be used: {}", error);
         return false;
     }
+    // One game per data folder: two would overwrite each other's saves.
+    dataFolderLock_ = platform::FileLock::TryAcquire(dataFolder / "galerun.lock", &error);
+    if (!dataFolderLock_) {
+        engine::Log::Error("Another Gale Run is using the data folder {} ({}): close it first",
+                           dataFolder.string(), error);
+        return false;
+    }
     logFile_ = std::make_shared<engine::FileSink>((dataFolder / "logs" / "galerun.log").string());
     engine::Log::AddSink(logFile_);
+    for (const std::string& warning : CheckConfig(config_.values).warnings)
+        engine::Log::Warning("{}", warning);
+    if (!CheckSaves(dataFolder)) return false;
 
     if (config_.values.contains("packageName")) {
         const auto& package = config_.values["packageName"];
@@ -201,9 +212,41 @@ int GameApp::Run() {
         RunWindowFrames();
     else
         RunHeadlessFrames();
+    if (!window_) LogSummary();
     engine_->Shutdown();
-    // A script that could not do what it says did not test what it meant to.
-    return engine_->InputScriptError().empty() ? 0 : 1;
+    // A script that could not do what it says did not test what it meant to; a state dump
+    // that could not be written lost what the run was for.
+    return engine_->InputScriptError().empty() && !stateWriteFailed_ ? 0 : 1;
+}
+
+// A save the game cannot read would otherwise be taken for a missing one, and a new player
+// saved over it.
+bool GameApp::CheckSaves(const std::filesystem::path& dataFolder) {
+    for (const char* key : {"playerData", "playerInventory", "rateState", "highscore", "phoneID",
+                            "loginDetails", "savedLoad"}) {
+        const std::filesystem::path save = dataFolder / (std::string(key) + ".sav");
+        if (std::string why = platform::UnreadableReason(save); !why.empty()) {
+            engine::Log::Error(
+                "The save {} cannot be read ({}): the game does not start, so "
+                "that nothing replaces it",
+                save.string(), why);
+            return false;
+        }
+    }
+    return true;
+}
+
+void GameApp::LogSummary() {
+    const platform::Json state = DescribeState();
+    auto number = [&](const char* key) {
+        return state.contains(key) ? state[key].dump() : std::string("-");
+    };
+    engine::Log::Info(
+        "Run ended: scene {}, app state {}, {} frames, {} coins, {} premium, {} spins",
+        state["currScene"].get<std::string>().empty() ? std::string("none")
+                                                      : state["currScene"].get<std::string>(),
+        state["appState"].get<std::string>(), number("frame"), number("coins"), number("premium"),
+        number("spins"));
 }
 
 void GameApp::RunHeadlessFrames() {
@@ -399,6 +442,7 @@ void GameApp::WriteStateDump() {
     if (!platform::AtomicWriteFile(options_.dumpStateFile, DescribeState().dump(2) + "\n",
                                    &error)) {
         engine::Log::Error("The state dump could not be written: {}", error);
+        stateWriteFailed_ = true;
     }
 }
 

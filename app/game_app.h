@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/sdl_window.h"
+#include "platform/files.h"
 
 namespace devservices {
 class BackendEmulator;
@@ -45,6 +46,10 @@ private:
 
     Options options_;
     Config config_;
+    void LogSummary();
+    bool CheckSaves(const std::filesystem::path& dataFolder);
+
+    std::unique_ptr<platform::FileLock> dataFolderLock_;
     std::unique_ptr<devservices::BackendEmulator> backendStandIn_;  // when no backend is configured
     std::unique_ptr<devservices::PartnerService> partnerStandIn_;   // when no partner is configured
     std::thread companion_;  ///< the partner app's stand-in at work while the game is away
@@ -53,6 +58,7 @@ private:
     std::shared_ptr<engine::FileSink> logFile_;
     bool stateWritten_ = false;
     int failureCode_ = 1;
+    bool stateWriteFailed_ = false;
     engine::SdlWindow* window_ = nullptr;  ///< owned by the engine; null when headless
 };
 

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "app/config_keys.h"
 #include "app/game_app.h"
 #include "app/save_tools.h"
 #include "platform/http.h"
@@ -22,6 +23,11 @@ int main(int argc, char** argv) {
             return 2;
         }
         config = std::move(*loaded);
+    }
+    if (const app::ConfigCheck check = app::CheckConfig(config.values); !check.error.empty()) {
+        std::fprintf(stderr, "galerun: the configuration cannot be used: %s\n",
+                     check.error.c_str());
+        return 2;
     }
     if (!options->decryptSaveFile.empty())
         return app::RunDecryptSave(options->decryptSaveFile, config);

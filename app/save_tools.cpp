@@ -49,11 +49,15 @@ void DescribeSaves(platform::Json& state) {
         state["coins"] = currency->GetCurrency(game::CurrencyType::coins);
         state["premium"] = currency->GetCurrency(game::CurrencyType::premium);
     }
-    if (auto* saves = e.FindObjectOfType<game::SaveManager>())
+    if (auto* saves = e.FindObjectOfType<game::SaveManager>()) {
         state["spins"] = saves->PlayerSave().spins;
+        // The record as the save store holds it: the keys and order of "playerData".
+        state["player"] = platform::Json::parse(saves->MakePlayerSaveData());
+    }
     if (auto* items = e.FindObjectOfType<game::ItemManager>()) {
         const game::PlayerAssetData* equipped = items->CurrPlayerAsset();
         state["equipped"] = equipped ? equipped->ID() : "";
+        state["claimedBank"] = items->ClaimedBank();
         platform::Json inventory = platform::Json::array();
         for (const game::ItemData* item : items->CurrInventory())
             inventory.push_back({{"id", item->ID()}, {"quantity", item->Quantity()}});

@@ -15,7 +15,8 @@ bool ConfigureSaveCipher(const Config& config, std::string* error);
 /// --decrypt-save FILE: prints the plain text of one save file; changes nothing. Exit code.
 int RunDecryptSave(const std::string& file, const Config& config);
 
-/// Adds the balances, spins, equipped skin and inventory of the live managers to `state`.
+/// Adds the balances, spins, the player record, the equipped skin, the piggy bank's flag and
+/// the inventory of the live managers to `state`.
 void DescribeSaves(platform::Json& state);
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "devservices/backend_emulator.h"
@@ -44,11 +45,34 @@ int main(int argc, char** argv) {
                    "Port of the partner service stand-in, on 127.0.0.1 (default: --port + 1; 0: "
                    "any free port)")
         ->check(CLI::Range(0, 65535));
-    CLI11_PARSE(cli, argc, argv);
+    bool reset = false;
+    cli.add_flag("--reset", reset,
+                 "Start from an empty database: everything stored is deleted and the server "
+                 "tables are seeded again");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(cli.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "%s\n\n%s", e.what(), cli.help().c_str());
+        return 2;
+    }
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     options.dataFolder = dataFolder;
+    if (reset) {
+        std::error_code ec;
+        for (const char* file : {"backend.sqlite", "backend.sqlite-wal", "backend.sqlite-shm"})
+            std::filesystem::remove(options.dataFolder / file, ec);
+        if (ec) {
+            std::fprintf(stderr, "galerun-services: the database cannot be deleted: %s\n",
+                         ec.message().c_str());
+            return 1;
+        }
+        std::printf("galerun-services: database deleted; seeding the server tables again\n");
+    }
     options.reseed = !tables.empty();
     options.serverTables = tables.empty() ? std::string(GALERUN_DEFAULT_SERVER_TABLES) : tables;
     std::string error;

@@ -29,6 +29,7 @@ bool PushHub::Subscribe(const std::string& token, const std::string& topic) {
     auto it = devices_.find(token);
     if (it == devices_.end()) return false;
     it->second.topics.insert(topic);
+    it->second.lastSeen = Clock::now();
     return true;
 }
 
@@ -42,7 +43,7 @@ size_t PushHub::SendToTopic(const std::string& topic, const platform::Json& data
     {
         std::lock_guard lock(mutex_);
         for (auto& [token, device] : devices_) {
-            if (!device.topics.contains(topic)) continue;
+            if (!device.topics.contains(topic) || !Live(device)) continue;
             Deliver(device, "/topics/" + topic, data);
             ++delivered;
         }
@@ -71,9 +72,12 @@ std::optional<std::vector<PushMessage>> PushHub::Poll(const std::string& token, 
         return stopping_ || it == devices_.end() ||
                (!it->second.queue.empty() && it->second.queue.back().seq > after);
     };
+    if (auto it = devices_.find(token); it != devices_.end()) ++it->second.polling;
     arrived_.wait_for(lock, wait, ready);
     auto it = devices_.find(token);
     if (it == devices_.end()) return std::nullopt;
+    --it->second.polling;
+    it->second.lastSeen = Clock::now();
     auto& queue = it->second.queue;
     while (!queue.empty() && queue.front().seq <= after) queue.pop_front();  // acknowledged
     return std::vector<PushMessage>(queue.begin(), queue.end());

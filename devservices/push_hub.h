@@ -25,11 +25,16 @@ struct PushMessage {
 
 class PushHub {
 public:
+    /// A device counts as live while it polls: it has asked within `liveFor` (a game that
+    /// quit leaves its token subscribed, and nobody will ever collect what is sent to it).
+    explicit PushHub(std::chrono::milliseconds liveFor = std::chrono::minutes(2))
+        : liveFor_(liveFor) {}
+
     /// A new device token.
     std::string Register();
     /// False for an unknown token.
     bool Subscribe(const std::string& token, const std::string& topic);
-    /// How many devices got the message.
+    /// How many live devices got the message.
     size_t SendToTopic(const std::string& topic, const platform::Json& data);
     size_t SendToToken(const std::string& token, const std::string& from,
                        const platform::Json& data);
@@ -41,12 +46,19 @@ public:
     void Shutdown();
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Device {
         std::set<std::string> topics;
         std::deque<PushMessage> queue;
+        Clock::time_point lastSeen = Clock::now();
+        int polling = 0;  ///< polls waiting now
     };
     void Deliver(Device& device, const std::string& from, const platform::Json& data);
+    bool Live(const Device& device) const {
+        return device.polling > 0 || Clock::now() - device.lastSeen <= liveFor_;
+    }
 
+    std::chrono::milliseconds liveFor_;
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::map<std::string, Device> devices_;

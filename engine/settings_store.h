@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,7 +22,9 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    /// Reads the file (a damaged one is set aside and logged) and writes changes back to it.
+    /// Reads the file and writes changes back to it. A damaged file is kept aside under a time
+    /// stamp (never over an earlier one) and logged; a value of the wrong kind is warned about,
+    /// here or when it is read.
     void Open(const std::filesystem::path& file);
 
     bool HasKey(std::string_view key) const;
@@ -39,7 +42,10 @@ public:
 private:
     using Value = std::variant<int, float, std::string>;
     void Changed();
+    static std::filesystem::path KeepAside(const std::filesystem::path& file);
+    void WarnWrongKind(std::string_view key, const char* wanted) const;
     std::map<std::string, Value, std::less<>> values_;
+    mutable std::set<std::string, std::less<>> warnedKeys_;  // one warning per key
     std::filesystem::path file_;
     std::unique_ptr<platform::BackgroundWriter> writer_;
 };

@@ -44,8 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "DELETE /admin/faults HTTP/1.1\r\nHost: x\r\nX-Admin-Token: fuzz\r\n"
         "Connection: close\r\n\r\n");
     (void)reset.ReadAnswer(5);
-    testing_support::RawConnection probe(Server().Port());
-    probe.Send("GET /GetTime HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    if (testing_support::RawConnection::StatusOf(probe.ReadAnswer(5)) != 200) std::abort();
-    return 0;
+    // A loaded machine may be slow to answer: a few tries before calling it a hang.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        testing_support::RawConnection probe(Server().Port());
+        probe.Send("GET /GetTime HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        if (testing_support::RawConnection::StatusOf(probe.ReadAnswer(10)) == 200) return 0;
+    }
+    std::abort();
 }

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,6 +102,35 @@ bool AtomicWriteFile(const fs::path& path, std::string_view bytes, std::string* 
         return false;
     }
     return true;
+}
+
+std::string UnreadableReason(const fs::path& path) {
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) return {};
+    if (fs::is_directory(status)) return "it is a folder, not a file";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return {};
+}
+
+std::unique_ptr<FileLock> FileLock::TryAcquire(const fs::path& file, std::string* error) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error) *error = Errno("open " + file.string());
+        return nullptr;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (error) *error = errno == EWOULDBLOCK ? "another process holds it" : Errno("lock");
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<FileLock>(new FileLock(fd));
+}
+
+FileLock::~FileLock() {
+    ::close(fd_);  // drops the lock
 }
 
 void RemoveStaleTempFiles(const fs::path& folder) {

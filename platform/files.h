@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,26 @@ bool AtomicWriteFile(const fs::path& path, std::string_view bytes, std::string* 
 
 /// Removes temporary files that an interrupted AtomicWriteFile left in `folder`.
 void RemoveStaleTempFiles(const fs::path& folder);
+
+/// Why an existing file cannot be read ("" when it is missing or readable): a folder in its
+/// place, or no permission.
+std::string UnreadableReason(const fs::path& path);
+
+/// An exclusive hold on a lock file for the object's lifetime, so two processes never share
+/// what it guards. The system drops it if the process dies.
+class FileLock {
+public:
+    /// The hold, or nothing (with a reason) when another process holds it or the file
+    /// cannot be opened.
+    static std::unique_ptr<FileLock> TryAcquire(const fs::path& file, std::string* error);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    explicit FileLock(int fd) : fd_(fd) {}
+    int fd_;
+};
 
 /// Runs AtomicWriteFile on a worker thread, in submission order, so the frame never waits
 /// for the disk. A newer write of the same path replaces a queued older one. A write that

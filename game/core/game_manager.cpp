@@ -152,15 +152,20 @@ engine::Routine GameManager::GetTimeCR(OnTimeRetrieved onTimeRetrieved) {
 }
 
 engine::Routine GameManager::CheckVersionCR() {
-    // A backend whose start failed never becomes ready: that ends the gate as no connection,
-    // rather than leaving the boot screen up for good.
+    // A backend whose start failed never becomes ready, and one that never answers may take
+    // minutes to fail: either ends the gate as no connection after backendWaitSeconds, rather
+    // than leaving the boot screen up for good.
     ManagerRef<CloudManager> cloudRef;
-    co_await engine::WaitUntil([&cloudRef] {
+    const double giveUpAt = engine::GetTime().realtimeSinceStartup + backendWaitSeconds;
+    co_await engine::WaitUntil([&cloudRef, giveUpAt] {
         CloudManager* cloud = cloudRef.Get();
-        return cloud && (cloud->IsBackendReady() || cloud->BackendStartFailed());
+        return (cloud && (cloud->IsBackendReady() || cloud->BackendStartFailed())) ||
+               engine::GetTime().realtimeSinceStartup >= giveUpAt;
     });
     CloudManager* cloud = cloudRef.Get();
     if (!cloud || !cloud->IsBackendReady()) {
+        if (cloud && !cloud->BackendStartFailed())
+            engine::Log::Error("The backend was not ready within {0} s", backendWaitSeconds);
         FailGate(AppState::NoNet);
         co_return;
     }
@@ -187,6 +192,9 @@ engine::Routine GameManager::CheckVersionCR() {
 
 void GameManager::FailGate(AppState state) {
     currAppState = state;
+    engine::Log::Info("The start stopped: {0}", state == AppState::Outdated
+                                                    ? "this version is outdated"
+                                                    : "no connection to the game's services");
     if (SceneController* scenes = SceneController::Instance())
         scenes->OpenSceneAsync("NoConnectionPopup", true);
 }
@@ -298,6 +306,7 @@ void GameManager::Register(engine::Registry& r) {
         .Field("appVersion", &GameManager::appVersion)
         .Field("backButtons", &GameManager::backButtons)
         .Field("timeServer", &GameManager::timeServer)
+        .Field("backendWaitSeconds", &GameManager::backendWaitSeconds)
         .Method("ToggleLoadType", &GameManager::ToggleLoadType)
         .Method("ToggleMainCam", &GameManager::ToggleMainCam)
         .Method("SetGameLoaded", &GameManager::SetGameLoaded);

@@ -51,6 +51,7 @@ public:
     float currRateCooldown = 0;
     int currDeathCount = 0;
     std::string timeServer;
+    float backendWaitSeconds = 10;  ///< the version check's wait for a ready backend
     std::string msgPopupHeader;
     std::string msgPopupContent;
     std::string msgPopupIcon;

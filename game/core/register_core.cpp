@@ -2,6 +2,7 @@
 
 #include "game/core/audio_manager.h"
 #include "game/core/base_data.h"
+#include "game/core/boot_screen.h"
 #include "game/core/cheat_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/loading_screen.h"
@@ -20,6 +21,7 @@ void RegisterCoreTypes(engine::Registry& r) {
     LoadingScreenController::Register(r);
     LoadingSpinner::Register(r);
     RestartGame::Register(r);
+    BootScreen::Register(r);
     AudioFile::Register(r);
     AudioObject::Register(r);
     AudioManager::Register(r);

@@ -114,6 +114,7 @@ engine::Routine SceneController::BootLoadCR() {
         co_await engine::NextFrame();
     }
     currScene = sceneToLoad;
+    engine::Log::Info("{0} reached", sceneToLoad);
     if (GameManager* gm = GameManager::Instance()) gm->SetGameLoaded(true);
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudio("BGM");
     if (engine::GetScenes().IsLoaded(kLoadingScreen))

@@ -66,6 +66,16 @@ TEST_F(CliTest, AHeadlessRunWritesItsStateAtExit) {
     EXPECT_NEAR(j["gameSeconds"].get<double>(), 3.0, 1e-3);
     EXPECT_EQ(j["seed"], 11);
     EXPECT_TRUE(fs::exists(dir / "data" / "logs" / "galerun.log"));
+    // The player record as saved, key for key and in order.
+    const auto saved = RunGame("--decrypt-save " + (dir / "data" / "playerData.sav").string());
+    ASSERT_EQ(saved.exitCode, 0) << saved.output;
+    EXPECT_EQ(j["player"].dump(), platform::Json::parse(saved.output).dump());
+    EXPECT_EQ(j["player"]["coins"], j["coins"]);
+    EXPECT_EQ(j["claimedBank"], false);
+    EXPECT_NE(r.output.find("MainMenu reached"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Run ended: scene MainMenu, app state Valid, 180 frames, "),
+              std::string::npos)
+        << r.output;
 }
 
 TEST_F(CliTest, AnOutdatedAppStopsInTheNoConnectionPopup) {
@@ -136,16 +146,85 @@ TEST_F(CliTest, AScriptCanEndTheRun) {
 }
 
 TEST_F(CliTest, BadFlagsAndValuesGiveUsageAndExitCode2) {
-    for (const std::string args :
-         {"--bogus", "--seconds abc", "--seconds -1", "--seed x", "--config /no/such/file"}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"--bogus", "--bogus"},
+        {"--seconds abc", "\"abc\" is not a number of seconds"},
+        {"--seconds -1", "\"-1\" is not a number of seconds"},
+        {"--seed x", "--seed"},
+        {"--seed -5", "-5 is not a seed"},
+        {"--config /no/such/file", "/no/such/file"},
+        {"--headless --screenshot s.png", "--screenshot needs the window"},
+        {"--seconds 2 --screenshot s.png --screenshot-at 3", "is after the end of the run"},
+        {"--dump-state /no/such/folder/s.json", "cannot be written"},
+        {"--dump-state " + dir.string(), "is a folder"},
+    };
+    for (const auto& [args, says] : cases) {
         const Result r = RunGame(args);
         EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.output;
         EXPECT_NE(r.output.find("Usage: galerun"), std::string::npos) << args;
+        EXPECT_NE(r.output.find(says), std::string::npos) << args << "\n" << r.output;
     }
+    const Result version = RunGame("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output.rfind("galerun ", 0), 0u) << version.output;
     std::ofstream(dir / "bad.json") << "[1, 2";
     const Result r = RunGame("--config " + (dir / "bad.json").string());
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.output.find("is not a JSON object"), std::string::npos) << r.output;
+}
+
+// Misspelt keys are warned about; a number out of its range or a URL the network layer
+// refuses stops the start before anything runs.
+TEST_F(CliTest, TheConfigurationIsCheckedAtStart) {
+    const std::pair<const char*, const char*> refused[] = {
+        {R"({ "frameRate": 1e8 })", "\"frameRate\" must be a number from 1 to 1000"},
+        {R"({ "ads": { "simulation": { "initSeconds": -1 } } })",
+         "\"ads.simulation.initSeconds\" must be a number from 0 to 3600"},
+        {R"({ "backendUrl": "http://example.com" })",
+         "\"backendUrl\" cannot be used: plain http is only allowed to this machine"},
+        {R"({ "serverTimeUrl": "ftp://127.0.0.1/GetTime" })",
+         "\"serverTimeUrl\" cannot be used: only http and https are allowed"},
+    };
+    for (const auto& [config, says] : refused) {
+        std::ofstream(dir / "config.json") << config;
+        const Result r =
+            RunGame(Common() + " --seconds 1 --config " + (dir / "config.json").string());
+        EXPECT_EQ(r.exitCode, 2) << config << "\n" << r.output;
+        EXPECT_NE(r.output.find(says), std::string::npos) << config << "\n" << r.output;
+    }
+    std::ofstream(dir / "config.json") << R"({ "frameRat": 30, "ads": { "googleID": "1234567" } })";
+    const Result r =
+        RunGame(Common() + " --seconds 0.5 --config " + (dir / "config.json").string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    for (const char* key : {"\"frameRat\"", "\"ads.googleID\""}) {
+        EXPECT_NE(r.output.find(std::string("The configuration key ") + key +
+                                " is not one the game reads (misspelt?): ignored"),
+                  std::string::npos)
+            << r.output;
+    }
+}
+
+// What would lose saves stops the start: a second game on the same data folder, a save that
+// cannot be read.
+TEST_F(CliTest, AStartThatWouldEndangerTheSavesStops) {
+    fs::create_directories(dir / "data");
+    {
+        std::string error;
+        auto held = platform::FileLock::TryAcquire(dir / "data" / "galerun.lock", &error);
+        ASSERT_TRUE(held) << error;
+        const Result second = RunGame(Common() + " --seconds 1");
+        EXPECT_EQ(second.exitCode, 1) << second.output;
+        EXPECT_NE(second.output.find("Another Gale Run is using the data folder"),
+                  std::string::npos)
+            << second.output;
+    }
+    fs::create_directories(dir / "data" / "playerData.sav");
+    const Result r = RunGame(Common() + " --seconds 1");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("playerData.sav cannot be read (it is a folder, not a file)"),
+              std::string::npos)
+        << r.output;
+    EXPECT_TRUE(fs::is_directory(dir / "data" / "playerData.sav"));
 }
 
 TEST_F(CliTest, BrokenContentStopsTheStartAndSaysWhy) {

@@ -56,7 +56,11 @@ TEST(StandInLoad, FiftyClientsTenThousandRequestsNoErrorNoLostWrite) {
                                    .count());
                 // A read follows its own write: it must see it.
                 const bool ok = answer.Ok() && (write || answer.body == std::to_string(n - 1));
-                if (!ok) ++errors;
+                if (!ok && ++errors <= 5) {
+                    std::lock_guard lock(mutex);
+                    ADD_FAILURE() << path << ": " << answer.status << " " << answer.error << " "
+                                  << answer.body.substr(0, 200);
+                }
             }
             std::lock_guard lock(mutex);
             latencies.insert(latencies.end(), mine.begin(), mine.end());
@@ -71,8 +75,9 @@ TEST(StandInLoad, FiftyClientsTenThousandRequestsNoErrorNoLostWrite) {
     int writes = 0;
     for (int c = 0; c < kClients; ++c) {
         for (int r = 0; r < kRequestsEach / 2; ++r) {
-            const auto& node = all["c" + std::to_string(c)]["r" + std::to_string(r)];
-            writes += node.is_number() && node.get<int>() == 2 * r;
+            const platform::Json::json_pointer at("/c" + std::to_string(c) + "/r" +
+                                                  std::to_string(r));
+            writes += all.contains(at) && all[at].is_number() && all[at].get<int>() == 2 * r;
         }
     }
     EXPECT_EQ(writes, kClients * kRequestsEach / 2);

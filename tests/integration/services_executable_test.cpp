@@ -69,6 +69,13 @@ public:
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    /// Waits for it to end by itself and returns its exit status.
+    int Wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     /// Asks it to stop; false when it is still running `seconds` later (it is killed then).
     bool StopsWithin(double seconds) {
         kill(pid_, SIGTERM);
@@ -178,10 +185,53 @@ TEST(ServicesExecutable, StopsPromptlyWhileAHostileRequestIsInFlight) {
     EXPECT_TRUE(services.StopsWithin(5));
 }
 
-TEST(ServicesExecutable, BadFlagsAreRefused) {
-    ServicesProcess services({"--port", "70000"});
-    EXPECT_EQ(services.ReadLine(), "");  // nothing served
-    EXPECT_NE(services.Stop(), 0);
+TEST(ServicesExecutable, BadFlagsAreRefusedWithExitCode2) {
+    for (const char* flag : {"--port=70000", "--bogus", "--server-tables=/no/such/file"}) {
+        ServicesProcess services({flag});
+        EXPECT_EQ(services.ReadLine(), "") << flag;  // nothing served
+        EXPECT_EQ(services.Wait(), 2) << flag;
+    }
+}
+
+// Seeding other tables is undone by --reset: the database starts empty and takes the
+// shipped tables again.
+TEST(ServicesExecutable, ResetStartsFromTheShippedTables) {
+    TempFolder folder;
+    const auto tables = folder.Path() / "tables.json";
+    ASSERT_TRUE(platform::AtomicWriteFile(tables, R"({"appVersion":{"minVal":42}})"));
+    const std::string data = (folder.Path() / "data").string();
+    auto read = [](const std::string& base, const std::string& path) {
+        platform::CompletionQueue queue;
+        platform::CurlHttpClient client(
+            [&](std::function<void()> fn) { queue.Post(std::move(fn)); });
+        std::string body;
+        bool done = false;
+        client.Send({HttpMethod::Get, base + path, {}, {}, 2, 5},
+                    [&](const platform::HttpResponse& r) {
+                        body = r.body;
+                        done = true;
+                    });
+        EXPECT_TRUE(testing_support::DrainUntil(queue, [&] { return done; }));
+        return body;
+    };
+    auto baseOf = [](ServicesProcess& services) {
+        for (const auto& line : services.ReadUntil("  admin token"))
+            if (line.starts_with("  backend")) return line.substr(line.find("http://"));
+        return std::string();
+    };
+    {
+        ServicesProcess seeded({"--port", "0", "--data", data, "--server-tables", tables.string()});
+        EXPECT_EQ(read(baseOf(seeded), "/db/appVersion/minVal.json"), "42");
+        EXPECT_EQ(seeded.Stop(), 0);
+    }
+    const auto shipped = platform::Json::parse(
+        *platform::ReadFile(std::filesystem::path(GALERUN_ASSETS_DIR) / "server" / "tables.json"));
+    ServicesProcess reset({"--port", "0", "--data", data, "--reset"});
+    EXPECT_EQ(reset.ReadLine(),
+              "galerun-services: database deleted; seeding the server tables again");
+    EXPECT_EQ(read(baseOf(reset), "/db/appVersion/minVal.json"),
+              shipped["appVersion"]["minVal"].dump());
+    EXPECT_EQ(reset.Stop(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <glm/gtc/epsilon.hpp>
 
@@ -10,6 +11,7 @@
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "platform/files.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_world.h"
 
 using testing_support::TestWorld;
@@ -18,16 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path TempFolder(const char* tag) {
-    const fs::path p = fs::temp_directory_path() /
-                       (std::string("galerun-") + tag + "-" + std::to_string(::getpid()));
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
-}
-
 TEST(SettingsStoreTest, PersistsAcrossRunsAndSurvivesADamagedFile) {
-    const fs::path folder = TempFolder("settings");
+    testing_support::TempFolder temp;
+    const fs::path folder = temp.Path();
     {
         engine::SettingsStore store;
         store.Open(folder / "settings.json");
@@ -42,18 +37,42 @@ TEST(SettingsStoreTest, PersistsAcrossRunsAndSurvivesADamagedFile) {
         EXPECT_EQ(store.GetInt("Music", 1), 0);
         EXPECT_FLOAT_EQ(store.GetFloat("volume"), 0.25f);
         EXPECT_EQ(store.GetString("name"), "Ada");
-        EXPECT_EQ(store.GetInt("name", 9), 9) << "a value of another kind reads as the fallback";
         EXPECT_FALSE(store.HasKey("SFX"));
     }
-    std::ofstream(folder / "settings.json") << "{ not json";
-    auto capture = std::make_shared<engine::CaptureSink>();
-    engine::ScopedLogSink scope(capture);
-    engine::SettingsStore store;
-    store.Open(folder / "settings.json");
-    EXPECT_FALSE(store.HasKey("Music"));
-    EXPECT_EQ(capture->Count(engine::LogLevel::Error), 1u);
-    EXPECT_TRUE(fs::exists(folder / "settings.json.damaged")) << "the damaged file is kept aside";
-    fs::remove_all(folder);
+    // A value of the wrong kind is warned about once and reads as the fallback; a whole number
+    // reads as a number too.
+    std::ofstream(folder / "settings.json") << R"({ "Music": "on", "volume": 1, "Vibrate": true })";
+    {
+        auto capture = std::make_shared<engine::CaptureSink>();
+        engine::ScopedLogSink scope(capture);
+        engine::SettingsStore store;
+        store.Open(folder / "settings.json");
+        EXPECT_EQ(store.GetInt("Music", 1), 1);
+        EXPECT_EQ(store.GetInt("Music", 1), 1);
+        EXPECT_FLOAT_EQ(store.GetFloat("volume"), 1.0f);
+        EXPECT_EQ(store.GetInt("Vibrate", 1), 1);
+        EXPECT_TRUE(
+            capture->Contains(engine::LogLevel::Warning,
+                              "Setting \"Music\" is not a whole number: using the default"));
+        EXPECT_EQ(capture->Count(engine::LogLevel::Warning), 2u) << "Music once, Vibrate once";
+    }
+    // Damaged files are kept aside under a time stamp, a second one beside the first.
+    for (const char* damage : {"{ not json", "[1, 2]"}) {
+        std::ofstream(folder / "settings.json") << damage;
+        auto capture = std::make_shared<engine::CaptureSink>();
+        engine::ScopedLogSink scope(capture);
+        engine::SettingsStore store;
+        store.Open(folder / "settings.json");
+        EXPECT_FALSE(store.HasKey("Music"));
+        EXPECT_EQ(capture->Count(engine::LogLevel::Error), 1u);
+    }
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("settings.json.damaged-")) kept.push_back(*platform::ReadFile(entry));
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"[1, 2]", "{ not json"}));
 }
 
 TEST(InputTest, PointerKeysAxisAndTouchPhasesAcrossFrames) {

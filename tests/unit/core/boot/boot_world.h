@@ -15,6 +15,13 @@ namespace testing_support {
 
 class BootWorld {
 public:
+    /// The version check waits for the backend for good unless the test sets its wait.
+    static std::string WaitsForever(const std::string& gameManagerFields) {
+        if (gameManagerFields.find("\"backendWaitSeconds\"") != std::string::npos)
+            return gameManagerFields;
+        return R"(, "backendWaitSeconds": 1e9)" + gameManagerFields;
+    }
+
     /// `managers` is JSON for extra fields: { "GameManager": {...}, "AdManager": {...} }.
     explicit BootWorld(platform::HttpResponse timeAnswer = TimeAnswer("2026-12-23T13:45:07Z"),
                        const std::string& gameManagerFields = "",
@@ -42,7 +49,7 @@ public:
             { "name": "Cam", "tag": "MainCamera", "components": [ { "type": "Camera" } ] },
             { "name": "Managers", "components": [
               { "type": "GameManager", "mainCam": "Cam", "iconDB": "icons", "appVersion": "version" )" +
-                                   gameManagerFields + R"( },
+                                   WaitsForever(gameManagerFields) + R"( },
               { "type": "CheatManager" }, { "type": "SceneController" },
               { "type": "LevelManager", "levelList": "levels" },
               { "type": "AudioManager" }, { "type": "CloudManager" },

@@ -44,6 +44,23 @@ TEST(GameManagerTest, TheTimeFetchSetsTheReferenceClock) {
     EXPECT_EQ(Gm().CurrAppState(), AppState::Valid);
 }
 
+// A backend that never gets ready (it accepts connections and never answers): the version check
+// gives up after its wait and the player sees the no-connection popup.
+TEST(GameManagerTest, TheVersionCheckGivesUpOnABackendThatNeverGetsReady) {
+    BootWorld boot(testing_support::TimeAnswer("2026-12-23T13:45:07Z"),
+                   R"(, "backendWaitSeconds": 10)");
+    boot.world.Step(3);
+    boot.world.RunFor(9.5);
+    EXPECT_EQ(Gm().CurrAppState(), AppState::Valid) << "still waiting";
+    EXPECT_FALSE(boot.Loaded("NoConnectionPopup"));
+    boot.world.ExpectError("The backend was not ready within 10 s");
+    boot.world.RunFor(1);
+    EXPECT_EQ(Gm().CurrAppState(), AppState::NoNet);
+    EXPECT_TRUE(boot.Loaded("NoConnectionPopup"));
+    EXPECT_TRUE(boot.world.LogCapture().Contains(
+        engine::LogLevel::Info, "The start stopped: no connection to the game's services"));
+}
+
 TEST(GameManagerTest, ATimeBodyEndingItsLineIsRead) {
     BootWorld boot(testing_support::TimeAnswer("2026-12-23T13:45:07Z\r\n"));
     boot.world.Step(3);

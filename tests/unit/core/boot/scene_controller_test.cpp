@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio.h"
+#include "engine/draw_list.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "game/ads/ad_manager.h"
@@ -216,6 +217,30 @@ TEST(BootTest, TheLoadingScreenLoadsTheMainMenuBehindIt) {
     auto* recorder = engine::GetAudio().Recorder();
     ASSERT_NE(recorder, nullptr);
     EXPECT_EQ(recorder->PlayCount("BGM"), 1);
+}
+
+// While the gate runs, the boot scene shows the title and a spinner, and no progress; once the
+// loading screen has opened, the boot scene's own screen is gone.
+TEST(BootTest, TheBootSceneShowsTheTitleAndASpinnerDuringTheGate) {
+    testing_support::ShippedGame game;
+    game.world.Step(2);
+    ASSERT_FALSE(game.SceneLoaded("LoadingScreen"));
+    auto list = engine::BuildDrawList(game.world.GetEngine());
+    EXPECT_EQ(engine::VisibleTexts(list),
+              (std::vector<std::string>{"Gale Run", "Get yellow stuff, dont touch the red stuff"}));
+    const engine::DrawItem* spinner = engine::FindDrawItem(list, "BootCanvas/Spinner");
+    ASSERT_TRUE(spinner);
+    const float angle = spinner->AngleDegrees();
+    game.world.Step(10);
+    list = engine::BuildDrawList(game.world.GetEngine());
+    ASSERT_TRUE(engine::FindDrawItem(list, "BootCanvas/Spinner"));
+    EXPECT_NE(engine::FindDrawItem(list, "BootCanvas/Spinner")->AngleDegrees(), angle)
+        << "it turns";
+
+    ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("MainMenu"); }));
+    list = engine::BuildDrawList(game.world.GetEngine());
+    EXPECT_FALSE(engine::FindDrawItem(list, "BootCanvas/Title", engine::DrawItem::Kind::Text));
+    EXPECT_FALSE(engine::FindDrawItem(list, "BootCanvas/Spinner"));
 }
 
 }  // namespace
