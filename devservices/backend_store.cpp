@@ -52,23 +52,8 @@ std::string SubtreeWhere(const std::string& prefix) {
 
 std::unique_ptr<BackendStore> BackendStore::Open(const std::filesystem::path& file,
                                                  std::string* error) {
-    // Owner-only, and SQLite gives its journal the database file's mode: the tree holds
-    // the players' records.
-    const bool inMemory = file == ":memory:";
-    if (const int fd = inMemory ? -1 : ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        fd >= 0) {
-        ::fchmod(fd, 0600);
-        ::close(fd);
-    }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        if (error) *error = file.string() + ": " + (db ? sqlite3_errmsg(db) : "cannot be opened");
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3* db = OpenOwnerOnlyDatabase(file, error);
+    if (!db) return nullptr;
     std::unique_ptr<BackendStore> store(new BackendStore(db));
     if (!store->Exec(kSchema, error)) {
         if (error) *error = file.string() + ": " + *error;
@@ -82,11 +67,7 @@ BackendStore::~BackendStore() {
 }
 
 bool BackendStore::Exec(const char* sql, std::string* error) {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    if (error) *error = message ? message : "SQLite error";
-    sqlite3_free(message);
-    return false;
+    return ExecSql(db_, sql, error);
 }
 
 platform::Json BackendStore::Get(const DbPath& path) {

@@ -65,21 +65,8 @@ std::string HashSecret(const std::string& salt, const std::string& secret) {
 
 std::unique_ptr<PartnerStore> PartnerStore::Open(const std::filesystem::path& file,
                                                  std::string* error) {
-    // Owner-only (SQLite gives its journal the database file's mode): it holds the partner
-    // credentials' hash and the players' payments.
-    if (const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
-        ::fchmod(fd, 0600);
-        ::close(fd);
-    }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        if (error) *error = file.string() + ": " + (db ? sqlite3_errmsg(db) : "cannot be opened");
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3* db = OpenOwnerOnlyDatabase(file, error);
+    if (!db) return nullptr;
     std::unique_ptr<PartnerStore> store(new PartnerStore(db));
     if (!store->Exec(kSchema, error)) {
         if (error) *error = file.string() + ": " + *error;
@@ -93,11 +80,7 @@ PartnerStore::~PartnerStore() {
 }
 
 bool PartnerStore::Exec(const char* sql, std::string* error) {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    if (error) *error = message ? message : "SQLite error";
-    sqlite3_free(message);
-    return false;
+    return ExecSql(db_, sql, error);
 }
 
 std::string PartnerStore::Meta(const char* key) {
