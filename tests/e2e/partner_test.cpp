@@ -22,6 +22,7 @@
 #include "platform/http.h"
 #include "platform/json.h"
 #include "tests/support/running_emulator.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 
@@ -83,14 +84,19 @@ struct PartnerE2eTest : ::testing::Test {
     void TearDown() override {
         if (!HasFailure()) fs::remove_all(dir);
     }
-    /// Runs the game headless with the script; the exit code.
-    int Run(const std::string& script, const std::string& flags = {}) {
+    /// Runs the game headless (or in a virtual display's window) with the script; the exit
+    /// code.
+    int Run(const std::string& script, const std::string& flags = {}, bool window = false) {
         std::ofstream(dir / "script.json") << script;
-        const std::string command = std::string(GALERUN_EXE) +
-                                    " --headless --seconds 90 --scene TVLLogin --data-dir " +
-                                    data.string() + " --script " + (dir / "script.json").string() +
-                                    " --dump-state " + (dir / "state.json").string() + " " + flags +
-                                    " > " + (dir / "out.txt").string() + " 2>&1";
+        const std::string prefix =
+            window ? "xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy "
+                     "ASAN_OPTIONS=detect_leaks=0 "
+                   : "";
+        const std::string command =
+            prefix + GALERUN_EXE + (window ? "" : " --headless --seconds 90") +
+            " --scene TVLLogin --data-dir " + data.string() + " --script " +
+            (dir / "script.json").string() + " --dump-state " + (dir / "state.json").string() +
+            " " + flags + " > " + (dir / "out.txt").string() + " 2>&1";
         return std::system(command.c_str());
     }
     Json State() const {
@@ -223,6 +229,47 @@ TEST_F(PartnerE2eTest, ARefusedRewardKeepsTheSavedTVL) {
     const Json cloud = CloudRecord(account);
     EXPECT_EQ(cloud["savedTVL"], kSavedTVL) << cloud.dump();
     EXPECT_EQ(cloud["claimedAccrued"], false);
+}
+
+// The two faces in the real window (540 x 960, half the canvas): logged out, the pitch and
+// the green link button; logged in with 2 TVL saved, the account, the unclaimed rewards with
+// their countdown and the orange claim button over the grey logout.
+TEST_F(PartnerE2eTest, TheWindowShowsTheLoggedOutAndTheLoggedInFaces) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
+    const fs::path shots(GALERUN_SHOTS_DIR);
+    fs::create_directories(shots);
+    ASSERT_EQ(Run("[]",
+                  "--seconds 6.5 --screenshot " + (shots / "tavlo_logged_out.png").string() +
+                      " --screenshot-at 6",
+                  true),
+              0)
+        << "see " << dir;
+    const testing_support::Screenshot out(shots / "tavlo_logged_out.png");
+    ASSERT_TRUE(out.Loaded()) << IMG_GetError();
+    const SDL_Rect panel{40, 310, 460, 430};
+    EXPECT_GT(out.Count(panel, 0xFFFFFF, 16), 60000) << "the white panel";
+    EXPECT_GT(out.Count({140, 610, 260, 70}, 0x3DBE5A, 40), 5000) << "the green Link Tavlo";
+    EXPECT_GT(out.Count({215, 85, 110, 110}, 0x6C3FC5, 50), 2000) << "the Tavlo icon";
+
+    const std::string loggedIn = R"([ { "do": "waitScene", "scene": "MainMenu", "timeout": 60 },
+      { "at": 0.5, "do": "tap", "target": "TVLLogin/Canvas/Panel/LoginButton" },
+      { "do": "waitScene", "scene": "MessagePopup", "timeout": 30 },
+      { "at": 0.5, "do": "tap", "target": "MessagePopup/Canvas/Panel/CloseButton" } ])";
+    ASSERT_EQ(Run(loggedIn,
+                  "--seconds 12.5 --screenshot " + (shots / "tavlo_logged_in.png").string() +
+                      " --screenshot-at 12",
+                  true),
+              0)
+        << "see " << dir;
+    const Json state = State();
+    ASSERT_EQ(state["loggedIn"], true) << "see " << dir;
+    const testing_support::Screenshot in(shots / "tavlo_logged_in.png");
+    ASSERT_TRUE(in.Loaded()) << IMG_GetError();
+    EXPECT_GT(in.Count(panel, 0xFFFFFF, 16), 50000) << "the white panel";
+    EXPECT_GT(in.Count({150, 560, 240, 60}, 0xFF9F1C, 40), 5000) << "the orange Claim";
+    EXPECT_EQ(in.Count({140, 610, 260, 70}, 0x3DBE5A, 40), 0) << "no Link Tavlo";
+    EXPECT_GT(in.Count(panel, 0xE63946, 40), 100) << "the red countdown";
 }
 
 }  // namespace
