@@ -5,9 +5,11 @@
 #include "game/ui/debug_button_func.h"
 #include "game/ui/debug_display_func.h"
 #include "game/ui/developer_content.h"
+#include "game/ui/main_menu_controller.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/popup_controllers.h"
 #include "game/ui/settings_controller.h"
+#include "game/ui/spins_display.h"
 #include "game/ui/toggler.h"
 
 namespace game {
@@ -15,6 +17,9 @@ namespace game {
 void RegisterUiTypes(engine::Registry& r) {
     ButtonFunc::Register(r);
     AddAsBackButton::Register(r);
+    MainMenuController::Register(r);
+    SpinsDisplay::Register(r);
+    EquippedSkinDisplay::Register(r);
     Toggler::Register(r);
     SettingsController::Register(r);
     RatingController::Register(r);
