@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 // One storage root per process, removed at exit.
 const fs::path& StorageRoot() {
     static const fs::path root = [] {
-        fs::path dir = fs::temp_directory_path() / ("galerun-device-fuzz-" + std::to_string(getpid()));
+        fs::path dir =
+            fs::temp_directory_path() / ("galerun-device-fuzz-" + std::to_string(getpid()));
         fs::create_directories(dir / "Tavlo");
         game::TVLHelper::Android::Connect([](const std::string&) { return true; },
                                           [dir] { return dir.string(); });
