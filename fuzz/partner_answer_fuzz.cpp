@@ -13,7 +13,8 @@ namespace {
 platform::HttpResponse AnswerOf(const uint8_t* data, size_t size) {
     platform::HttpResponse r;
     const uint8_t how = size > 0 ? data[0] % 3 : 0;
-    r.body.assign(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
+    r.body.assign(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0),
+                  size > 0 ? size - 1 : 0);
     if (how == 0) {
         r.outcome = platform::HttpResponse::Outcome::Success;
         r.status = 200;
