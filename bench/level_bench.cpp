@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/physics_world.h"
+#include "engine/internal/physics_world.h"
 #include "game/ads/ad_services.h"
 #include "game/core/game_manager.h"
 #include "game/gameplay/health_controller.h"
