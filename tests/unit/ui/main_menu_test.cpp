@@ -131,9 +131,8 @@ TEST(MainMenuTest, APhoneThatLoggedInBeforeLogsInAtStartAndIsTracked) {
     });
     ASSERT_TRUE(m.AtMenu());
     ASSERT_TRUE(m.game.StepUntil([] { return game::TVLManager::Instance()->LoggedIn(); }));
-    ASSERT_TRUE(m.game.StepUntil([&] {
-        return m.partner.Json(platform::HttpMethod::Get, "/admin/tracks").size() == 1;
-    }));
+    ASSERT_TRUE(m.game.StepUntil(
+        [&] { return m.partner.Json(platform::HttpMethod::Get, "/admin/tracks").size() == 1; }));
     EXPECT_FALSE(Drawn(m, "Canvas/PartnerButton/Badge"));
 }
 
