@@ -2,14 +2,17 @@
 
 #include "game/ui/add_as_back_button.h"
 #include "game/ui/button_func.h"
+<<<<<<< HEAD
 #include "game/ui/debug_button_func.h"
 #include "game/ui/debug_display_func.h"
 #include "game/ui/developer_content.h"
+=======
+#include "game/ui/equipped_skin_display.h"
+>>>>>>> main
 #include "game/ui/main_menu_controller.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/popup_controllers.h"
 #include "game/ui/settings_controller.h"
-#include "game/ui/spins_display.h"
 #include "game/ui/toggler.h"
 
 namespace game {
@@ -18,7 +21,6 @@ void RegisterUiTypes(engine::Registry& r) {
     ButtonFunc::Register(r);
     AddAsBackButton::Register(r);
     MainMenuController::Register(r);
-    SpinsDisplay::Register(r);
     EquippedSkinDisplay::Register(r);
     Toggler::Register(r);
     SettingsController::Register(r);
