@@ -2,13 +2,10 @@
 
 #include "game/ui/add_as_back_button.h"
 #include "game/ui/button_func.h"
-<<<<<<< HEAD
 #include "game/ui/debug_button_func.h"
 #include "game/ui/debug_display_func.h"
 #include "game/ui/developer_content.h"
-=======
 #include "game/ui/equipped_skin_display.h"
->>>>>>> main
 #include "game/ui/main_menu_controller.h"
 #include "game/ui/pause_panel.h"
 #include "game/ui/popup_controllers.h"
