@@ -61,15 +61,23 @@ struct SettingsOpen {
         ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("DebugPanel"); }));
         game.world.Step(2);
     }
-    // Taps an action and gives the info lines it logged.
-    std::vector<std::string> Act(const std::string& action) {
+    // Taps an action and counts the info lines equal to `line` logged meanwhile (the menu's
+    // own reads may log beside it).
+    int Logged(const std::string& action, const std::string& line) {
         log->Clear();
         EXPECT_TRUE(Tap("DebugPanel", kActions + action)) << action;
-        std::vector<std::string> lines;
-        for (const auto& line : log->Lines()) {
-            if (line.level == engine::LogLevel::Info) lines.push_back(line.text);
-        }
-        return lines;
+        int n = 0;
+        for (const auto& l : log->Lines()) n += l.level == engine::LogLevel::Info && l.text == line;
+        return n;
+    }
+    // The same for a line that starts with `prefix`.
+    int LoggedStarting(const std::string& action, const std::string& prefix) {
+        log->Clear();
+        EXPECT_TRUE(Tap("DebugPanel", kActions + action)) << action;
+        int n = 0;
+        for (const auto& l : log->Lines())
+            n += l.level == engine::LogLevel::Info && l.text.rfind(prefix, 0) == 0;
+        return n;
     }
     int Balance(game::CurrencyType type) {
         return game::CurrencyManager::Instance()->GetCurrency(type);
@@ -107,37 +115,35 @@ TEST(DebugPanelTest, EachActionChangesItsManagerAndLogsItsLine) {
     s.OpenPanel();
     using game::CurrencyType;
     const int coins = s.Balance(CurrencyType::coins);
-    EXPECT_EQ(s.Act("AddStandardCurrency"), std::vector<std::string>{"added coins"});
+    EXPECT_EQ(s.Logged("AddStandardCurrency", "added coins"), 1);
     EXPECT_EQ(s.Balance(CurrencyType::coins), coins + 100);
     const int premium = s.Balance(CurrencyType::premium);
-    EXPECT_EQ(s.Act("AddPremiumCurrency"), std::vector<std::string>{"added premium"});
+    EXPECT_EQ(s.Logged("AddPremiumCurrency", "added premium"), 1);
     EXPECT_EQ(s.Balance(CurrencyType::premium), premium + 100);
-    EXPECT_EQ(s.Act("ClearCurrency"), std::vector<std::string>{"Cleared currency"});
+    EXPECT_EQ(s.Logged("ClearCurrency", "Cleared currency"), 1);
     EXPECT_EQ(s.Balance(CurrencyType::coins), 0);
     EXPECT_EQ(s.Balance(CurrencyType::premium), 0);
 
     const int spins = game::SaveManager::Instance()->PlayerSave().spins;
-    EXPECT_EQ(s.Act("AddSpin"), std::vector<std::string>{"Added spin"});
+    EXPECT_EQ(s.Logged("AddSpin", "Added spin"), 1);
     EXPECT_EQ(game::SaveManager::Instance()->PlayerSave().spins, spins + 1);
 
-    EXPECT_EQ(s.Act("ToggleAds"), std::vector<std::string>{"Ads disabled: True"});
+    EXPECT_EQ(s.Logged("ToggleAds", "Ads disabled: True"), 1);
     EXPECT_TRUE(game::AdManager::Instance()->disableAds);
-    EXPECT_EQ(s.Act("ToggleAds"), std::vector<std::string>{"Ads disabled: False"});
-    EXPECT_EQ(s.Act("HideBannerAds"), std::vector<std::string>{"Hide banner ad"});
-    EXPECT_EQ(s.Act("ToggleSpinRewardCheat"), std::vector<std::string>{"Cheat wheel reward: True"});
+    EXPECT_EQ(s.Logged("ToggleAds", "Ads disabled: False"), 1);
+    EXPECT_EQ(s.Logged("HideBannerAds", "Hide banner ad"), 1);
+    EXPECT_EQ(s.Logged("ToggleSpinRewardCheat", "Cheat wheel reward: True"), 1);
     EXPECT_TRUE(game::SpinWheelManager::Instance()->cheatReward);
-    EXPECT_EQ(s.Act("AddFakeTVL"), std::vector<std::string>{"Added Unclaimed TVL"});
+    EXPECT_EQ(s.Logged("AddFakeTVL", "Added Unclaimed TVL"), 1);
     EXPECT_EQ(game::TVLManager::Instance()->SavedTVL().Get(), 1);
 
     const auto yesterday =
         game::GameManager::Instance()->CurrTime().AddDays(-1).ToText().substr(0, 10);
-    const auto lines = s.Act("CheatDailyPrev");
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0].rfind("Changed last break " + yesterday, 0), 0u) << lines[0];
+    EXPECT_EQ(s.LoggedStarting("CheatDailyPrev", "Changed last break " + yesterday), 1);
 
     // With the pool switched off the balance answers at once: the popup tells the threshold.
-    EXPECT_EQ(s.Act("ToggleNoTVL"), std::vector<std::string>{"Test no TVL: True"});
-    s.Act("TestTVLThreshold");
+    EXPECT_EQ(s.Logged("ToggleNoTVL", "Test no TVL: True"), 1);
+    s.Tap("DebugPanel", std::string(kActions) + "TestTVLThreshold");
     ASSERT_TRUE(s.game.StepUntil([&] { return s.game.SceneLoaded("MessagePopup"); }));
     s.game.world.Step(2);
     EXPECT_TRUE(s.Shows("Debug"));
@@ -147,10 +153,10 @@ TEST(DebugPanelTest, EachActionChangesItsManagerAndLogsItsLine) {
 TEST(DebugPanelTest, ShowRatingOpensThePopupOnce) {
     SettingsOpen s(true);
     s.OpenPanel();
-    s.Act("ShowRating");
+    s.Tap("DebugPanel", std::string(kActions) + "ShowRating");
     ASSERT_TRUE(s.game.StepUntil([&] { return s.game.SceneLoaded("RatingPopup"); }));
     s.game.world.ExpectWarning("RatingPopup is already active!");
-    s.Act("ShowRating");
+    s.Tap("DebugPanel", std::string(kActions) + "ShowRating");
     s.game.world.Step(3);
     EXPECT_TRUE(s.game.SceneLoaded("RatingPopup"));
 }
