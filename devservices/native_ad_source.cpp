@@ -27,15 +27,27 @@ struct Ad {
 
 const std::vector<Ad>& Catalogue() {
     static const std::vector<Ad> ads = {
-        {"cloudhopper", "Cloud Hopper", "Jump from cloud to cloud and catch falling stars.",
-         "market://details?id=com.example.cloudhopper", {0.37f, 0.77f, 0.94f},
-         {0.74f, 0.91f, 1.0f}, {1.0f, 0.82f, 0.25f}},
-        {"puzzleharbor", "Puzzle Harbor", "Match three shells to sail to new islands.",
-         "market://details?id=com.example.puzzleharbor", {0.11f, 0.55f, 0.6f},
-         {0.6f, 0.87f, 0.82f}, {1.0f, 0.62f, 0.11f}},
-        {"pocketgarden", "Pocket Garden", "Grow a tiny garden on your phone, one seed a day.",
-         "market://details?id=com.example.pocketgarden", {0.24f, 0.75f, 0.35f},
-         {0.8f, 0.95f, 0.7f}, {0.95f, 0.45f, 0.65f}},
+        {"cloudhopper",
+         "Cloud Hopper",
+         "Jump from cloud to cloud and catch falling stars.",
+         "market://details?id=com.example.cloudhopper",
+         {0.37f, 0.77f, 0.94f},
+         {0.74f, 0.91f, 1.0f},
+         {1.0f, 0.82f, 0.25f}},
+        {"puzzleharbor",
+         "Puzzle Harbor",
+         "Match three shells to sail to new islands.",
+         "market://details?id=com.example.puzzleharbor",
+         {0.11f, 0.55f, 0.6f},
+         {0.6f, 0.87f, 0.82f},
+         {1.0f, 0.62f, 0.11f}},
+        {"pocketgarden",
+         "Pocket Garden",
+         "Grow a tiny garden on your phone, one seed a day.",
+         "market://details?id=com.example.pocketgarden",
+         {0.24f, 0.75f, 0.35f},
+         {0.8f, 0.95f, 0.7f},
+         {0.95f, 0.45f, 0.65f}},
     };
     return ads;
 }
@@ -45,7 +57,9 @@ public:
     Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h * 4, 0) {}
     void Set(int x, int y, Rgb c, float alpha = 1) {
         uint8_t* p = &px_[(static_cast<size_t>(y) * w_ + x) * 4];
-        auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        auto byte = [](float v) {
+            return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+        };
         const float a = std::clamp(alpha, 0.0f, 1.0f);
         const float under = p[3] / 255.0f * (1 - a);
         const float out = a + under;
@@ -60,7 +74,8 @@ public:
     // A filled disc with a soft one-pixel edge.
     void Disc(float cx, float cy, float radius, Rgb c) {
         for (int y = std::max(0, int(cy - radius - 1)); y < std::min(h_, int(cy + radius + 2)); ++y)
-            for (int x = std::max(0, int(cx - radius - 1)); x < std::min(w_, int(cx + radius + 2)); ++x) {
+            for (int x = std::max(0, int(cx - radius - 1)); x < std::min(w_, int(cx + radius + 2));
+                 ++x) {
                 const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
                 if (d < radius + 0.5f) Set(x, y, c, std::min(1.0f, radius + 0.5f - d));
             }
@@ -87,7 +102,8 @@ std::string DrawIcon(const Ad& ad) {
             if (d > 0.5f) continue;
             const float edge = std::min(1.0f, 0.5f - d);
             const bool outline = d > -6;
-            c.Set(x, y, outline ? Rgb{0.11f, 0.21f, 0.34f} : Mix(ad.top, ad.bottom, py / c.H()), edge);
+            c.Set(x, y, outline ? Rgb{0.11f, 0.21f, 0.34f} : Mix(ad.top, ad.bottom, py / c.H()),
+                  edge);
         }
     c.Disc(80, 84, 38, {0.11f, 0.21f, 0.34f});
     c.Disc(80, 84, 32, ad.accent);
@@ -108,8 +124,10 @@ std::string DrawPromo(const Ad& ad) {
         const float farTop = 230 + 26 * std::sin(x / 70.0f);
         const float nearTop = 275 + 20 * std::sin(x / 45.0f + 1.3f);
         for (int y = 0; y < c.H(); ++y) {
-            if (y >= nearTop) c.Set(x, y, nearHill);
-            else if (y >= farTop) c.Set(x, y, farHill);
+            if (y >= nearTop)
+                c.Set(x, y, nearHill);
+            else if (y >= farTop)
+                c.Set(x, y, farHill);
         }
     }
     return c.Png();
@@ -156,7 +174,8 @@ std::unique_ptr<NativeAdSource> NativeAdSource::Start(const NativeAdSourceOption
     self->server.Get(R"(/native/images/([a-z]+/(icon|promo)\.png))",
                      [self](const httplib::Request& req, httplib::Response& res) {
                          const auto it = self->images.find(req.matches[1]);
-                         if (it == self->images.end()) return ReplyError(res, 404, "no such picture");
+                         if (it == self->images.end())
+                             return ReplyError(res, 404, "no such picture");
                          res.set_content(it->second, "image/png");
                      });
     if (!self->server.Start(error)) return nullptr;

@@ -22,7 +22,8 @@ uint32_t Crc32(const std::string& bytes, size_t from) {
 }
 
 void PutU32(std::string& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((v >> shift) & 0xFF));
 }
 
 void Chunk(std::string& out, const char* type, const std::string& data) {
@@ -71,7 +72,8 @@ std::string EncodePng(int width, int height, const std::vector<uint8_t>& rgba) {
     std::string header;
     PutU32(header, static_cast<uint32_t>(width));
     PutU32(header, static_cast<uint32_t>(height));
-    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
+    header +=
+        std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
     Chunk(png, "IHDR", header);
     Chunk(png, "IDAT", StoredZlib(raw));
     Chunk(png, "IEND", "");

@@ -103,8 +103,7 @@ engine::Routine NativeAdController::GetAdImageCR(std::string url,
         } else {
             // A file that is no picture is as good as none.
             picture = engine::DecodeImage(
-                {reinterpret_cast<const uint8_t*>(answer.body.data()), answer.body.size()},
-                &error);
+                {reinterpret_cast<const uint8_t*>(answer.body.data()), answer.body.size()}, &error);
         }
     }
     auto* sprites = engine::Engine::Current().Content().GetAsset<engine::SpriteTable>("sprites");

@@ -30,7 +30,7 @@ private:
     struct Fill {
         engine::Ref<NativeAdController> view;
         bool onScreen = false;
-        bool requested = false;  ///< an ad was asked for since it came on screen
+        bool requested = false;        ///< an ad was asked for since it came on screen
         std::shared_ptr<int> request;  ///< the request in flight; reset to drop its answer
         std::string adId, clickUrl;
     };

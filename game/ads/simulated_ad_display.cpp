@@ -20,13 +20,20 @@ void Show(const engine::Ref<engine::SceneObject>& object, bool shown) {
 glm::vec2 AnchorOf(platform::PartnerBannerPosition position) {
     using P = platform::PartnerBannerPosition;
     switch (position) {
-        case P::TopLeft: return {0, 1};
-        case P::TopCenter: return {0.5f, 1};
-        case P::TopRight: return {1, 1};
-        case P::Centered: return {0.5f, 0.5f};
-        case P::BottomLeft: return {0, 0};
-        case P::BottomCenter: return {0.5f, 0};
-        case P::BottomRight: return {1, 0};
+        case P::TopLeft:
+            return {0, 1};
+        case P::TopCenter:
+            return {0.5f, 1};
+        case P::TopRight:
+            return {1, 1};
+        case P::Centered:
+            return {0.5f, 0.5f};
+        case P::BottomLeft:
+            return {0, 0};
+        case P::BottomCenter:
+            return {0.5f, 0};
+        case P::BottomRight:
+            return {1, 0};
     }
     return {0.5f, 0.5f};
 }
@@ -79,9 +86,8 @@ void SimulatedAdDisplay::ShowVideo() {
                             : fmt::format("Ad ends in {}", seconds));
     }
     if (engine::Image* fill = progressFill.Get())
-        fill->SetFillAmount(showing.duration > 0
-                                ? static_cast<float>(showing.elapsed / showing.duration)
-                                : 1.0f);
+        fill->SetFillAmount(
+            showing.duration > 0 ? static_cast<float>(showing.elapsed / showing.duration) : 1.0f);
 }
 
 void SimulatedAdDisplay::ShowPartnerBanner() {

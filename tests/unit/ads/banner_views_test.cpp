@@ -28,8 +28,8 @@ std::string BannerScreen(const ViewSpec& v) {
            std::string(v.viewActive ? "true" : "false") +
            R"(, "components": [ { "type": "AdBannerController",
           "hideOption": ")" +
-           v.hideOption + R"(", "provider": ")" + v.provider +
-           R"(", "adShowDelay": )" + std::to_string(v.adShowDelay) +
+           v.hideOption + R"(", "provider": ")" + v.provider + R"(", "adShowDelay": )" +
+           std::to_string(v.adShowDelay) +
            R"(, "buttonsToDelay": [ "Canvas/Play" ] } ] },
       { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
         { "name": "Play", "components": [ { "type": "Button" } ] } ] } ] })";
@@ -67,7 +67,9 @@ struct BannerViewTest : ::testing::Test {
         return boot.GetEngine().Scenes().GetSceneByName("Screen")->Find(path);
     }
     bool Shown(const char* path) { return Find(path)->ActiveInHierarchy(); }
-    bool Interactable(const char* path) { return Find(path)->GetComponent<engine::Button>()->interactable; }
+    bool Interactable(const char* path) {
+        return Find(path)->GetComponent<engine::Button>()->interactable;
+    }
 };
 
 // None, Time and SceneEnd behave alike: a banner once the screen has been open adShowDelay

@@ -1,8 +1,7 @@
 // The native ad view filled by the native-ad SDK from the ad network's stand-in over
 // loopback: texts, both pictures, the buttons it frees, the download guards, and a click.
-#include <httplib.h>
-
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <thread>
@@ -52,9 +51,9 @@ struct NativeAdTest : ::testing::Test {
         ASSERT_TRUE(network) << error;
         auto queue = std::make_shared<platform::CompletionQueue>();
         world.GetEngine().AddSystem(std::make_unique<game::NetworkServices>(
-            queue,
-            std::make_unique<platform::CurlHttpClient>(
-                [queue](std::function<void()> task) { queue->Post(std::move(task)); }),
+            queue, std::make_unique<platform::CurlHttpClient>([queue](std::function<void()> task) {
+                queue->Post(std::move(task));
+            }),
             std::make_unique<testing_support::PendingBackend>(), game::BackendSettings{}));
         auto owned = std::make_unique<game::NativeAdSdk>(network->BaseUrl());
         sdk = owned.get();
@@ -87,10 +86,19 @@ struct NativeAdTest : ::testing::Test {
         ASSERT_TRUE(res && res->status == 200);
     }
     engine::Image& Image(const char* path) {
-        return *world.GetEngine().Scenes().GetSceneByName("Screen")->Find(path)->GetComponent<engine::Image>();
+        return *world.GetEngine()
+                    .Scenes()
+                    .GetSceneByName("Screen")
+                    ->Find(path)
+                    ->GetComponent<engine::Image>();
     }
     bool Interactable(const char* path) {
-        return world.GetEngine().Scenes().GetSceneByName("Screen")->Find(path)->GetComponent<engine::Button>()->interactable;
+        return world.GetEngine()
+            .Scenes()
+            .GetSceneByName("Screen")
+            ->Find(path)
+            ->GetComponent<engine::Button>()
+            ->interactable;
     }
     const engine::SpriteData* Picture(const char* path) {
         auto* sprites = world.GetEngine().Content().GetAsset<engine::SpriteTable>("sprites");
@@ -112,9 +120,9 @@ TEST_F(NativeAdTest, AnAdFillsTheViewAndFreesItsButtons) {
     ASSERT_TRUE(StepUntil([&] { return view->IsRegistered() && Picture("Canvas/Ad/Icon"); }));
     const auto texts = Texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Cloud Hopper"), texts.end());
-    EXPECT_NE(std::find(texts.begin(), texts.end(),
-                        "Jump from cloud to cloud and catch falling stars."),
-              texts.end());
+    EXPECT_NE(
+        std::find(texts.begin(), texts.end(), "Jump from cloud to cloud and catch falling stars."),
+        texts.end());
     const engine::SpriteData* promo = Picture("Canvas/Ad/Promo");
     ASSERT_NE(promo, nullptr);
     EXPECT_EQ(promo->image->width, 640);
@@ -136,15 +144,17 @@ TEST_F(NativeAdTest, APictureThatDoesNotDecodeLeavesTheViewUnloaded) {
     Fault({{"prefix", "/native/images"}, {"status", 200}, {"body", "not a picture"}});
     Open();
     for (const char* kind : {"icon", "promo"}) {
-        world.ExpectError(fmt::format("Native ad image {}/native/images/cloudhopper/{}.png could not "
-                                      "be downloaded: Unsupported image format",
-                                      network->BaseUrl(), kind));
+        world.ExpectError(
+            fmt::format("Native ad image {}/native/images/cloudhopper/{}.png could not "
+                        "be downloaded: Unsupported image format",
+                        network->BaseUrl(), kind));
     }
     ASSERT_TRUE(StepUntil([&] {
-        return world.LogCapture().Contains(engine::LogLevel::Error,
-                                           fmt::format("Native ad image {}/native/images/cloudhopper/promo.png "
-                                                       "could not be downloaded: Unsupported image format",
-                                                       network->BaseUrl()));
+        return world.LogCapture().Contains(
+            engine::LogLevel::Error,
+            fmt::format("Native ad image {}/native/images/cloudhopper/promo.png "
+                        "could not be downloaded: Unsupported image format",
+                        network->BaseUrl()));
     }));
     world.RunFor(0.6);
     EXPECT_FALSE(view->IsRegistered());
@@ -174,8 +184,8 @@ TEST_F(NativeAdTest, DownloadsAreGuarded) {
         world.ExpectError(error);
         view->maxImageBytes = c.cap;
         view->StartRoutine(view->GetAdImageCR(c.url, view->promoImg, false));
-        ASSERT_TRUE(StepUntil(
-            [&] { return world.LogCapture().Contains(engine::LogLevel::Error, error); }));
+        ASSERT_TRUE(
+            StepUntil([&] { return world.LogCapture().Contains(engine::LogLevel::Error, error); }));
         EXPECT_FALSE(view->IsRegistered());
         EXPECT_FALSE(Interactable("Canvas/Ad/Install"));
     }
@@ -204,7 +214,8 @@ TEST_F(NativeAdTest, AViewBackOnScreenStartsCleanWithTheNextAd) {
     world.RunFor(0.3);
     view->GetObject().SetActive(true);
     world.Step();
-    ASSERT_TRUE(StepUntil([&] { return sdk->AdShownBy(*view) == "puzzleharbor" && view->IsRegistered(); }));
+    ASSERT_TRUE(
+        StepUntil([&] { return sdk->AdShownBy(*view) == "puzzleharbor" && view->IsRegistered(); }));
     const auto texts = Texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Puzzle Harbor"), texts.end());
     EXPECT_EQ(std::find(texts.begin(), texts.end(), "Cloud Hopper"), texts.end());
