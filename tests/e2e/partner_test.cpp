@@ -86,8 +86,15 @@ struct PartnerE2eTest : ::testing::Test {
     }
     /// Runs the game headless (or in a virtual display's window) with the script; the exit
     /// code.
-    int Run(const std::string& script, const std::string& flags = {}, bool window = false) {
+    int Run(const std::string& script, std::string flags = {}, bool window = false) {
         std::ofstream(dir / "script.json") << script;
+        if (flags.find("--config") == std::string::npos) {
+            // The flow opens and closes enough popups over the menu to earn an interstitial,
+            // which would cover the buttons it taps; this flow is not about ads.
+            std::ofstream(dir / "no-interstitials.json")
+                << R"({ "ads": { "simulation": { "placements": { "interstatial": { "fill": false } } } } })";
+            flags += " --config " + (dir / "no-interstitials.json").string();
+        }
         const std::string prefix =
             window ? "xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy "
                      "ASAN_OPTIONS=detect_leaks=0 "
