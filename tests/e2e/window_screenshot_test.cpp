@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/files.h"
+#include "platform/json.h"
 
 namespace {
 
@@ -136,8 +140,8 @@ TEST(WindowScreenshotTest, TheBootEndsInTheMainMenu) {
     const std::string command =
         std::string("xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy ") +
         "ASAN_OPTIONS=detect_leaks=0 " + GALERUN_EXE + " --seconds 3.5 --screenshot " +
-        png.string() + " --screenshot-at 3 --data-dir " + (dir / "data").string() + " > " +
-        (dir / "log.txt").string() + " 2>&1";
+        png.string() + " --screenshot-at 3 --dump-state " + (dir / "state.json").string() +
+        " --data-dir " + (dir / "data").string() + " > " + (dir / "log.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "log.txt");
     Screenshot shot(png);
     ASSERT_TRUE(shot.Loaded()) << IMG_GetError();
@@ -147,6 +151,17 @@ TEST(WindowScreenshotTest, TheBootEndsInTheMainMenu) {
     const int shown = shot.Count({20, 100, 500, 90}, {255, 255, 255}, 30);
     EXPECT_GT(shown, ink * 7 / 10) << "the title in white";
     EXPECT_LT(shown, ink * 13 / 10);
+    // The window came through the media module, which brought SDL with it.
+    const auto state = platform::ReadFile(dir / "state.json");
+    ASSERT_TRUE(state);
+    const auto libraries = platform::Json::parse(*state)["mappedLibraries"];
+    auto mapped = [&](const std::string& prefix) {
+        return std::any_of(libraries.begin(), libraries.end(), [&](const auto& l) {
+            return l.template get<std::string>().rfind(prefix, 0) == 0;
+        });
+    };
+    EXPECT_TRUE(mapped("libgalerun_media.so")) << libraries;
+    EXPECT_TRUE(mapped("libSDL2-2.0.so")) << libraries;
     fs::remove_all(dir);
 }
 
