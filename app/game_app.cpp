@@ -316,11 +316,8 @@ platform::Json GameApp::DescribeState() {
     DescribeGameplay(e, state);
     DescribePartner(e, state);
     DescribeSettings(e, state);
-<<<<<<< HEAD
     DescribeAds(e, state);
-=======
     DescribeProcess(state);
->>>>>>> main
     return state;
 }
 
