@@ -15,6 +15,7 @@
 #include "app/save_tools.h"
 #include "app/state_ads.h"
 #include "app/state_gameplay.h"
+#include "app/state_menu.h"
 #include "app/state_partner.h"
 #include "app/state_process.h"
 #include "app/state_settings.h"
@@ -310,6 +311,7 @@ platform::Json GameApp::DescribeState() {
     state["seed"] = e.Config().seed;
     DescribeSaves(state);
     DescribeUi(e, state);
+    DescribeMenu(e, state);
     DescribeWheel(e, state);
     const auto* cloud = e.FindObjectOfType<game::CloudManager>();
     state["backendReady"] = cloud && cloud->IsBackendReady();
