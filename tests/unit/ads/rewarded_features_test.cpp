@@ -139,9 +139,8 @@ TEST(CoinDoublerTest, TheInstructionsWaitWhileTheOfferIsOpen) {
 
 TEST(NoAdPopupTest, TurningAdsOffHidesTheBannerAndEveryVideoOfferForTheRun) {
     LevelGame g;
-    g.Ads().ShowBannerAd(0);
-    g.game.world.Step(2);
-    ASSERT_TRUE(g.Sdk().Banner() && g.Sdk().Banner()->visible);
+    g.game.world.RunFor(0.3);
+    ASSERT_TRUE(g.Sdk().Banner() && g.Sdk().Banner()->visible) << "the level's banner view";
 
     g.OpenNoAdPopup();
     EXPECT_EQ(g.TimeScale(), 0);
