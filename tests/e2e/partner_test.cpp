@@ -86,8 +86,17 @@ struct PartnerE2eTest : ::testing::Test {
     }
     /// Runs the game headless (or in a virtual display's window) with the script; the exit
     /// code.
-    int Run(const std::string& script, const std::string& flags = {}, bool window = false) {
+    // The flows open and close enough popups over the menu to earn an interstitial, which
+    // would cover the buttons they tap; they are not about ads.
+    static Json NoInterstitials() {
+        return {{"simulation", {{"placements", {{"interstatial", {{"fill", false}}}}}}}};
+    }
+    int Run(const std::string& script, std::string flags = {}, bool window = false) {
         std::ofstream(dir / "script.json") << script;
+        if (flags.find("--config") == std::string::npos) {
+            std::ofstream(dir / "no-interstitials.json") << Json{{"ads", NoInterstitials()}}.dump();
+            flags += " --config " + (dir / "no-interstitials.json").string();
+        }
         const std::string prefix =
             window ? "xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy "
                      "ASAN_OPTIONS=detect_leaks=0 "
@@ -203,13 +212,15 @@ TEST_F(PartnerE2eTest, ARefusedRewardKeepsTheSavedTVL) {
         ASSERT_TRUE(testing_support::DrainUntil(queue, [&] { return done; }));
     }
     const fs::path config = dir / "config.json";
-    std::ofstream(config) << Json{{"partner",
-                                   {{"baseUrl", partner->BaseUrl()},
-                                    {"key", options.key},
-                                    {"secret", options.secret},
-                                    {"appId", options.appId}}},
-                                  {"sharedStorageRoot", (dir / "phone").string()}}
-                                 .dump();
+    std::ofstream(config) << Json{
+        {"partner",
+         {{"baseUrl", partner->BaseUrl()},
+          {"key", options.key},
+          {"secret", options.secret},
+          {"appId", options.appId}}},
+        {"sharedStorageRoot", (dir / "phone").string()},
+        {"ads",
+         NoInterstitials()}}.dump();
     fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
 
     ASSERT_EQ(Run(Script(""), "--config " + config.string()), 0) << "see " << dir;
