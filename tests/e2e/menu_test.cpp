@@ -18,8 +18,8 @@
 #include "game/core/player_save.h"
 #include "platform/files.h"
 #include "platform/json.h"
-#include "tests/support/screenshot.h"
 #include "tests/support/running_partner.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 
@@ -51,13 +51,12 @@ struct MenuE2eTest : ::testing::Test {
     }
     /// Runs the game with the script and returns its exit code; `prefix` goes before the
     /// executable (a virtual display), `flags` after it.
-    int Run(const std::string& script, const std::string& flags,
-            const std::string& prefix = "") {
+    int Run(const std::string& script, const std::string& flags, const std::string& prefix = "") {
         std::ofstream(dir / "script.json") << script;
         const std::string command = prefix + GALERUN_EXE + " --data-dir " + data.string() +
                                     " --script " + (dir / "script.json").string() +
-                                    " --dump-state " + (dir / "state.json").string() + " " +
-                                    flags + " > " + (dir / "out.txt").string() + " 2>&1";
+                                    " --dump-state " + (dir / "state.json").string() + " " + flags +
+                                    " > " + (dir / "out.txt").string() + " 2>&1";
         return std::system(command.c_str());
     }
     Json State() const {
@@ -154,15 +153,15 @@ TEST_F(MenuE2eTest, TheWindowShowsTheMenuAndTheStore) {
     auto shoot = [&](const std::string& script, const std::string& name) {
         const fs::path png = fs::path(GALERUN_SHOTS_DIR) / name;
         fs::create_directories(png.parent_path());
-        EXPECT_EQ(Run(script, "--seed 7 --seconds 7.5 --screenshot-at 7 --screenshot " +
-                                  png.string(),
-                      display),
-                  0)
+        EXPECT_EQ(
+            Run(script, "--seed 7 --seconds 7.5 --screenshot-at 7 --screenshot " + png.string(),
+                display),
+            0)
             << "see " << dir;
         return png;
     };
-    const testing_support::Screenshot menu(shoot(
-        R"([ { "do": "waitScene", "scene": "MainMenu", "timeout": 30 } ])", "menu.png"));
+    const testing_support::Screenshot menu(
+        shoot(R"([ { "do": "waitScene", "scene": "MainMenu", "timeout": 30 } ])", "menu.png"));
     ASSERT_TRUE(menu.Loaded());
     EXPECT_GT(menu.Count({130, 540, 280, 70}, 0x3DBE5A, 40), 6000) << "the green Play button";
     EXPECT_GT(menu.Count({90, 20, 360, 45}, 0x1D3557, 40), 3000) << "the currency pills";
