@@ -49,13 +49,23 @@ struct MenuE2eTest : ::testing::Test {
         std::ofstream(data / "playerData.sav", std::ios::binary)
             << game::Crypto::EncryptStringToBytes(game::json_record::ToText(record));
     }
+    // The flows go to and from the menu often enough to earn an interstitial, which would
+    // cover the buttons they tap; they are not about ads.
+    static Json NoInterstitials() {
+        return {{"simulation", {{"placements", {{"interstatial", {{"fill", false}}}}}}}};
+    }
     /// Runs the game with the script and returns its exit code; `prefix` goes before the
     /// executable (a virtual display), `flags` after it.
     int Run(const std::string& script, const std::string& flags, const std::string& prefix = "") {
         std::ofstream(dir / "script.json") << script;
+        std::string all = flags;
+        if (all.find("--config") == std::string::npos) {
+            std::ofstream(dir / "no-interstitials.json") << Json{{"ads", NoInterstitials()}}.dump();
+            all += " --config " + (dir / "no-interstitials.json").string();
+        }
         const std::string command = prefix + GALERUN_EXE + " --data-dir " + data.string() +
                                     " --script " + (dir / "script.json").string() +
-                                    " --dump-state " + (dir / "state.json").string() + " " + flags +
+                                    " --dump-state " + (dir / "state.json").string() + " " + all +
                                     " > " + (dir / "out.txt").string() + " 2>&1";
         return std::system(command.c_str());
     }
@@ -117,13 +127,15 @@ TEST_F(MenuE2eTest, ALinkedPlayerBreaksTheBankAndClaimsTheDailyRewardIntoThePart
     const std::string account = companion.Link({}, &error);
     ASSERT_FALSE(account.empty()) << error;
     const fs::path config = dir / "config.json";
-    std::ofstream(config) << Json{{"partner",
-                                   {{"baseUrl", partner.Get().BaseUrl()},
-                                    {"key", testing_support::RunningPartner::kKey},
-                                    {"secret", testing_support::RunningPartner::Secret()},
-                                    {"appId", testing_support::RunningPartner::kAppId}}},
-                                  {"sharedStorageRoot", (dir / "phone").string()}}
-                                 .dump();
+    std::ofstream(config) << Json{
+        {"partner",
+         {{"baseUrl", partner.Get().BaseUrl()},
+          {"key", testing_support::RunningPartner::kKey},
+          {"secret", testing_support::RunningPartner::Secret()},
+          {"appId", testing_support::RunningPartner::kAppId}}},
+        {"sharedStorageRoot", (dir / "phone").string()},
+        {"ads",
+         NoInterstitials()}}.dump();
     fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
 
     ASSERT_EQ(Run(kBankAndDaily, "--headless --seconds 90 --config " + config.string()), 0)
