@@ -87,6 +87,8 @@ void SpinController::OnEnable() {
         Listen(ads->OnAdFinished, [this](ShowResult r) { OnAdFinished(r); });
     if (SpinWheelManager* spins = SpinWheelManager::Instance())
         Listen(spins->OnSpinsUpdated, [this] { UpdateSpinDisplay(); });
+    if (TVLManager* tvl = TVLManager::Instance())
+        Listen(tvl->OnLogin, [this](bool loggedIn) { OnLogin(loggedIn); });
 }
 
 void SpinController::Update() {
@@ -133,7 +135,8 @@ void SpinController::UpdateSpinDisplay() {
         }
     }
     SetButtonShown(spinButton, hasSpin);
-    SetInteractable(spinButton, true);
+    // A refresh while the wheel turns (a login, a free spin) keeps the spin's lock.
+    SetInteractable(spinButton, !spinning);
     if (adSpinButton && noAdSpinBtn) {
         const bool adReady = IsDoubleAdReady();
         const bool showAdSpin = !hasSpin && adReady;
@@ -141,7 +144,7 @@ void SpinController::UpdateSpinDisplay() {
         SetInteractable(adSpinButton, adReady);
         SetShown(noAdSpinBtn, !hasSpin && !showAdSpin);
     }
-    for (const auto& button : lockButtonsOnSpin) SetInteractable(button, true);
+    for (const auto& button : lockButtonsOnSpin) SetInteractable(button, !spinning);
     const bool loggedIn = IsLoggedIn();
     SetShown(loginReminder, !loggedIn);
     SetShown(goToAppButton, loggedIn);
@@ -149,6 +152,7 @@ void SpinController::UpdateSpinDisplay() {
 
 void SpinController::ShowSpinning() {
     if (!spinText) return;
+    spinning = true;
     SetInteractable(spinButton, false);
     if (SpinWheelManager* spins = SpinWheelManager::Instance(); spins && spins->HasSpin())
         showTimer = false;
@@ -227,6 +231,7 @@ void SpinController::SetReward(const WheelRewardData& reward) {
 engine::Routine SpinController::DelayedDiplayRewardCR() {
     co_await engine::WaitForSeconds(1.0f);
     SpinWheelManager* spins = SpinWheelManager::Instance();
+    spinning = false;
     if (!spins || !currReward) co_return;
     spins->UseSpin();
     SetText(spinText, "Spin");
@@ -277,6 +282,9 @@ void SpinController::OnBalance(const WheelServerData& jackpot, double balance,
     if (tvl && record && dialog && tvl->IsBalanceAboveThreshold(balance) &&
         record->dailyWheelClaimed < tvl->TvlCap()) {
         dialog->Initialize(jackpot);
+        // The spin's result as the player sees it: the TVL won, paid by the dialog's claim.
+        if (SpinWheelManager* spins = SpinWheelManager::Instance())
+            spins->SetLastWheelReward(WheelRewardData("tvl", "tvl", dialog->AmountToGive()));
         return;
     }
     GiveAltReward();

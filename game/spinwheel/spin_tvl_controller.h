@@ -34,6 +34,13 @@ public:
     void SaveTVL();
     PlayerSave* GetPlayerSave();
 
+    // Button handlers of the dialog's own parts.
+    /// Keeps the amount as saved TVL and closes the dialog (a player who cannot log in now).
+    void KeepForLater();
+    void HideLoggedInPopup();
+    /// Hides the dialog and its popups.
+    void Close();
+
     void OnEnable() override;
 
     static void Register(engine::Registry& r);
@@ -43,6 +50,7 @@ private:
     WheelServerData jackpot;
     int amountToGive = 0;
     bool sceneLogin = false;
+    bool settled = true;  ///< the amount has been claimed or kept: a second claim pays nothing
 };
 
 }  // namespace game
