@@ -2,8 +2,10 @@
 
 #include "game/core/game_manager.h"
 #include "game/gameplay/clock_controller.h"
+#include "game/gameplay/game_scene_controller.h"
 #include "game/gameplay/health_controller.h"
 #include "game/gameplay/level_manager.h"
+#include "game/gameplay/player_magnet.h"
 #include "game/gameplay/score_manager.h"
 #include "game/gameplay/spawner.h"
 
@@ -20,6 +22,13 @@ void DescribeGameplay(engine::Engine& e, platform::Json& state) {
     state["scoreMultiplier"] = score ? platform::Json(score->scoreMult) : platform::Json();
     const auto* health = e.FindObjectOfType<game::HealthController>();
     state["health"] = health ? platform::Json(health->CurrVal()) : platform::Json();
+    state["streak"] = score ? score->streak : 0;
+    // The items in force: shield charges left, seconds of magnet and of slow time left.
+    state["shieldCharges"] = health ? health->ShieldCharges() : 0;
+    const auto* magnet = e.FindObjectOfType<game::PlayerMagnet>();
+    state["magnetSeconds"] = magnet ? magnet->timeLeft : 0.0f;
+    const auto* scene = e.FindObjectOfType<game::GameSceneController>();
+    state["slowTimeSeconds"] = scene ? scene->slowTimeLeft : 0.0f;
     const auto* gm = e.FindObjectOfType<game::GameManager>();
     state["gameResult"] = gm && levels && gm->RunResolved()
                               ? platform::Json(gm->IsWinResult() ? "won" : "lost")

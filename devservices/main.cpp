@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "devservices/backend_emulator.h"
+#include "devservices/companion_command.h"
 #include "devservices/partner_credentials.h"
 #include "devservices/partner_service.h"
 #include "devservices/service_server.h"
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--reset", reset,
                  "Start from an empty database: everything stored is deleted and the server "
                  "tables are seeded again");
+    devservices::CompanionCommand companion;
+    companion.dataFolder = dataFolder;
+    CLI::App* companionCli = devservices::AddCompanionCommand(cli, companion);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -58,6 +62,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n\n%s", e.what(), cli.help().c_str());
         return 2;
     }
+    if (companionCli->parsed()) return devservices::RunCompanionCommand(companion);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -23,22 +23,10 @@ void ClockController::Register(engine::Registry& r) {
 }
 
 void ClockController::OnEnable() {
-    if (GameManager* gm = GameManager::Instance()) {
-        timerToken_ =
-            gm->SetTimerStart.Subscribe([this](bool start) { SetTimerStart(start); }, LifeToken());
-    }
-    if (LevelManager* levels = LevelManager::Instance())
-        continueToken_ = levels->OnContinue.Subscribe([this] { OnContinue(); }, LifeToken());
-}
-
-void ClockController::OnDisable() {
-    if (!GameManager::IsShuttingDown()) {
-        if (GameManager* gm = GameManager::Instance()) gm->SetTimerStart.Unsubscribe(timerToken_);
-    }
-    if (!LevelManager::IsShuttingDown()) {
-        if (LevelManager* levels = LevelManager::Instance())
-            levels->OnContinue.Unsubscribe(continueToken_);
-    }
+    if (GameManager* gm = gameManager.Get())
+        Listen(gm->SetTimerStart, [this](bool start) { SetTimerStart(start); });
+    if (LevelManager* levels = levelManager.Get())
+        Listen(levels->OnContinue, [this] { OnContinue(); });
 }
 
 void ClockController::Start() {
@@ -86,7 +74,7 @@ bool ClockController::AtLimit() const {
 
 engine::Routine ClockController::ReportTimeUpCR() {
     co_await engine::WaitForSeconds(1.0f);
-    if (GameManager* gm = GameManager::Instance()) gm->ResolveGame(false);
+    if (GameManager* gm = gameManager.Get()) gm->ResolveGame(false);
 }
 
 std::string ClockController::ClockString() const {

@@ -7,12 +7,16 @@
 #include "engine/event.h"
 #include "engine/routine.h"
 #include "engine/ui.h"
+#include "game/core/base_manager.h"
 
 namespace engine {
 class Registry;
 }
 
 namespace game {
+
+class GameManager;
+class LevelManager;
 
 class ClockController : public engine::Component {
 public:
@@ -42,7 +46,6 @@ public:
     void OnEnable() override;
     void Start() override;
     void Update() override;
-    void OnDisable() override;
 
 private:
     void ResetToStart();
@@ -53,8 +56,8 @@ private:
     engine::Routine ReportTimeUpCR();
 
     bool reachedLimit_ = false;
-    engine::EventToken timerToken_ = 0;
-    engine::EventToken continueToken_ = 0;
+    ManagerRef<GameManager> gameManager;
+    ManagerRef<LevelManager> levelManager;
 };
 
 }  // namespace game

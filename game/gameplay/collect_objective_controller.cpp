@@ -1,7 +1,6 @@
 #include "game/gameplay/collect_objective_controller.h"
 
 #include "game/gameplay/objective_fields.h"
-#include "game/gameplay/player_controller.h"
 
 namespace game {
 
@@ -14,8 +13,8 @@ void CollectObjectiveController::OnPlayerCollide(engine::SceneObject& player) {
     ObjectiveController::OnPlayerCollide(player);
     if (isPositive) {
         PayOut();
-    } else if (PlayerController* controller = playerController.Get()) {
-        controller->TakeDamage(static_cast<float>(damage));
+    } else {
+        HurtPlayer();
     }
 }
 

@@ -25,11 +25,7 @@ void DamageFeedback::Register(engine::Registry& r) {
 
 void DamageFeedback::OnEnable() {
     if (HealthController* h = health.Get())
-        token_ = h->OnHealthChanged.Subscribe([this](float damage) { OnHit(damage); }, LifeToken());
-}
-
-void DamageFeedback::OnDisable() {
-    if (HealthController* h = health.Get()) h->OnHealthChanged.Unsubscribe(token_);
+        Listen(h->OnHealthChanged, [this](float damage) { OnHit(damage); });
 }
 
 void DamageFeedback::OnHit(float damage) {

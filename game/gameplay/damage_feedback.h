@@ -25,10 +25,6 @@ public:
     void OnHit(float damage);
 
     void OnEnable() override;
-    void OnDisable() override;
-
-private:
-    engine::EventToken token_ = 0;
 };
 
 }  // namespace game

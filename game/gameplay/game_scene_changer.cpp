@@ -46,21 +46,10 @@ std::string GameSceneChanger::CurrSceneVariant() const {
 }
 
 void GameSceneChanger::OnEnable() {
-    if (LevelManager* levels = LevelManager::Instance())
-        startToken_ = levels->OnGameStart.Subscribe([this] { StartGame(); }, LifeToken());
-    if (GameManager* gm = GameManager::Instance())
-        modelToken_ =
-            gm->SetPlayerModel.Subscribe([this](bool shown) { SetCountState(shown); }, LifeToken());
-}
-
-void GameSceneChanger::OnDisable() {
-    if (!LevelManager::IsShuttingDown()) {
-        if (LevelManager* levels = LevelManager::Instance())
-            levels->OnGameStart.Unsubscribe(startToken_);
-    }
-    if (!GameManager::IsShuttingDown()) {
-        if (GameManager* gm = GameManager::Instance()) gm->SetPlayerModel.Unsubscribe(modelToken_);
-    }
+    if (LevelManager* levels = levelManager.Get())
+        Listen(levels->OnGameStart, [this] { StartGame(); });
+    if (GameManager* gm = gameManager.Get())
+        Listen(gm->SetPlayerModel, [this](bool shown) { SetCountState(shown); });
 }
 
 void GameSceneChanger::StartGame() {
@@ -92,8 +81,7 @@ void GameSceneChanger::SwitchSceneVariant() {
         if (static_cast<int>(i) == currIndex) {
             TurnScenery(variant);
             if (!variant.playerId.empty()) {
-                if (GameManager* gm = GameManager::Instance())
-                    gm->ChangePlayerAsset(variant.playerId);
+                if (GameManager* gm = gameManager.Get()) gm->ChangePlayerAsset(variant.playerId);
             }
             if (own) own->ToggleSpawn(true);
         } else {

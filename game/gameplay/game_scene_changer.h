@@ -9,6 +9,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/sprite.h"
+#include "game/core/base_manager.h"
 
 namespace engine {
 class Registry;
@@ -16,6 +17,8 @@ class Registry;
 
 namespace game {
 
+class GameManager;
+class LevelManager;
 class Spawner;
 
 struct SceneVariant {
@@ -51,11 +54,10 @@ public:
 
     void OnEnable() override;
     void Update() override;
-    void OnDisable() override;
 
 private:
-    engine::EventToken startToken_ = 0;
-    engine::EventToken modelToken_ = 0;
+    ManagerRef<GameManager> gameManager;
+    ManagerRef<LevelManager> levelManager;
 };
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/gameplay/game_scene_controller.h"
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "engine/reflect.h"
 #include "game/ads/ad_manager.h"
@@ -16,31 +18,46 @@ void GameSceneController::Register(engine::Registry& r) {
         .Field("doubler", &GameSceneController::doubler)
         .Field("instructions", &GameSceneController::instructions)
         .Field("adBannerRefresh", &GameSceneController::adBannerRefresh)
+        .Field("slowDisplay", &GameSceneController::slowDisplay)
         .Method("ToggleDisplays", &GameSceneController::ToggleDisplays);
 }
 
 void GameSceneController::Start() {
     BaseManager::Start();
-    gameManager = GameManager::Instance();
+    RefreshSlowDisplay();
     GameManager* gm = gameManager.Get();
     if (!gm) return;
     if (engine::Camera* camera = camera3D.Get()) camera->SetEnabled(!gm->Use2D());
     if (engine::SceneObject* overlay = startDisplay.Get()) overlay->SetActive(gm->LoadFromGame());
     if (engine::SceneObject* offer = noAdButton.Get()) {
-        const AdManager* ads = AdManager::Instance();
+        const AdManager* ads = adManager.Get();
         offer->SetActive(!(ads && ads->disableAds));
     }
     gm->TogglePlayerActive(false);
     gm->TogglePlayerModel(true);
     gm->ToggleInstructions(instructions);
-    if (CurrencyManager* currency = CurrencyManager::Instance()) currency->TrackLevelEarnings();
+    if (CurrencyManager* currency = currencyManager.Get()) currency->TrackLevelEarnings();
 }
 
 void GameSceneController::Update() {
+    if (slowTimeLeft > 0) {
+        slowTimeLeft = std::max(0.0f, slowTimeLeft - engine::GetTime().deltaTime);
+        if (slowTimeLeft == 0) RefreshSlowDisplay();
+    }
     currBannerTimer += engine::GetTime().deltaTime;
     if (currBannerTimer < adBannerRefresh) return;
     currBannerTimer = 0;
-    if (AdManager* ads = AdManager::Instance()) ads->ShowBannerAd(0);
+    if (AdManager* ads = adManager.Get()) ads->ShowBannerAd(0);
+}
+
+void GameSceneController::SlowFall(float factor, float duration) {
+    slowFactor = std::max(0.0f, factor);
+    slowTimeLeft = std::max(slowTimeLeft, duration);
+    RefreshSlowDisplay();
+}
+
+void GameSceneController::RefreshSlowDisplay() {
+    if (engine::SceneObject* tint = slowDisplay.Get()) tint->SetActive(slowTimeLeft > 0);
 }
 
 void GameSceneController::ToggleDisplays(bool willClose) {

@@ -14,6 +14,8 @@ class Registry;
 
 namespace game {
 
+class AdManager;
+class CurrencyManager;
 class GameManager;
 
 class GameSceneController : public BaseManager<GameSceneController> {
@@ -24,17 +26,31 @@ public:
     engine::Ref<engine::SceneObject> doubler;
     std::string instructions = "Get yellow stuff, dont touch the red stuff";
     float adBannerRefresh = 20.0f;
-    engine::Ref<GameManager> gameManager;
+    ManagerRef<GameManager> gameManager;
     float currBannerTimer = 0;
+    engine::Ref<engine::SceneObject> slowDisplay;  ///< a tint over the level during slow time
+    float slowFactor = 1;
+    float slowTimeLeft = 0;
 
     static void Register(engine::Registry& r);
 
     engine::Camera* Camera3D() const { return camera3D.Get(); }
     /// The start overlay's button: closes (true) or opens the overlay and frees the player.
     void ToggleDisplays(bool willClose);
+    /// The level's objectives move at `factor` of their speed for `duration` seconds; a second
+    /// use while one runs takes the new factor and the longer of the two times.
+    void SlowFall(float factor, float duration);
+    /// What the objectives' speed is multiplied by now (1 outside slow time).
+    float FallSpeedFactor() const { return slowTimeLeft > 0 ? slowFactor : 1.0f; }
 
     void Start() override;
     void Update() override;
+
+private:
+    void RefreshSlowDisplay();
+
+    ManagerRef<AdManager> adManager;
+    ManagerRef<CurrencyManager> currencyManager;
 };
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/gameplay/health_controller.h"
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "engine/particles.h"
 #include "engine/reflect.h"
@@ -18,28 +20,31 @@ void HealthController::Register(engine::Registry& r) {
         .Field("deathEffect", &HealthController::deathEffect)
         .Field("deathScale", &HealthController::deathScale)
         .Field("deathDelay", &HealthController::deathDelay)
-        .Field("deathSoundId", &HealthController::deathSoundId);
+        .Field("deathSoundId", &HealthController::deathSoundId)
+        .Field("shieldDisplay", &HealthController::shieldDisplay)
+        .Field("shieldSoundId", &HealthController::shieldSoundId);
 }
 
 void HealthController::OnEnable() {
-    gameManager = GameManager::Instance();
-    if (LevelManager* levels = LevelManager::Instance())
-        continueToken_ = levels->OnContinue.Subscribe([this] { ResetHp(); }, LifeToken());
-}
-
-void HealthController::OnDisable() {
-    if (LevelManager::IsShuttingDown()) return;
-    if (LevelManager* levels = LevelManager::Instance())
-        levels->OnContinue.Unsubscribe(continueToken_);
+    if (LevelManager* levels = levelManager.Get())
+        Listen(levels->OnContinue, [this] { ResetHp(); });
 }
 
 void HealthController::ResourceStart() {
     currVal = maxVal;
+    RefreshShield();
     ResourceController::ResourceStart();
 }
 
 void HealthController::TakeDamage(float dmg) {
     if (isDead_) return;
+    if (dmg > 0 && shieldCharges_ > 0) {
+        --shieldCharges_;
+        RefreshShield();
+        if (AudioManager* audio = audioManager.Get(); audio && !shieldSoundId.empty())
+            audio->PlayAudio(shieldSoundId);
+        return;
+    }
     const bool wasAlive = currVal > 0;
     SetCurrVal(currVal - dmg);
     RefreshDisplay();
@@ -52,6 +57,15 @@ void HealthController::TakeDamage(float dmg) {
 void HealthController::ResetHp() {
     isDead_ = false;
     TakeDamage(-maxVal);
+}
+
+void HealthController::AddShield(int charges) {
+    shieldCharges_ = std::max(0, shieldCharges_ + charges);
+    RefreshShield();
+}
+
+void HealthController::RefreshShield() {
+    if (engine::SceneObject* shield = shieldDisplay.Get()) shield->SetActive(shieldCharges_ > 0);
 }
 
 void HealthController::SetNewDeathEffect(const engine::Prefab& deathPrefab) {
@@ -70,7 +84,7 @@ void HealthController::DeathSequence() {
         gm->TogglePlayerActive(false);
         gm->TogglePlayerModel(false);
     }
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudio(deathSoundId);
+    if (AudioManager* audio = audioManager.Get()) audio->PlayAudio(deathSoundId);
     StartRoutine(ReportDeathCR());
 }
 

@@ -7,12 +7,15 @@
 
 #include "engine/event.h"
 #include "engine/prefab.h"
+#include "game/core/base_manager.h"
 #include "game/gameplay/input_command.h"
 #include "game/gameplay/resource_controller.h"
 
 namespace game {
 
+class AudioManager;
 class GameManager;
+class LevelManager;
 
 class HealthController : public ResourceController, public IDamageable {
 public:
@@ -20,7 +23,9 @@ public:
     glm::vec3 deathScale{1.0f};
     float deathDelay = 1.0f;
     std::string deathSoundId;
-    engine::Ref<GameManager> gameManager;
+    ManagerRef<GameManager> gameManager;
+    engine::Ref<engine::SceneObject> shieldDisplay;  ///< shown while a shield is up
+    std::string shieldSoundId;                       ///< played when the shield takes a hit
 
     /// Raised after every change of health with the amount taken (negative: healed), for the
     /// damage feedback.
@@ -30,23 +35,28 @@ public:
 
     bool IsDead() const { return isDead_; }
     /// Ignored while dead: the hidden player may still touch harmful things until a continue.
+    /// A shield charge takes a harmful hit in place of the health.
     void TakeDamage(float dmg) override;
+    int ShieldCharges() const { return shieldCharges_; }
+    void AddShield(int charges);
     /// Back to full health, and alive again.
     void ResetHp();
     void SetNewDeathEffect(const engine::Prefab& deathPrefab);
 
     void OnEnable() override;
-    void OnDisable() override;
 
 protected:
     void ResourceStart() override;
 
 private:
     void DeathSequence();
+    void RefreshShield();
     engine::Routine ReportDeathCR();
 
     bool isDead_ = false;
-    engine::EventToken continueToken_ = 0;
+    int shieldCharges_ = 0;
+    ManagerRef<LevelManager> levelManager;
+    ManagerRef<AudioManager> audioManager;
 };
 
 }  // namespace game

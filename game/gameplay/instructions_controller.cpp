@@ -24,20 +24,12 @@ void InstructionsController::Register(engine::Registry& r) {
 }
 
 void InstructionsController::OnEnable() {
-    gameManager = GameManager::Instance();
-    if (GameManager* gm = gameManager.Get()) {
-        showToken_ = gm->ShowInstructions.Subscribe(
-            [this](const std::string& text) { ShowInstructions(text); }, LifeToken());
-    }
+    if (GameManager* gm = gameManager.Get())
+        Listen(gm->ShowInstructions, [this](const std::string& text) { ShowInstructions(text); });
 }
 
 void InstructionsController::Start() {
     if (GameManager* gm = gameManager.Get()) gm->SetPlayerActive.Raise(false);
-}
-
-void InstructionsController::OnDisable() {
-    if (GameManager::IsShuttingDown()) return;
-    if (GameManager* gm = gameManager.Get()) gm->ShowInstructions.Unsubscribe(showToken_);
 }
 
 void InstructionsController::ShowInstructions(const std::string& instructions) {
@@ -53,7 +45,7 @@ void InstructionsController::TapHide(float delay) {
 
 engine::Routine InstructionsController::DelayedHideCR(float delay) {
     co_await engine::WaitForSeconds(delay);
-    if (LevelManager* levels = LevelManager::Instance()) levels->GameDoStart();
+    if (LevelManager* levels = levelManager.Get()) levels->GameDoStart();
     GameManager* gm = gameManager.Get();
     if (gm) {
         gm->ToggleTimerStart(true);

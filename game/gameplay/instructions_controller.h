@@ -7,6 +7,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/ui.h"
+#include "game/core/base_manager.h"
 
 namespace engine {
 class Registry;
@@ -15,6 +16,7 @@ class Registry;
 namespace game {
 
 class GameManager;
+class LevelManager;
 
 enum class HideType : int32_t { Time = 0, Tap = 1 };
 
@@ -24,7 +26,7 @@ public:
     engine::Ref<engine::SceneObject> display;
     engine::Ref<engine::SceneObject> doubler;
     HideType hideType = HideType::Time;
-    engine::Ref<GameManager> gameManager;
+    ManagerRef<GameManager> gameManager;
 
     static void Register(engine::Registry& r);
 
@@ -35,12 +37,11 @@ public:
     /// any starts, so the text the game scene posts from its Start always finds the panel.
     void OnEnable() override;
     void Start() override;
-    void OnDisable() override;
 
 private:
     engine::Routine DelayedHideCR(float delay);
 
-    engine::EventToken showToken_ = 0;
+    ManagerRef<LevelManager> levelManager;
 };
 
 }  // namespace game

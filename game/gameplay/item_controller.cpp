@@ -1,7 +1,9 @@
 #include "game/gameplay/item_controller.h"
 
+#include <algorithm>
 #include <string>
 
+#include "engine/engine.h"
 #include "engine/reflect.h"
 #include "game/economy/item_data.h"
 #include "game/economy/item_manager.h"
@@ -14,38 +16,51 @@ void ItemController::Register(engine::Registry& r) {
         .Field("itemImage", &ItemController::itemImage)
         .Field("quantityText", &ItemController::quantityText)
         .Field("itemEffect", &ItemController::itemEffect)
+        .Field("cooldownFill", &ItemController::cooldownFill)
         .Method("UseItem", &ItemController::UseItem);
 }
 
 void ItemController::OnEnable() {
-    if (ItemManager* items = ItemManager::Instance())
-        itemsToken_ = items->OnItemUpdated.Subscribe([this] { UpdateDisplay(); }, LifeToken());
-}
-
-void ItemController::OnDisable() {
-    if (ItemManager::IsShuttingDown()) return;
-    if (ItemManager* items = ItemManager::Instance()) items->OnItemUpdated.Unsubscribe(itemsToken_);
+    if (ItemManager* items = itemManager.Get())
+        Listen(items->OnItemUpdated, [this] { UpdateDisplay(); });
 }
 
 void ItemController::Initialize(ItemData* data) {
     itemData = data;
     UpdateDisplay();
+    RefreshCooldown();
+}
+
+void ItemController::Update() {
+    if (!CoolingDown()) return;
+    cooldownLeft = std::max(0.0f, cooldownLeft - engine::GetTime().deltaTime);
+    RefreshCooldown();
+}
+
+void ItemController::RefreshCooldown() {
+    engine::Image* shade = cooldownFill.Get();
+    if (!shade) return;
+    shade->GetObject().SetActive(CoolingDown());
+    const float full = itemData ? itemData->Cooldown() : 0.0f;
+    shade->fillAmount = full > 0 ? cooldownLeft / full : 0.0f;
 }
 
 void ItemController::UseItem() {
     ItemEffect* effect = itemEffect.Get();
-    if (!effect || !itemData || itemData->Quantity() <= 0) return;
+    if (!effect || !itemData || itemData->Quantity() <= 0 || CoolingDown()) return;
     effect->Use();
     itemData->AddQuantity(-1);
+    cooldownLeft = std::max(0.0f, itemData->Cooldown());
+    RefreshCooldown();
     // Saved at once: a quit must not give the item back, nor leave the cloud copy behind.
-    if (ItemManager* items = ItemManager::Instance()) items->SaveInventory();
+    if (ItemManager* items = itemManager.Get()) items->SaveInventory();
     UpdateDisplay();
 }
 
 void ItemController::UpdateDisplay() {
     if (!itemData) return;
     if (engine::Image* image = itemImage.Get()) {
-        if (const ItemManager* items = ItemManager::Instance())
+        if (const ItemManager* items = itemManager.Get())
             image->sprite = items->GetIcon(itemData->ItemIcon());
     }
     if (engine::Text* text = quantityText.Get())

@@ -9,6 +9,7 @@
 #include "game/core/utilities.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/player_asset_data.h"
+#include "game/gameplay/game_scene_controller.h"
 #include "game/gameplay/objective_fields.h"
 #include "game/gameplay/particle_handler.h"
 #include "game/gameplay/player_controller.h"
@@ -27,11 +28,6 @@ T* OnObjectOrChildren(engine::SceneObject& object) {
     return object.GetComponentInChildren<T>();
 }
 
-bool UseTwoD() {
-    const GameManager* gm = GameManager::Instance();
-    return gm && gm->Use2D();
-}
-
 }  // namespace
 
 void ObjectiveController::Register(engine::Registry& r) {
@@ -47,7 +43,8 @@ void ObjectiveController::SetSpawner(Spawner* newSpawner) {
 }
 
 engine::Ref<engine::SceneObject>& ObjectiveController::CurrActiveModel() {
-    return UseTwoD() ? sprite : mesh;
+    const GameManager* gm = gameManager.Get();
+    return gm && gm->Use2D() ? sprite : mesh;
 }
 
 void ObjectiveController::Start() {
@@ -65,6 +62,10 @@ void ObjectiveController::ObjectiveStart() {
 
 engine::Routine ObjectiveController::LifeSpanCR() {
     co_await engine::WaitForSeconds(lifeSpan);
+    // A good one that got away ends the player's row of pickups.
+    if (IsPositive()) {
+        if (ScoreManager* score = scoreManager.Get()) score->BreakStreak();
+    }
     engine::Destroy(&GetObject());
 }
 
@@ -93,7 +94,10 @@ void ObjectiveController::Step(float dt) {
         if (!Utilities::InScreenBounds(p, "x") || ShouldChangeDir(turnPoint))
             direction.x = -direction.x;
     }
-    t.SetPosition(p + dt * glm::vec3(GetSpeed("x"), GetSpeed("y"), GetSpeed("z")));
+    // Slow time reaches every objective through the level's own controller (none: full speed).
+    const GameSceneController* level = GameSceneController::FindInstance();
+    const float pace = level ? level->FallSpeedFactor() : 1.0f;
+    t.SetPosition(p + dt * pace * glm::vec3(GetSpeed("x"), GetSpeed("y"), GetSpeed("z")));
     t.SetLocalRotation(t.LocalRotation() * glm::quat(glm::radians(rotationSpeed * dt)));
 }
 
@@ -113,23 +117,34 @@ void ObjectiveController::OnContactBegin(engine::SceneObject& other) {
     // One contact per objective: it is already on its way out after the first.
     if (!other.CompareTag(kPlayerTag) || GetObject().IsDestroyPending()) return;
     OnPlayerCollide(other);
-    if (GameManager* gm = GameManager::Instance()) gm->VibrateDevice();
+    if (GameManager* gm = gameManager.Get()) gm->VibrateDevice();
     engine::Destroy(&GetObject());
 }
 
 void ObjectiveController::OnPlayerCollide(engine::SceneObject& player) {
     playerController = OnObjectOrChildren<PlayerController>(player);
     modelController = OnObjectOrChildren<PlayerModelController>(player);
-    if (destroySFXId.empty()) return;
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudio(destroySFXId);
+    PlaySound(destroySFXId);
+}
+
+void ObjectiveController::PlaySound(const std::string& id) {
+    if (id.empty()) return;
+    if (AudioManager* audio = audioManager.Get()) audio->PlayAudio(id);
+}
+
+void ObjectiveController::HurtPlayer() {
+    if (PlayerController* controller = playerController.Get())
+        controller->TakeDamage(static_cast<float>(damage));
+    if (ScoreManager* score = scoreManager.Get()) score->BreakStreak();
 }
 
 void ObjectiveController::PayOut() const {
-    if (ScoreManager* score = ScoreManager::Instance()) {
+    if (ScoreManager* score = scoreManager.Get()) {
+        score->AddToStreak();
         score->AddScore(scoreVal);
         ShowScorePopup(score->scoreMult * static_cast<float>(scoreVal));
     }
-    if (CurrencyManager* currency = CurrencyManager::Instance())
+    if (CurrencyManager* currency = currencyManager.Get())
         currency->UpdateCurrency(currencyType, currencyVal);
 }
 
@@ -167,7 +182,7 @@ void ObjectiveController::OnDestroy() {
         const glm::vec3 at = model ? model->GetTransform().Position() : GetTransform().Position();
         SpawnParticleEffect(deathEffect, at, deathScale);
     }
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = gameManager.Get();
     if (Spawner* registered = gm ? gm->spawner.Get() : nullptr)
         registered->RemoveSpawned(&GetObject());
 }

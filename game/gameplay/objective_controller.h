@@ -12,6 +12,7 @@
 #include "engine/physics.h"
 #include "engine/prefab.h"
 #include "engine/routine.h"
+#include "game/core/base_manager.h"
 #include "game/economy/currency_type.h"
 
 namespace engine {
@@ -20,7 +21,11 @@ class Registry;
 
 namespace game {
 
+class AudioManager;
+class CurrencyManager;
+class GameManager;
 class PlayerAssetData;
+class ScoreManager;
 class PlayerController;
 class PlayerModelController;
 class Spawner;
@@ -75,6 +80,8 @@ public:
     virtual void SetDisplay(const PlayerAssetData& newObject);
     /// What a good objective pays: score first (which may end the level), then currency.
     void PayOut() const;
+    /// What a harmful contact does: damage to the player, and the row of pickups ends.
+    void HurtPlayer();
     bool IsPositive() const { return Positive(); }
 
     /// One physics step of `dt` seconds (what FixedUpdate runs).
@@ -93,6 +100,13 @@ protected:
     virtual void OnPlayerCollide(engine::SceneObject& player);
     /// Whether this objective is a good one for the player (read by bots and effects).
     virtual bool Positive() const { return false; }
+    void PlaySound(const std::string& id);
+
+    // Mutable: the lookups are cached by const queries too.
+    mutable ManagerRef<GameManager> gameManager;
+    mutable ManagerRef<ScoreManager> scoreManager;
+    ManagerRef<AudioManager> audioManager;
+    mutable ManagerRef<CurrencyManager> currencyManager;
 
 private:
     void OnContactBegin(engine::SceneObject& other);

@@ -16,7 +16,7 @@ void PlayerButtonBlocker::Register(engine::Registry& r) {
 }
 
 void PlayerButtonBlocker::DisablePlayer() {
-    if (GameManager* gm = GameManager::Instance()) gm->TogglePlayerActive(false);
+    if (GameManager* gm = gameManager.Get()) gm->TogglePlayerActive(false);
 }
 
 void PlayerButtonBlocker::ActivatePlayer() {
@@ -24,7 +24,7 @@ void PlayerButtonBlocker::ActivatePlayer() {
         hasOpenedUi = false;  // the screen the button opened keeps the player frozen
         return;
     }
-    if (GameManager* gm = GameManager::Instance()) gm->TogglePlayerActive(true);
+    if (GameManager* gm = gameManager.Get()) gm->TogglePlayerActive(true);
 }
 
 void PlayerButtonBlocker::Update() {

@@ -3,12 +3,15 @@
 // it is freed again on release unless the button opened a screen.
 #include "engine/button.h"
 #include "engine/component.h"
+#include "game/core/base_manager.h"
 
 namespace engine {
 class Registry;
 }
 
 namespace game {
+
+class GameManager;
 
 class PlayerButtonBlocker : public engine::Component {
 public:
@@ -25,6 +28,7 @@ public:
 
 private:
     bool wasPressed_ = false;
+    ManagerRef<GameManager> gameManager;
 };
 
 }  // namespace game

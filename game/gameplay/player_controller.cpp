@@ -12,11 +12,6 @@ namespace {
 constexpr const char* kGround = "Ground";
 constexpr float kAxisThreshold = 0.5f;
 
-bool UseTwoD() {
-    const GameManager* gm = GameManager::Instance();
-    return gm && gm->Use2D();
-}
-
 }  // namespace
 
 void PlayerController::Register(engine::Registry& r) {
@@ -55,18 +50,9 @@ IDamageable* PlayerController::Damageable() const {
 }
 
 void PlayerController::OnEnable() {
-    if (GameManager* gm = GameManager::Instance()) {
-        activeToken_ = gm->SetPlayerActive.Subscribe(
-            [this](bool active) { TogglePlayerActive(active); }, LifeToken());
-    }
-    respawnToken_ =
-        GameManager::OnPlayerRespawn.Subscribe([this] { MoveBackToStart(); }, LifeToken());
-}
-
-void PlayerController::OnDisable() {
-    if (GameManager::IsShuttingDown()) return;
-    if (GameManager* gm = GameManager::Instance()) gm->SetPlayerActive.Unsubscribe(activeToken_);
-    GameManager::OnPlayerRespawn.Unsubscribe(respawnToken_);
+    if (GameManager* gm = gameManager.Get())
+        Listen(gm->SetPlayerActive, [this](bool active) { TogglePlayerActive(active); });
+    Listen(GameManager::OnPlayerRespawn, [this] { MoveBackToStart(); });
 }
 
 void PlayerController::Start() {
@@ -137,7 +123,8 @@ void PlayerController::OnRelease() {
 glm::vec3 PlayerController::GetTargetPos() const {
     const glm::vec2 world = Utilities::GetScreenToWorld(engine::GetInput().MousePosition());
     glm::vec3 target{world.x, world.y, GetTransform().Position().z};
-    target = Utilities::ClampToScreen(target, !UseTwoD());
+    const GameManager* gm = gameManager.Get();
+    target = Utilities::ClampToScreen(target, !(gm && gm->Use2D()));
     if (lockX) target.x = lockPosition.x;
     if (lockY) target.y = lockPosition.y;
     return target;

@@ -7,6 +7,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/physics.h"
+#include "game/core/base_manager.h"
 #include "game/gameplay/input_command.h"
 
 namespace engine {
@@ -14,6 +15,8 @@ class Registry;
 }
 
 namespace game {
+
+class GameManager;
 
 class PlayerController : public engine::Component {
 public:
@@ -47,7 +50,6 @@ public:
     void OnEnable() override;
     void Start() override;
     void Update() override;
-    void OnDisable() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
     void OnCollisionExit(const engine::Collision& collision) override;
     void OnTriggerEnter(engine::Collider& other) override;
@@ -63,8 +65,7 @@ private:
     // Kept as component handles: the health may live on another object that goes first.
     engine::Ref<engine::Component> inputCommand_;
     engine::Ref<engine::Component> damageable_;
-    engine::EventToken activeToken_ = 0;
-    engine::EventToken respawnToken_ = 0;
+    mutable ManagerRef<GameManager> gameManager;
 };
 
 }  // namespace game

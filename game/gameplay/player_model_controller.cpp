@@ -18,7 +18,7 @@ void PlayerModelController::Register(engine::Registry& r) {
 }
 
 bool PlayerModelController::Using2d() const {
-    const GameManager* gm = GameManager::Instance();
+    const GameManager* gm = gameManager.Get();
     return gm && gm->Use2D();
 }
 
@@ -27,24 +27,14 @@ engine::Ref<engine::SceneObject>& PlayerModelController::AssetInUse() {
 }
 
 void PlayerModelController::OnEnable() {
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = gameManager.Get();
     if (!gm) return;
-    assetToken_ = gm->SetNewPlayerAsset.Subscribe(
-        [this](const std::string& id) { SetPlayerAsset(id); }, LifeToken());
-    modelToken_ =
-        gm->SetPlayerModel.Subscribe([this](bool show) { SetModelActive(show); }, LifeToken());
-}
-
-void PlayerModelController::OnDisable() {
-    if (GameManager::IsShuttingDown()) return;
-    if (GameManager* gm = GameManager::Instance()) {
-        gm->SetNewPlayerAsset.Unsubscribe(assetToken_);
-        gm->SetPlayerModel.Unsubscribe(modelToken_);
-    }
+    Listen(gm->SetNewPlayerAsset, [this](const std::string& id) { SetPlayerAsset(id); });
+    Listen(gm->SetPlayerModel, [this](bool show) { SetModelActive(show); });
 }
 
 void PlayerModelController::Start() {
-    ItemManager* items = ItemManager::Instance();
+    ItemManager* items = itemManager.Get();
     if (items && items->CurrPlayerAsset()) asset = *items->CurrPlayerAsset();
     const bool use2D = Using2d();
     if (engine::SceneObject* s = sprite.Get()) s->SetActive(use2D);
@@ -59,10 +49,15 @@ void PlayerModelController::Start() {
         SetPlayerAsset();
         return;
     }
-    // "empty": the scene's own model stays. Registering a copy of it as "default" needs a
-    // template made from a live object, which content cannot express yet; the scene model is
-    // kept and the skin left as it is.
-    if (items && !variant.empty()) items->SetNewPlayerAsset(variant);
+    // "empty": the scene's own model stays, and a copy of it as it stands now becomes the
+    // "default" look. The copy is a template kept outside every scene, so it outlives this
+    // one and stays hidden until something instantiates it.
+    if (!items) return;
+    if (const engine::SceneObject* model = AssetInUse().Get()) {
+        engine::Prefab copy = engine::Engine::Current().MakeTemplate(*model);
+        items->SetNewPlayerAsset(PlayerAssetData("default", std::move(copy), use2D));
+    }
+    if (!variant.empty()) items->SetNewPlayerAsset(variant);
 }
 
 bool PlayerModelController::SwapModel(const PlayerAssetData& entry) {
@@ -89,7 +84,7 @@ void PlayerModelController::SetPlayerAsset() {
 }
 
 void PlayerModelController::SetPlayerAsset(const std::string& id) {
-    ItemManager* items = ItemManager::Instance();
+    ItemManager* items = itemManager.Get();
     const PlayerAssetDatabase* table = items ? items->AssetDB() : nullptr;
     const PlayerAssetData* entry = table ? table->GetFile(id) : nullptr;
     if (!entry || !SwapModel(*entry)) return;

@@ -9,6 +9,7 @@
 
 #include "engine/component.h"
 #include "engine/event.h"
+#include "game/core/base_manager.h"
 #include "game/economy/player_asset_data.h"
 
 namespace engine {
@@ -17,7 +18,9 @@ class Registry;
 
 namespace game {
 
+class GameManager;
 class HealthController;
+class ItemManager;
 
 class PlayerModelController : public engine::Component {
 public:
@@ -46,14 +49,13 @@ public:
 
     void OnEnable() override;
     void Start() override;
-    void OnDisable() override;
 
 private:
     bool SwapModel(const PlayerAssetData& entry);
 
     bool modelShown_ = true;
-    engine::EventToken assetToken_ = 0;
-    engine::EventToken modelToken_ = 0;
+    mutable ManagerRef<GameManager> gameManager;
+    ManagerRef<ItemManager> itemManager;
 };
 
 }  // namespace game

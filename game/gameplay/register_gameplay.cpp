@@ -22,6 +22,7 @@
 #include "game/gameplay/player_button_blocker.h"
 #include "game/gameplay/player_controller.h"
 #include "game/gameplay/player_input_area.h"
+#include "game/gameplay/player_magnet.h"
 #include "game/gameplay/player_model_controller.h"
 #include "game/gameplay/resource_controller.h"
 #include "game/gameplay/resource_display.h"
@@ -29,6 +30,7 @@
 #include "game/gameplay/score_display.h"
 #include "game/gameplay/score_manager.h"
 #include "game/gameplay/spawner.h"
+#include "game/gameplay/streak_chime.h"
 #include "game/gameplay/tap_move.h"
 #include "game/gameplay/visual_objective_controller.h"
 
@@ -42,6 +44,7 @@ void RegisterGameplayTypes(engine::Registry& r) {
     HoldMove::Register(r);
     TapMove::Register(r);
     PlayerInputArea::Register(r);
+    PlayerMagnet::Register(r);
     PlayerModelController::Register(r);
     ResourceController::Register(r);
     HealthController::Register(r);
@@ -53,6 +56,7 @@ void RegisterGameplayTypes(engine::Registry& r) {
     Spawner::Register(r);
     GameSceneChanger::Register(r);
     ScoreManager::Register(r);
+    StreakChime::Register(r);
     ClockController::Register(r);
     ItemObjectData::Register(r);
     ItemEffect::Register(r);

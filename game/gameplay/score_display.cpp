@@ -18,16 +18,13 @@ void ScoreDisplay::OnEnable() {
     if (!manager) manager = ScoreManager::Instance();
     ScoreManager* score = manager.Get();
     if (!score) return;
-    scoreToken_ = score->UpdatedScore.Subscribe([this](float s) { UpdateText(s); }, LifeToken());
+    Listen(score->UpdatedScore, [this](float s) { UpdateText(s); });
     UpdateText(score->Score());
 }
 
 void ScoreDisplay::OnDisable() {
     if (GameManager::IsShuttingDown()) return;
-    if (ScoreManager* score = manager.Get()) {
-        score->SetScore(0);
-        score->UpdatedScore.Unsubscribe(scoreToken_);
-    }
+    if (ScoreManager* score = manager.Get()) score->SetScore(0);
 }
 
 void ScoreDisplay::UpdateText(float newScore) {

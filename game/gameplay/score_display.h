@@ -24,9 +24,6 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-
-private:
-    engine::EventToken scoreToken_ = 0;
 };
 
 }  // namespace game

@@ -15,10 +15,20 @@ void ScoreManager::Register(engine::Registry& r) {
 void ScoreManager::AddScore(int amount) {
     score += scoreMult * static_cast<float>(amount);
     UpdatedScore.Raise(score);
-    const LevelManager* levels = LevelManager::Instance();
+    const LevelManager* levels = levelManager.Get();
     if (score >= scoreReq && !(levels && levels->IsEndless())) {
-        if (GameManager* gm = GameManager::Instance()) gm->ResolveGame(true);
+        if (GameManager* gm = gameManager.Get()) gm->ResolveGame(true);
     }
+}
+
+void ScoreManager::AddToStreak() {
+    UpdatedStreak.Raise(++streak);
+}
+
+void ScoreManager::BreakStreak() {
+    if (streak == 0) return;
+    streak = 0;
+    UpdatedStreak.Raise(streak);
 }
 
 void ScoreManager::SetScoreMultiplier(float newScoreMult, float duration) {

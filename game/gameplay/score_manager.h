@@ -12,12 +12,18 @@ class Registry;
 
 namespace game {
 
+class GameManager;
+class LevelManager;
+
 class ScoreManager : public BaseManager<ScoreManager> {
 public:
     float score = 0;
     float scoreReq = 5;
     float scoreMult = 1;
     engine::Event<float> UpdatedScore;
+    /// Good pickups in a row; a miss or a hit starts it again.
+    int streak = 0;
+    engine::Event<int> UpdatedStreak;
 
     static void Register(engine::Registry& r);
 
@@ -29,9 +35,15 @@ public:
     void SetScoreMultiplier(float newScoreMult) { scoreMult = newScoreMult; }
     /// Sets the multiplier, and back to 1 after `duration` seconds (each call its own timer).
     void SetScoreMultiplier(float newScoreMult, float duration);
+    void AddToStreak();
+    /// A good one missed or a harmful one touched.
+    void BreakStreak();
 
 private:
     engine::Routine ResetMultiplierCR(float duration);
+
+    ManagerRef<GameManager> gameManager;
+    ManagerRef<LevelManager> levelManager;
 };
 
 }  // namespace game

@@ -57,17 +57,10 @@ void Spawner::Register(engine::Registry& r) {
 }
 
 void Spawner::OnEnable() {
-    gameManager = GameManager::Instance();
     GameManager* gm = gameManager.Get();
     if (!gm) return;
-    spawnToken_ =
-        gm->SetWillSpawn.Subscribe([this](bool spawn) { ToggleSpawn(spawn); }, LifeToken());
+    Listen(gm->SetWillSpawn, [this](bool spawn) { ToggleSpawn(spawn); });
     gm->spawner = this;  // the last spawner enabled is the registered one
-}
-
-void Spawner::OnDisable() {
-    if (GameManager::IsShuttingDown()) return;
-    if (GameManager* gm = gameManager.Get()) gm->SetWillSpawn.Unsubscribe(spawnToken_);
 }
 
 void Spawner::Start() {

@@ -11,6 +11,7 @@
 #include "engine/event.h"
 #include "engine/prefab.h"
 #include "engine/routine.h"
+#include "game/core/base_manager.h"
 
 namespace engine {
 class Registry;
@@ -52,7 +53,7 @@ public:
     int currSpawnCount = 1;
     int currLevel = 0;
     float currProgressiontime = 0;
-    engine::Ref<GameManager> gameManager;
+    ManagerRef<GameManager> gameManager;
     std::vector<std::string> variants;
 
     static void Register(engine::Registry& r);
@@ -75,7 +76,6 @@ public:
     void OnEnable() override;
     void Start() override;
     void Update() override;
-    void OnDisable() override;
 
 private:
     engine::Routine SpawnLoopCR();
@@ -83,7 +83,6 @@ private:
     void StopSpawning();
 
     engine::RoutineId spawnLoop_ = 0;
-    engine::EventToken spawnToken_ = 0;
 };
 
 }  // namespace game

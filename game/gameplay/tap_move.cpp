@@ -66,7 +66,7 @@ void TapMove::MoveObject(float step) {
         length <= step || length == 0 ? finalPos : current + toTarget / length * step;
     // A zero travel time over a zero distance gives no number: stay put.
     if (std::isnan(next.x)) return;
-    const GameManager* gm = GameManager::Instance();
+    const GameManager* gm = gameManager.Get();
     GetTransform().SetPosition(Utilities::ClampToScreen(next, !(gm && gm->Use2D())));
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/component.h"
 #include "engine/physics.h"
+#include "game/core/base_manager.h"
 #include "game/gameplay/input_command.h"
 
 namespace engine {
@@ -13,6 +14,8 @@ class Registry;
 }
 
 namespace game {
+
+class GameManager;
 
 class TapMove : public engine::Component, public IInputCommand {
 public:
@@ -41,6 +44,8 @@ public:
 
 private:
     void MoveObject(float step);
+
+    ManagerRef<GameManager> gameManager;
 };
 
 }  // namespace game

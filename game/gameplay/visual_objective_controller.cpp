@@ -2,7 +2,6 @@
 
 #include "engine/content.h"
 #include "engine/random.h"
-#include "game/core/audio_manager.h"
 #include "game/economy/item_manager.h"
 #include "game/gameplay/objective_fields.h"
 #include "game/gameplay/player_controller.h"
@@ -13,10 +12,6 @@ namespace game {
 namespace {
 
 constexpr const char* kTypeName = "VisualObjectiveController";
-
-void PlayDing() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudio("ding");
-}
 
 PlayerModelController* PlayerModel() {
     return engine::FindObjectOfType<PlayerModelController>();
@@ -69,12 +64,12 @@ void VisualObjectiveController::OnPlayerCollide(engine::SceneObject& player) {
     if (isSwitcher) {
         model->ChangeVariant(variantType);
     } else if (model->Variant() != variantType) {
-        controller->TakeDamage(static_cast<float>(damage));
+        HurtPlayer();
         return;
     } else {
         PayOut();
     }
-    PlayDing();
+    PlaySound("ding");
 }
 
 bool VisualObjectiveController::Positive() const {

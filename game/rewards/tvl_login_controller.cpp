@@ -207,6 +207,8 @@ engine::Routine TVLLoginController::ClaimCR() {
             if (SaveManager* saves = SaveManager::Instance()) saves->LoadPlayer(std::move(record));
         });
         co_await read;
+        // The cloud copy may have changed the saved TVL or marked it claimed.
+        UpdateClaimDisplay();
     }
     SaveManager* saves = SaveManager::Instance();
     TVLManager* tvl = TVLManager::Instance();

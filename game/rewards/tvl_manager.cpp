@@ -33,6 +33,23 @@ engine::detail::WaitAwaiter Until(const bool& done) {
     return engine::WaitUntil([flag = &done] { return *flag; });
 }
 
+// Sends one request through the service (`send(service, reply)`); its answer lands in the
+// returned record. Without a service the answer is at once a failure to reach it.
+template <class Answer, class Send>
+std::shared_ptr<Pending<Answer>> Ask(TVLService* service, Send send) {
+    auto pending = std::make_shared<Pending<Answer>>();
+    if (!service) {
+        pending->answer.error = "the Tavlo service is not set up";
+        pending->done = true;
+        return pending;
+    }
+    send(*service, [pending](const Answer& answer) {
+        pending->answer = answer;
+        pending->done = true;
+    });
+    return pending;
+}
+
 // Collaborators that only show things: the manager does its work without them (tests,
 // tools), silently.
 template <class T>
@@ -147,16 +164,10 @@ void TVLManager::OpenTVLApp() {
 
 engine::Routine TVLManager::AuthenticateCR(std::string deviceId, OnRequestCompleted status) {
     SetSpinner(true);
-    auto pending = std::make_shared<Pending<TVLService::LoginAnswer>>();
-    if (TVLService* service = Service()) {
-        service->Login(deviceId, loginTimeout, [pending](const TVLService::LoginAnswer& answer) {
-            pending->answer = answer;
-            pending->done = true;
+    const auto pending =
+        Ask<TVLService::LoginAnswer>(Service(), [&](TVLService& service, auto reply) {
+            service.Login(deviceId, loginTimeout, std::move(reply));
         });
-    } else {
-        pending->answer.error = "the Tavlo service is not set up";
-        pending->done = true;
-    }
     co_await Until(pending->done);
     SetSpinner(false);
     loginRequested = false;
@@ -239,16 +250,10 @@ engine::Routine TVLManager::GetBalanceCR(BalanceReceived balanceReceived) {
         balanceReceived(0, "");
         co_return;
     }
-    auto pending = std::make_shared<Pending<TVLService::BalanceAnswer>>();
-    if (TVLService* service = Service()) {
-        service->Balance(balanceTimeout, [pending](const TVLService::BalanceAnswer& answer) {
-            pending->answer = answer;
-            pending->done = true;
+    const auto pending =
+        Ask<TVLService::BalanceAnswer>(Service(), [&](TVLService& service, auto reply) {
+            service.Balance(balanceTimeout, std::move(reply));
         });
-    } else {
-        pending->answer.error = "the Tavlo service is not set up";
-        pending->done = true;
-    }
     co_await Until(pending->done);
     const TVLService::BalanceAnswer& answer = pending->answer;
     if (!answer.Ok()) {
@@ -298,17 +303,9 @@ bool TVLManager::GiveTVLReward(int amount, PaymentCompleted requestComplete,
 
 engine::Routine TVLManager::RewardPlayerCR(std::string userId, int amount, PaymentCompleted done,
                                            TVLPaymentEffects effects) {
-    auto pending = std::make_shared<Pending<TVLAnswer>>();
-    if (TVLService* service = Service()) {
-        service->Reward(userId, static_cast<float>(amount), rewardTimeout,
-                        [pending](const TVLAnswer& answer) {
-                            pending->answer = answer;
-                            pending->done = true;
-                        });
-    } else {
-        pending->answer.error = "the Tavlo service is not set up";
-        pending->done = true;
-    }
+    const auto pending = Ask<TVLAnswer>(Service(), [&](TVLService& service, auto reply) {
+        service.Reward(userId, static_cast<float>(amount), rewardTimeout, std::move(reply));
+    });
     co_await Until(pending->done);
     isRewarding = false;
     const TVLAnswer& answer = pending->answer;

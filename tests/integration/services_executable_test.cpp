@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devservices/service_server.h"
+#include "tests/support/run_game.h"
 #include "tests/support/running_emulator.h"
 
 extern char** environ;
@@ -232,6 +233,82 @@ TEST(ServicesExecutable, ResetStartsFromTheShippedTables) {
     EXPECT_EQ(read(baseOf(reset), "/db/appVersion/minVal.json"),
               shipped["appVersion"]["minVal"].dump());
     EXPECT_EQ(reset.Stop(), 0);
+}
+
+// The companion by hand against the partner stand-in galerun-services serves: a link writes
+// the Tavlo app's device file and links its device, a second link keeps the phone's id, an
+// unlink undoes both, and a malformed file is left for the game to reject.
+TEST(ServicesExecutable, TheCompanionCommandLinksAndUnlinksAPhone) {
+    TempFolder folder;
+    const std::string data = (folder.Path() / "data").string();
+    const auto storage = folder.Path() / "phone";
+    ServicesProcess services({"--port", "0", "--data", data});
+    std::string partnerUrl;
+    for (const auto& line : services.ReadUntil("  admin token"))
+        if (line.starts_with("  partner   ")) partnerUrl = line.substr(line.find("http://"));
+    ASSERT_TRUE(partnerUrl.starts_with("http://127.0.0.1:")) << partnerUrl;
+    auto companion = [&](const std::string& args, const std::string& dataFolder) {
+        return testing_support::RunGameExecutable(
+            GALERUN_SERVICES_BIN, "companion --storage " + storage.string() + " --partner-url " +
+                                      partnerUrl + " --data " + dataFolder + " " + args);
+    };
+    auto devices = [&] {
+        platform::CompletionQueue queue;
+        platform::CurlHttpClient client(
+            [&](std::function<void()> fn) { queue.Post(std::move(fn)); });
+        const platform::HttpHeaders admin = {
+            {"X-Admin-Token", devservices::ReadAdminTokenFile(data).value_or("")}};
+        platform::Json list;
+        bool done = false;
+        client.Send({HttpMethod::Get, partnerUrl + "/admin/devices", admin, {}, 2, 5},
+                    [&](const platform::HttpResponse& r) {
+                        list = platform::Json::parse(r.body, nullptr, false);
+                        done = true;
+                    });
+        EXPECT_TRUE(testing_support::DrainUntil(queue, [&] { return done; }));
+        return list;
+    };
+    const auto deviceFile = storage / "Tavlo" / "notes.txt";
+    auto generated = [&] {
+        const auto j =
+            platform::Json::parse(platform::ReadFile(deviceFile).value_or(""), nullptr, false);
+        return j.is_object() ? j.value("generated", "") : std::string();
+    };
+
+    const auto linked = companion("link --account acct-7", data);
+    ASSERT_EQ(linked.exitCode, 0) << linked.output;
+    const std::string first = generated();
+    const std::string device = first.substr(6, first.rfind('_') - 6);
+    EXPECT_TRUE(first.starts_with("tavlo_") && !device.empty() &&
+                first.find_first_not_of("0123456789", first.rfind('_') + 1) == std::string::npos)
+        << first;
+    EXPECT_NE(linked.output.find("linked device " + device + " to account acct-7"),
+              std::string::npos)
+        << linked.output;
+    const platform::Json list = devices();
+    ASSERT_EQ(list.size(), 1u) << list.dump();
+    EXPECT_EQ(list[0]["device_id"], device);
+    EXPECT_EQ(list[0]["account_id"], "acct-7");
+    ASSERT_EQ(companion("link", data).exitCode, 0);
+    EXPECT_EQ(generated().substr(0, first.rfind('_')), first.substr(0, first.rfind('_')))
+        << "the phone keeps its device id";
+
+    const auto unlinked = companion("unlink", data);
+    EXPECT_EQ(unlinked.exitCode, 0) << unlinked.output;
+    EXPECT_FALSE(std::filesystem::exists(deviceFile));
+    EXPECT_EQ(devices(), platform::Json::array());
+
+    EXPECT_EQ(companion("malformed", data).exitCode, 0);
+    EXPECT_TRUE(platform::Json::parse(platform::ReadFile(deviceFile).value_or(""), nullptr, false)
+                    .is_discarded());
+
+    // Without the stand-in's admin token nothing is linked.
+    const auto refused = companion("link", (folder.Path() / "elsewhere").string());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.output.find("no admin token"), std::string::npos) << refused.output;
+    EXPECT_EQ(devices(), platform::Json::array());
+    EXPECT_EQ(companion("", data).exitCode, 2) << "an action is required";
+    EXPECT_EQ(services.Stop(), 0);
 }
 
 }  // namespace

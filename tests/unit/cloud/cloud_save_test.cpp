@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/cloud/cloud_manager.h"
+#include "game/core/json_record.h"
 #include "game/core/save_manager.h"
 #include "game/economy/item_manager.h"
 #include "game/rewards/tvl_manager.h"
@@ -211,3 +213,128 @@ TEST_F(CloudSaveTest, AWriteWithoutAReadyBackendFailsAndStillCallsBack) {
 }
 
 }  // namespace
+
+// The load after a login, over each answer the database can give: the cloud copy wins when
+// there is one, local progress is uploaded when there is none (the inventory alone when only it
+// is missing), and a read that fails, runs out of time or does not parse changes nothing,
+// locally or in the cloud.
+TEST_F(CloudSaveTest, TheLoadAfterALoginFollowsWhatTheCloudHolds) {
+    enum class Stored { Both, Nothing, RecordOnly, UnreadableRecord };
+    struct Case {
+        const char* name;
+        Stored stored;
+        platform::Json fault;  ///< on the reads, null for none
+        bool applied;          ///< the cloud record (777 coins, Ember worn) is in the game
+        bool loaded;           ///< OnPlayerLoaded raised, once
+        bool localUploaded;    ///< the local record or inventory filled the empty node
+        std::vector<std::string> errors;  ///< error lines, by how they start
+    };
+    const Case cases[] = {
+        {"a record", Stored::Both, nullptr, true, true, false, {}},
+        {"no record", Stored::Nothing, nullptr, false, true, true, {}},
+        {"a record without inventory",
+         Stored::RecordOnly,
+         nullptr,
+         true,
+         true,
+         true,
+         {"No inventory found for tvl-acc-42"}},
+        {"an unreadable record",
+         Stored::UnreadableRecord,
+         nullptr,
+         false,
+         false,
+         false,
+         {"Backend: The cloud player of tvl-acc-42 cannot be read"}},
+        {"a failed inventory read",
+         Stored::Both,
+         {{"prefix", "/db/playerInventory"}, {"status", 500}},
+         false,
+         false,
+         false,
+         {"Backend: Unable to get user inventry", "Timed out retrieving player"}},
+        {"a timed-out inventory read",
+         Stored::Both,
+         {{"prefix", "/db/playerInventory"}, {"latencyMs", 1500}},
+         false,
+         false,
+         false,
+         {"Timed out retrieving player"}},
+        {"a failed player read",
+         Stored::Nothing,
+         {{"prefix", "/db/players"}, {"status", 500}},
+         false,
+         false,
+         false,
+         {"Backend: Unable to Get User", "Timed out retrieving player"}},
+        {"a timed-out player read",
+         Stored::Nothing,
+         {{"prefix", "/db/players"}, {"latencyMs", 1500}},
+         false,
+         false,
+         false,
+         {"Timed out retrieving player"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningEmulator emu;
+        TempFolder folder;
+        CloudSaveGame game(emu, folder.Path());
+        ASSERT_TRUE(game.Ready());
+        game.cloud->saveInterval = 0;  // only the load writes
+        game.cloud->readTimeout = 0.3f;
+
+        const int localCoins = game.saves->PlayerSave().coins;
+        game::PlayerSave cloudRecord = game.saves->PlayerSave();
+        cloudRecord.coins = 777;
+        platform::Json cloudInventory = platform::Json::parse(game.items->SavedInventoryJson());
+        cloudInventory["savedInventory"].push_back(
+            {{"id", "ember"}, {"quantity", 1}, {"level", 0}});
+        cloudInventory["savedEquipped"] = "ember";
+        auto put = [&](const char* node, const std::string& text) {
+            ASSERT_TRUE(emu.Call(platform::HttpMethod::Put,
+                                 std::string("/db/") + node + "/" + kAccount + ".json", text)
+                            .Ok());
+        };
+        if (c.stored == Stored::UnreadableRecord) put(CloudManager::kPlayersNode, "[1, 2]");
+        if (c.stored == Stored::Both || c.stored == Stored::RecordOnly)
+            put(CloudManager::kPlayersNode, game::json_record::ToText(cloudRecord));
+        if (c.stored == Stored::Both) put(CloudManager::kInventoryNode, cloudInventory.dump());
+        const std::string playersBefore = game.Node(CloudManager::kPlayersNode);
+        const std::string inventoryBefore = game.Node(CloudManager::kInventoryNode);
+        const std::string localRecord = game.saves->MakePlayerSaveData();
+        const std::string localInventory = game.items->SavedInventoryJson();
+        if (!c.fault.is_null()) emu.SetFault(c.fault);
+
+        int loaded = 0;
+        const auto token = CloudManager::OnPlayerLoaded.Subscribe([&] { ++loaded; });
+        game::TVLManagerTestAccess::LogIn(kAccount);
+        game.cloud->LoadUser();
+        const std::string lastLine = c.loaded ? "" : c.errors.back();
+        ASSERT_TRUE(game.StepUntil(
+            [&] { return c.loaded ? loaded > 0 : game.CountStartingWith(lastLine) > 0; }));
+        game.world.Step(10);
+        if (!c.fault.is_null()) {
+            EXPECT_TRUE(emu.Call(platform::HttpMethod::Delete, "/admin/faults").Ok());
+        }
+        if (c.localUploaded) {
+            const bool newPlayer = c.stored == Stored::Nothing;
+            if (newPlayer) {
+                EXPECT_TRUE(game.NodeBecomes(CloudManager::kPlayersNode, localRecord));
+            }
+            EXPECT_TRUE(game.NodeBecomes(CloudManager::kInventoryNode, localInventory));
+            EXPECT_EQ(game.Logged("Making new player"), newPlayer);
+        } else {
+            game.world.Step(10);
+            EXPECT_EQ(game.Node(CloudManager::kPlayersNode), playersBefore);
+            EXPECT_EQ(game.Node(CloudManager::kInventoryNode), inventoryBefore);
+            EXPECT_FALSE(game.Logged("Making new player"));
+        }
+        CloudManager::OnPlayerLoaded.Unsubscribe(token);
+        EXPECT_EQ(loaded, c.loaded ? 1 : 0);
+        EXPECT_EQ(game.saves->PlayerSave().coins, c.applied ? 777 : localCoins);
+        const bool emberWorn = c.applied && c.stored == Stored::Both;
+        EXPECT_EQ(game.items->EquippedItem("ember"), emberWorn);
+        for (const std::string& error : c.errors) game.ExpectErrorStartingWith(error);
+    }
+}

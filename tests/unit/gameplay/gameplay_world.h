@@ -15,7 +15,8 @@ inline constexpr const char* kItems = R"({ "type": "ItemDatabase", "data": [
   { "id": "ember", "m_name": "Ember", "m_type": "asset", "m_quantity": 1, "m_costType": "coins" },
   { "id": "boost", "m_name": "Boost", "m_type": "consumable", "m_quantity": 1, "m_costType": "coins", "m_iconId": "boostIcon" },
   { "id": "skin", "m_name": "Skin", "m_type": "asset", "m_quantity": 1, "m_costType": "coins" },
-  { "id": "charm", "m_name": "Charm", "m_type": "powerUp", "m_quantity": 1, "m_costType": "coins", "m_iconId": "boostIcon" }
+  { "id": "charm", "m_name": "Charm", "m_type": "powerUp", "m_quantity": 1, "m_costType": "coins", "m_iconId": "boostIcon" },
+  { "id": "guard", "m_name": "Guard", "m_type": "consumable", "m_quantity": 1, "m_costType": "coins", "m_iconId": "boostIcon", "m_cooldown": 2 }
 ] })";
 
 /// The hub (game manager, scenes, levels, audio, ads) and the economy, started; 2D look.
@@ -48,8 +49,12 @@ public:
         w.AddPrefab("CharmButton", R"({ "name": "CharmButton", "components": [
             { "type": "ItemController", "quantityText": "Count" } ],
             "children": [ { "name": "Count", "components": [ { "type": "Text" } ] } ] })");
+        w.AddPrefab("GuardButton", R"({ "name": "GuardButton", "components": [
+            { "type": "ShieldItem" }, { "type": "ItemController", "itemEffect": ".", "cooldownFill": "Shade" } ],
+            "children": [ { "name": "Shade", "components": [ { "type": "Image", "fillMethod": "Radial360" } ] } ] })");
         w.AddAsset("itemObjects", R"({ "type": "ItemObjectDatabase", "data": [
-            { "id": "boost", "m_itemPrefab": "BoostButton" }, { "id": "charm", "m_itemPrefab": "CharmButton" } ] })");
+            { "id": "boost", "m_itemPrefab": "BoostButton" }, { "id": "charm", "m_itemPrefab": "CharmButton" },
+            { "id": "guard", "m_itemPrefab": "GuardButton" } ] })");
         w.AddScene("Economy", R"({ "objects": [
             { "name": "SaveManager", "components": [ { "type": "SaveManager" } ] },
             { "name": "CurrencyManager", "components": [ { "type": "CurrencyManager", "startingCoins": 100 } ] },

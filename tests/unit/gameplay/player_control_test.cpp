@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/camera.h"
+#include "engine/draw_list.h"
+#include "engine/engine.h"
+#include "engine/sprite.h"
+#include "game/economy/item_manager.h"
 #include "game/gameplay/hold_move.h"
 #include "game/gameplay/player_controller.h"
+#include "game/gameplay/player_model_controller.h"
 #include "game/gameplay/tap_move.h"
 #include "tests/unit/gameplay/gameplay_world.h"
 
@@ -149,6 +156,35 @@ TEST(PlayerControllerTest, AMissingCommandOrHealthIsLoggedAndThePlayerIgnoresInp
     game.World().Step();
     player->TakeDamage(1);
     EXPECT_FALSE(player->selected);
+}
+
+TEST(PlayerModelTest, AnEmptySkinKeepsTheSceneModelAndKeepsACopyOfItAsDefault) {
+    GameplayWorld game;
+    auto* items = game::ItemManager::Instance();
+    items->SetNewPlayerAsset(game::PlayerAssetData("empty", {}, true));
+    game.World().ExpectError("No valid death prefab found!");  // "empty" brings no death effect
+    game.Load("Level1", PlayerObject());
+    game.World().Step();
+    engine::SceneObject* sceneModel =
+        game.Engine().Scenes().GetSceneByName("Level1")->Find("Player/Model/Sprite");
+    auto* model = game.Engine().FindObjectOfType<game::PlayerModelController>();
+    EXPECT_EQ(model->AssetInUse().Get(), sceneModel) << "the scene's own model stays in use";
+
+    const game::PlayerAssetData* current = items->CurrPlayerAsset();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->ID(), "default");
+    EXPECT_TRUE(current->Is2D());
+    EXPECT_NE(items->SavedInventoryJson().find(R"("savedEquipped":"default")"), std::string::npos);
+    const engine::DrawList shown = engine::BuildDrawList(game.Engine());
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const engine::DrawItem& item) { return item.sprite == "player"; }),
+              1)
+        << "the copy is not drawn";
+    // The copy is kept aside: changing the scene's model afterwards does not reach it.
+    sceneModel->GetComponent<engine::SpriteRenderer>()->sprite = {"coinIcon"};
+    engine::SceneObject* copy = game.Engine().Instantiate(current->PrefabReference());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetComponent<engine::SpriteRenderer>()->sprite.name, "player");
 }
 
 }  // namespace

@@ -239,12 +239,21 @@ TEST_F(TVLManagerTest, APaidClaimZeroesTheSavedTVLInMemoryAndInTheRecord) {
     ASSERT_TRUE(game.Ready());
     const std::string account = game.LogIn();
     game.tvl->AddSavedTVL(2);
+    // Listeners (the menu refreshes on it) already see the record as the claim left it.
     int rewardDone = 0;
-    const auto token = game::TVLManager::OnRewardDone.Subscribe([&] { ++rewardDone; });
-    EXPECT_TRUE(
-        game.tvl->GiveTVLReward(4 + 2, nullptr, {.claimsSavedTVL = true, .dailyWheelClaimed = 6}));
+    std::pair<int, bool> seen{-1, false};
+    const auto token = game::TVLManager::OnRewardDone.Subscribe([&] {
+        ++rewardDone;
+        seen = {game.tvl->SavedTVL().Get(), game.saves->PlayerSave().claimedAccrued};
+    });
+    bool calledBack = false;
+    EXPECT_TRUE(game.tvl->GiveTVLReward(
+        4 + 2, [&](TVLPaymentResult, const std::string&) { calledBack = rewardDone == 1; },
+        {.claimsSavedTVL = true, .dailyWheelClaimed = 6}));
     ASSERT_TRUE(game.StepUntil([&] { return rewardDone > 0; }));
     game::TVLManager::OnRewardDone.Unsubscribe(token);
+    EXPECT_EQ(seen, (std::pair{0, true}));
+    EXPECT_TRUE(calledBack) << "the caller hears of it after the listeners";
     EXPECT_EQ(game.tvl->SavedTVL().Get(), 0);
     EXPECT_EQ(game.saves->PlayerSave().savedTVL, 0);
     EXPECT_TRUE(game.saves->PlayerSave().claimedAccrued);
