@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/window_shot.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/json.h"
 #include "tests/support/run_game.h"
-#include "tests/support/window_shot.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 

@@ -57,8 +57,8 @@ protected:
     }
     /// Every jackpot is the TVL one, of exactly `amount`.
     void TVLJackpotOf(int amount) {
-        ASSERT_TRUE(spins->AddJackpotRow(fmt::format(
-            R"({{"id":"tvl","maxVal":{0},"minVal":{0},"chance":1}})", amount)));
+        ASSERT_TRUE(spins->AddJackpotRow(
+            fmt::format(R"({{"id":"tvl","maxVal":{0},"minVal":{0},"chance":1}})", amount)));
         ASSERT_TRUE(spins->AddJackpotRow(R"({"id":"coins","maxVal":20,"minVal":10,"chance":0})"));
     }
     /// Links this phone at the service and logs in as the menu does.
@@ -80,9 +80,9 @@ protected:
         return account;
     }
     void SetPool(double tvlAmount) {
-        ASSERT_TRUE(partner.Call(platform::HttpMethod::Post, "/admin/pool",
-                                 Json{{"tvl", tvlAmount}}.dump())
-                        .Ok());
+        ASSERT_TRUE(
+            partner.Call(platform::HttpMethod::Post, "/admin/pool", Json{{"tvl", tvlAmount}}.dump())
+                .Ok());
     }
     /// Lands the wheel on the jackpot slice and waits until the balance has decided: true when
     /// the dialog opened, false when the consolation was paid.
@@ -144,8 +144,8 @@ TEST_F(SpinTVLTest, TheJackpotIsOfferedOnlyAboveThePoolThresholdAndBelowTheDaily
         int claimedToday;
         bool offered;
     };
-    const Case cases[] = {{5001, 0, true}, {5000, 0, false}, {100000, 4999, true},
-                          {100000, 5000, false}};
+    const Case cases[] = {
+        {5001, 0, true}, {5000, 0, false}, {100000, 4999, true}, {100000, 5000, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(fmt::format("pool {} claimed {}", c.pool, c.claimedToday));
         SetPool(c.pool);
@@ -177,7 +177,8 @@ TEST_F(SpinTVLTest, AClaimPaysTheAmountWithTheSavedTVLOnceAndZeroesTheSavedTVL) 
     EXPECT_FALSE(Shown(std::string(kDialog) + "/Panel/LoggedOut"));
     ASSERT_TRUE(Tap(std::string(kDialog) + "/Panel/LoggedIn/ClaimButton"));
     ASSERT_TRUE(game.StepUntil([&] { return Shown(std::string(kDialog) + "/SentPopup"); }));
-    EXPECT_TRUE(game.world.LogCapture().Contains(engine::LogLevel::Info, "SpinTVL: Giving 4 + 2 = 6"));
+    EXPECT_TRUE(
+        game.world.LogCapture().Contains(engine::LogLevel::Info, "SpinTVL: Giving 4 + 2 = 6"));
     ASSERT_EQ(partner.Ledger().size(), 1u);
     EXPECT_EQ(partner.Ledger()[0]["user_id"], account);
     EXPECT_EQ(partner.Ledger()[0]["reward"], 6.0);
@@ -210,7 +211,11 @@ TEST_F(SpinTVLTest, AFailedPaymentSavesTheAmountUpToTheCapUnlessItMayHaveBeenPai
     const Case cases[] = {
         {"refused, below the cap", 0, 1, {{"status", 500}}, 1},
         {"refused, capped", 2, 4, {{"status", 500}}, 3},
-        {"error answer", 1, 1, {{"status", 200}, {"body", R"({"error":{"code":"E","message":"No"}})"}}, 2},
+        {"error answer",
+         1,
+         1,
+         {{"status", 200}, {"body", R"({"error":{"code":"E","message":"No"}})"}},
+         2},
         {"dropped: may have been paid", 1, 4, {{"drop", true}}, 1},
     };
     for (const Case& c : cases) {
