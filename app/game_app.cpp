@@ -14,6 +14,7 @@
 #include "app/save_tools.h"
 #include "app/state_gameplay.h"
 #include "app/state_partner.h"
+#include "app/state_process.h"
 #include "app/state_settings.h"
 #include "app/state_ui.h"
 #include "app/state_wheel.h"
@@ -24,7 +25,6 @@
 #include "devservices/service_server.h"
 #include "engine/audio.h"
 #include "engine/input.h"
-#include "engine/sdl_audio.h"
 #include "game/ads/ad_services.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/cloud/network_services.h"
@@ -190,14 +190,14 @@ void GameApp::OpenDevices() {
     engine::WindowConfig wc;
     wc.assetsFolder = engine_->Config().assetsFolder;
     std::string error;
-    auto window = engine::SdlWindow::Open(*engine_, wc, &error);
+    auto window = engine::OpenWindow(*engine_, wc, &error);
     if (!window) {
         engine::Log::Warning("The window cannot open ({0}): running headless", error);
         return;
     }
     window_ = window.get();
     engine_->AddSystem(std::move(window));
-    if (auto device = engine::SdlAudioDevice::Open(wc.assetsFolder, &error)) {
+    if (auto device = engine::OpenAudioDevice(wc.assetsFolder, &error)) {
         engine_->GetSystem<engine::AudioSystem>()->SetDevice(std::move(device));
     } else {
         engine::Log::Warning("No sound device ({0}): sounds are recorded, not played", error);
@@ -311,6 +311,7 @@ platform::Json GameApp::DescribeState() {
     DescribeGameplay(e, state);
     DescribePartner(e, state);
     DescribeSettings(e, state);
+    DescribeProcess(state);
     return state;
 }
 

@@ -8,7 +8,7 @@
 #include "app/options.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/sdl_window.h"
+#include "engine/window.h"
 #include "platform/files.h"
 
 namespace devservices {
@@ -59,7 +59,7 @@ private:
     bool stateWritten_ = false;
     int failureCode_ = 1;
     bool stateWriteFailed_ = false;
-    engine::SdlWindow* window_ = nullptr;  ///< owned by the engine; null when headless
+    engine::Window* window_ = nullptr;  ///< owned by the engine; null when headless
 };
 
 }  // namespace app

@@ -63,6 +63,38 @@ void BM_Frame1000Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame1000Objects)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// 10,000 components that override no per-frame callback (labels, images, markers). Known by
+// type, they cost nothing per frame; attached as components of unknown type, the engine must
+// call all three callbacks on each, as it once did for every component.
+class Marker : public engine::Component {
+public:
+    int id = 0;
+};
+
+void BM_FrameInertComponents(benchmark::State& state) {
+    const bool knownType = state.range(0) != 0;
+    engine::Engine e;
+    if (!e.Content().AddSceneText("S", R"({ "objects": [ { "name": "Root" } ] })").empty())
+        return state.SkipWithError("scene did not load");
+    e.Scenes().LoadSceneAsync("S");
+    for (int i = 0; i < 100 && !e.Scenes().IsLoaded("S"); ++i) e.Step(1.0f / 60);
+    engine::SceneObject* root = e.Scenes().GetSceneByName("S")->Find("Root");
+    for (int i = 0; i < 10000; ++i) {
+        if (knownType)
+            root->AddComponent<Marker>();
+        else
+            root->Attach(std::make_unique<Marker>());
+    }
+    e.Step(1.0f / 60);
+    for (auto _ : state) e.Step(1.0f / 60);
+    state.counters["updating"] = static_cast<double>(e.UpdatingCount());
+}
+BENCHMARK(BM_FrameInertComponents)
+    ->ArgName("knownType")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond);
+
 // The manager sits after 1,000 objects: the worst case for the scene search.
 std::string SceneWithManagerLast() {
     std::string s = ObjectsScene(1000);

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/physics_world.h"
+#include "engine/internal/physics_world.h"
 #include "game/ads/ad_services.h"
 #include "game/core/game_manager.h"
+#include "game/gameplay/game_scene_controller.h"
 #include "game/gameplay/health_controller.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/objective_controller.h"
+#include "game/gameplay/player_magnet.h"
 #include "game/gameplay/spawner.h"
 #include "game/register_game.h"
 
@@ -85,6 +87,7 @@ void AddStressObjectives(LevelRun& run, int count) {
     engine::Engine& e = run.E();
     const engine::Prefab orb = e.Content().GetPrefab("GoodOrbStorm");
     engine::SceneObject* holder = e.Scenes().GetSceneByName("GameScene")->Find("Spawner");
+    auto* spawner = holder->GetComponent<game::Spawner>();
     for (int i = 0; i < count; ++i) {
         const glm::vec3 at{-4.0f + static_cast<float>(i % 40) * 0.2f,
                            -4.0f + static_cast<float>(i / 40) * 0.45f, 0};
@@ -95,6 +98,7 @@ void AddStressObjectives(LevelRun& run, int count) {
         o->direction = {1, 0, 0};
         o->speed = {2, 0, 0};
         o->StopAllRoutines();  // no lifespan
+        spawner->spawnedObjects.emplace_back(&o->GetObject());
     }
 }
 
@@ -106,6 +110,19 @@ void BM_Stress1000Objectives(benchmark::State& state) {
     state.counters["objectives"] = run.Objectives();
 }
 BENCHMARK(BM_Stress1000Objectives)->Unit(benchmark::kMicrosecond);
+
+// The same with the magnet and slow time on for the whole run: what the items add per frame
+// when every objective is in the magnet's list.
+void BM_Stress1000MagnetAndSlowTime(benchmark::State& state) {
+    LevelRun run("GameScene");
+    AddStressObjectives(run, 1000);
+    run.E().Step(kFrame);
+    run.E().FindObjectOfType<game::PlayerMagnet>()->Activate(1e9f);
+    game::GameSceneController::Instance()->SlowFall(0.5f, 1e9f);
+    for (auto _ : state) run.E().Step(kFrame);
+    state.counters["objectives"] = run.Objectives();
+}
+BENCHMARK(BM_Stress1000MagnetAndSlowTime)->Unit(benchmark::kMicrosecond);
 
 // The physics alone, one step: the engine syncing 1,000 moved trigger colliders and the player
 // into Box2D, stepping and delivering contacts...

@@ -9,9 +9,9 @@
 
 #include "engine/draw_list.h"
 #include "engine/engine.h"
+#include "engine/internal/sdl_window.h"
 #include "engine/physics.h"
 #include "engine/reflect.h"
-#include "engine/sdl_window.h"
 #include "engine/ui_system.h"
 #include "game/register_game.h"
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "engine/engine.h"
+#include "engine/internal/physics_world.h"
 #include "engine/physics.h"
-#include "engine/physics_world.h"
 #include "engine/reflect.h"
 #include "game/register_game.h"
 

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/callbacks.h"
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/routine.h"
@@ -66,6 +67,9 @@ public:
     /// Drops every connection made with Listen.
     void StopListening() { connections_.clear(); }
 
+    /// Whether the engine calls this component for `callback` (its type overrides it).
+    bool Calls(Callback callback) const { return Has(callbacks_, callback); }
+
     // Lifecycle and engine callbacks; override what you need.
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -86,6 +90,8 @@ private:
     friend class Engine;
     friend class SceneObject;
     friend class ContentLibrary;
+    template <class T, class... Args>
+    friend std::unique_ptr<T> MakeComponent(Args&&... args);
     SceneObject* owner_ = nullptr;
     std::vector<ScopedConnection> connections_;
     bool enabled_ = true;
@@ -93,8 +99,16 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool enabledDelivered_ = false;  ///< OnEnable ran and OnDisable has not yet
-    int updateSlot_ = -1;            ///< index in the engine's update list, or -1
+    CallbackSet callbacks_ = kAllCallbacks;
+    int updateSlots_[3] = {-1, -1, -1};  ///< index in each of the engine's call lists, or -1
 };
+
+template <class T, class... Args>
+std::unique_ptr<T> MakeComponent(Args&&... args) {
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    component->callbacks_ = CallbacksOf<T>();
+    return component;
+}
 
 template <class T>
 T* SceneObject::GetComponent() const {

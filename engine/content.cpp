@@ -252,6 +252,16 @@ std::string TypeNameOf(const Registry& registry, std::type_index type, const cha
 // ---------------------------------------------------------------------------------------
 // Parsing definitions
 
+struct ContentLibrary::PrefabSource {
+    PrefabSource(std::string f, ContentJson j) : file(std::move(f)), json(std::move(j)) {}
+    std::string file;
+    ContentJson json;
+    std::vector<std::string> errors;
+    bool parsing = false;
+    bool failed = false;
+};
+
+ContentLibrary::ContentLibrary(const Registry& registry) : registry_(registry) {}
 ContentLibrary::~ContentLibrary() = default;
 
 namespace {
@@ -539,19 +549,19 @@ const PrefabDef* ContentLibrary::EnsurePrefab(const std::string& name, LoadConte
         ctx.Error(fmt::format("no template named \"{}\" in assets/prefabs", name));
         return nullptr;
     }
-    if (source->second.failed) {
+    if (source->second->failed) {
         ctx.Error(
             fmt::format("the template \"{}\" cannot be used: it has errors of its own", name));
         return nullptr;
     }
-    if (source->second.parsing) {
+    if (source->second->parsing) {
         ctx.Error(fmt::format("the template \"{}\" contains itself", name));
         return nullptr;
     }
-    source->second.parsing = true;
-    ParsePrefab(name, source->second.file, source->second.json, source->second.errors);
-    source->second.parsing = false;
-    source->second.failed = !FindPrefab(name);
+    source->second->parsing = true;
+    ParsePrefab(name, source->second->file, source->second->json, source->second->errors);
+    source->second->parsing = false;
+    source->second->failed = !FindPrefab(name);
     return FindPrefab(name);
 }
 
@@ -592,14 +602,14 @@ void ContentLibrary::ParsePrefabs(std::vector<std::string>& errors) {
     // Parsed on first use, so a template may hold instances of templates named after it.
     for (auto& [name, source] : prefabSources_) {
         if (FindPrefab(name)) continue;
-        source.parsing = true;
-        ParsePrefab(name, source.file, source.json, errors);
-        source.parsing = false;
-        source.failed = !FindPrefab(name);
+        source->parsing = true;
+        ParsePrefab(name, source->file, source->json, errors);
+        source->parsing = false;
+        source->failed = !FindPrefab(name);
     }
     for (auto& [name, source] : prefabSources_) {
-        errors.insert(errors.end(), source.errors.begin(), source.errors.end());
-        source.errors.clear();
+        errors.insert(errors.end(), source->errors.begin(), source->errors.end());
+        source->errors.clear();
     }
 }
 
@@ -692,7 +702,7 @@ std::vector<std::string> ContentLibrary::LoadFolder(const fs::path& root) {
     }
     for (auto& e : ReadFolder(root, "prefabs", errors)) {
         if (auto j = ParseContentJson(e.text, e.file, errors))
-            prefabSources_[e.name] = {e.file, std::move(*j), {}, false, false};
+            prefabSources_[e.name] = std::make_unique<PrefabSource>(e.file, std::move(*j));
     }
     ParsePrefabs(errors);
     for (auto& [e, j] : assets) {
@@ -723,7 +733,7 @@ std::vector<std::string> ContentLibrary::AddPrefabText(std::string name, std::st
     const std::string file = "prefabs/" + name + ".json";
     if (auto j = ParseContentJson(json, file, errors)) {
         prefabs_.erase(name);
-        prefabSources_[name] = {file, std::move(*j), {}, false, false};
+        prefabSources_[name] = std::make_unique<PrefabSource>(file, std::move(*j));
         ParsePrefabs(errors);
     }
     if (errors.empty()) {

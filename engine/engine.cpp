@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/internal/object_copy.h"
+#include "engine/internal/presentation.h"
 #include "engine/log.h"
-#include "engine/object_copy.h"
-#include "engine/presentation.h"
 #include "engine/random.h"
 #include "engine/ui.h"
 #include "engine/ui_system.h"
@@ -106,7 +106,7 @@ void Engine::Step(float deltaTime) {
         time_.deltaTime = time_.fixedDeltaTime;
         time_.inFixedStep = true;
         FlushStarts();
-        ForEachComponentUpdate(&Component::FixedUpdate);
+        ForEachComponentUpdate(callLists_[0], &Component::FixedUpdate);
         for (auto& s : systems_) s->FixedStep(*this, time_.fixedDeltaTime);
         time_.fixedTime += time_.fixedDeltaTime;
         time_.inFixedStep = false;
@@ -114,8 +114,8 @@ void Engine::Step(float deltaTime) {
     }
 
     FlushStarts();
-    ForEachComponentUpdate(&Component::Update);
-    ForEachComponentUpdate(&Component::LateUpdate);
+    ForEachComponentUpdate(callLists_[1], &Component::Update);
+    ForEachComponentUpdate(callLists_[2], &Component::LateUpdate);
     routines_.Tick();
     for (auto& s : systems_) s->LateFrame(*this);
 
@@ -141,21 +141,32 @@ void Engine::Shutdown() {
 void Engine::FinishQuit() {
     running_ = false;
     onBeforeQuit.Raise();
-    ForEachLiveComponent([](Component& c) { c.OnApplicationQuit(); });
+    ForEachLiveComponent([](Component& c) {
+        if (c.Calls(Callback::Quit)) c.OnApplicationQuit();
+    });
     scenes_.UnloadAll();
 }
 
 void Engine::SetFocus(bool hasFocus) {
     hasFocus_ = hasFocus;
-    ForEachLiveComponent([hasFocus](Component& c) { c.OnApplicationFocus(hasFocus); });
+    ForEachLiveComponent([hasFocus](Component& c) {
+        if (c.Calls(Callback::Focus)) c.OnApplicationFocus(hasFocus);
+    });
 }
 
-void Engine::ForEachComponentUpdate(void (Component::*callback)()) {
+void Engine::ForEachComponentUpdate(CallList& list, void (Component::*callback)()) {
     // Components enabled during the loop join next frame; disabled ones leave a hole.
-    const size_t count = updateList_.size();
+    const size_t count = list.items.size();
     for (size_t i = 0; i < count; ++i) {
-        if (Component* c = updateList_[i]) (c->*callback)();
+        if (Component* c = list.items[i]) (c->*callback)();
     }
+}
+
+size_t Engine::CallCount(Callback perFrame) const {
+    for (const CallList& list : callLists_) {
+        if (list.callback == perFrame) return list.items.size() - list.holes;
+    }
+    return 0;
 }
 
 void Engine::ForEachLiveComponent(const std::function<void(Component&)>& fn) {
@@ -272,24 +283,34 @@ void Engine::FlushStarts() {
 }
 
 void Engine::AddToUpdates(Component& c) {
-    if (c.updateSlot_ >= 0) return;
-    c.updateSlot_ = static_cast<int>(updateList_.size());
-    updateList_.push_back(&c);
+    for (size_t k = 0; k < std::size(callLists_); ++k) {
+        CallList& list = callLists_[k];
+        int& slot = c.updateSlots_[k];
+        if (slot >= 0 || !c.Calls(list.callback)) continue;
+        slot = static_cast<int>(list.items.size());
+        list.items.push_back(&c);
+    }
 }
 
 void Engine::RemoveFromUpdates(Component& c) {
-    if (c.updateSlot_ < 0) return;
-    updateList_[static_cast<size_t>(c.updateSlot_)] = nullptr;
-    c.updateSlot_ = -1;
-    ++updateHoles_;
+    for (size_t k = 0; k < std::size(callLists_); ++k) {
+        int& slot = c.updateSlots_[k];
+        if (slot < 0) continue;
+        callLists_[k].items[static_cast<size_t>(slot)] = nullptr;
+        slot = -1;
+        ++callLists_[k].holes;
+    }
 }
 
 void Engine::CompactUpdates() {
-    if (updateHoles_ == 0) return;
-    std::erase(updateList_, nullptr);
-    for (size_t i = 0; i < updateList_.size(); ++i)
-        updateList_[i]->updateSlot_ = static_cast<int>(i);
-    updateHoles_ = 0;
+    for (size_t k = 0; k < std::size(callLists_); ++k) {
+        CallList& list = callLists_[k];
+        if (list.holes == 0) continue;
+        std::erase(list.items, nullptr);
+        for (size_t i = 0; i < list.items.size(); ++i)
+            list.items[i]->updateSlots_[k] = static_cast<int>(i);
+        list.holes = 0;
+    }
 }
 
 // ---------------------------------------------------------------------------------------

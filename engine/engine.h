@@ -132,7 +132,10 @@ public:
     std::vector<T*> FindObjectsOfType() const;
 
     /// Number of components with Update calls this frame.
-    size_t UpdatingCount() const { return updateList_.size() - updateHoles_; }
+    size_t UpdatingCount() const { return CallCount(Callback::Update); }
+    /// Number of components the engine calls each frame (or step) for FixedUpdate, Update or
+    /// LateUpdate: only those whose type overrides it.
+    size_t CallCount(Callback perFrame) const;
 
     // Lifecycle, used by scene objects, components and the scene manager.
     void ActivateObjects(const std::vector<SceneObject*>& roots);
@@ -162,7 +165,13 @@ private:
     void ForEachLiveComponent(const std::function<void(Component&)>& fn);
     void AdvanceTime(float deltaTime);
     void FinishQuit();
-    void ForEachComponentUpdate(void (Component::*callback)());
+    /// Components called each frame for one callback; disabled ones leave a hole.
+    struct CallList {
+        Callback callback;
+        std::vector<Component*> items;
+        size_t holes = 0;
+    };
+    void ForEachComponentUpdate(CallList& list, void (Component::*callback)());
 
     EngineConfig config_;
     Engine* previous_ = nullptr;
@@ -177,8 +186,8 @@ private:
     RoutineScheduler routines_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     glm::ivec2 screenSize_;
-    std::vector<Component*> updateList_;
-    size_t updateHoles_ = 0;
+    CallList callLists_[3] = {
+        {Callback::FixedUpdate, {}, 0}, {Callback::Update, {}, 0}, {Callback::LateUpdate, {}, 0}};
     std::vector<Ref<Component>> pendingStart_;
     std::vector<PendingDestroy> pendingDestroy_;
     std::unordered_set<SceneObject*> sweepParents_;

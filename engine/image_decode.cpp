@@ -1,13 +1,13 @@
-#include "engine/image_decode.h"
-
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstring>
 
+#include "engine/internal/sdl_window.h"
+
 namespace engine {
 
-std::optional<RgbaImage> DecodeImage(std::span<const uint8_t> bytes, std::string* error) {
+std::optional<RgbaImage> SdlDecodeImage(std::span<const uint8_t> bytes, std::string* error) {
     auto fail = [&](std::string why) -> std::optional<RgbaImage> {
         if (error) *error = std::move(why);
         return std::nullopt;

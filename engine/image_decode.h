@@ -1,7 +1,8 @@
 #pragma once
 // Pictures from bytes in memory (PNG or JPEG, such as a downloaded ad image), decoded into
 // pixels with SDL2_image. Needs no window or display, so a headless run can check an image
-// and hand it to SpriteTable::SetImage for the window to show.
+// and hand it to SpriteTable::SetImage for the window to show. The decoder lives in the
+// media module, which the first call loads (see window.h).
 #include <cstdint>
 #include <optional>
 #include <span>

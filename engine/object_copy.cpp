@@ -1,4 +1,4 @@
-#include "engine/object_copy.h"
+#include "engine/internal/object_copy.h"
 
 #include <fmt/format.h>
 

@@ -3,7 +3,7 @@
 #include <box2d/box2d.h>
 
 #include "engine/engine.h"
-#include "engine/physics_world.h"
+#include "engine/internal/physics_world.h"
 
 namespace engine {
 namespace {

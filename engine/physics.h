@@ -26,6 +26,14 @@ class b2Fixture;
 namespace engine {
 
 class PhysicsWorld;
+/// A Box2D body's pose after the last sync with its object, and the transform writes that
+/// pose reflects (the physics world's own bookkeeping).
+struct SyncedPose {
+    glm::vec2 position{0.0f};
+    float angle = 0;
+    unsigned version = ~0u;
+};
+
 class Rigidbody;
 
 /// How AddForce and AddTorque apply their amount.
@@ -88,6 +96,7 @@ private:
     glm::vec2 force_{0.0f}, impulse_{0.0f};
     float torque_ = 0, angularImpulse_ = 0;
     bool sleepRequested_ = false;
+    SyncedPose synced_;
 };
 
 class Collider : public Component {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/physics_world.h"
+#include "engine/internal/physics_world.h"
 
 namespace engine {
 namespace {

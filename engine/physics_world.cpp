@@ -1,4 +1,4 @@
-#include "engine/physics_world.h"
+#include "engine/internal/physics_world.h"
 
 #include <box2d/box2d.h>
 
@@ -29,6 +29,16 @@ glm::vec2 LossyScale(const Transform& t) {
     return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1]))};
 }
 
+// Mixes the write counters of an object and its ancestors up to `stop` (not included): any
+// write among them, or a move to another parent, changes it, so an unchanged value means an
+// unchanged pose and the pose need not be read back through the hierarchy.
+unsigned ChainVersion(const SceneObject& object, const SceneObject* stop = nullptr) {
+    unsigned v = 0;
+    for (const SceneObject* o = &object; o && o != stop; o = o->Parent())
+        v = v * 0x9E3779B1u + o->GetTransform().Version() + 1;
+    return v;
+}
+
 Collider* ColliderOf(b2Fixture* f) {
     return reinterpret_cast<Collider*>(f->GetUserData().pointer);
 }
@@ -42,13 +52,13 @@ bool IsKinematic(b2Body* b) {
 }
 
 template <class Fn>
-void ForEachTarget(Collider& collider, Fn&& fn) {
+void ForEachTarget(Collider& collider, Callback kind, Fn&& fn) {
     // The collider's own object, then its body's object when that is another one.
     std::vector<Ref<Component>> targets;
     auto collect = [&](SceneObject& o) {
         if (!o.ActiveInHierarchy()) return;
         for (const auto& c : o.Components()) {
-            if (c->IsActiveAndEnabled()) targets.emplace_back(c.get());
+            if (c->IsActiveAndEnabled() && c->Calls(kind)) targets.emplace_back(c.get());
         }
     };
     collect(collider.GetObject());
@@ -171,7 +181,6 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
         rb.velocity_ = glm::vec2(rb.Velocity());
         rb.angularVelocity_ = rb.AngularVelocity().z;
         ++suppressEvents_;
-        synced_.erase(rb.body_);
         world_->DestroyBody(rb.body_);
         --suppressEvents_;
         rb.body_ = nullptr;
@@ -230,7 +239,7 @@ void PhysicsWorld::CreateBody(Rigidbody& rb) {
     def.awake = !rb.sleepRequested_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
     rb.body_ = world_->CreateBody(&def);
-    synced_[rb.body_] = {glm::vec2(t.Position()), def.angle};
+    rb.synced_ = {glm::vec2(t.Position()), def.angle, ChainVersion(rb.GetObject())};
     massDirty_.insert(&rb);
 }
 
@@ -250,6 +259,13 @@ void PhysicsWorld::ResetMass(Rigidbody& rb) {
     md.mass = target;
     if (rb.inertia > 0) md.I = rb.inertia + target * b2Dot(md.center, md.center);
     body->SetMassData(&md);
+}
+
+unsigned PhysicsWorld::ShapeVersion(const Collider& c, const Rigidbody* rb) {
+    // On its body's object (or on its own static body) only its scale shapes it; below the
+    // body, so do the writes of the objects between them and the body's scale.
+    if (!rb || &rb->GetObject() == &c.GetObject()) return c.GetTransform().ScaleVersion();
+    return ChainVersion(c.GetObject(), &rb->GetObject()) * 31u + rb->GetTransform().ScaleVersion();
 }
 
 PhysicsWorld::ShapeKey PhysicsWorld::KeyOf(const Collider& c, const Rigidbody* rb,
@@ -290,7 +306,7 @@ void PhysicsWorld::Attach(ColliderEntry& entry) {
         def.position = ToB2(bodyPos);
         def.angle = bodyAngle;
         body = entry.ownBody = world_->CreateBody(&def);
-        synced_[body] = {bodyPos, bodyAngle};
+        entry.own = {bodyPos, bodyAngle, ChainVersion(c.GetObject())};
     }
     const ShapeKey key = KeyOf(c, rb, bodyPos, bodyAngle);
     const glm::vec2 scale = key.scale, local = key.local;
@@ -316,8 +332,7 @@ void PhysicsWorld::Attach(ColliderEntry& entry) {
     entry.fixture = body->CreateFixture(&fd);
     entry.attached = rb;
     entry.key = key;
-    entry.version = ct.Version();
-    entry.bodyVersion = rb ? rb->GetTransform().Version() : ct.Version();
+    entry.shapeVersion = ShapeVersion(c, rb);
     if (rb) {
         massDirty_.insert(rb);
         attachedTo_[rb].push_back(&entry);
@@ -353,7 +368,6 @@ void PhysicsWorld::Detach(ColliderEntry& entry) {
     MovePairsToPending(entry.collider);
     ++suppressEvents_;
     if (entry.ownBody) {
-        synced_.erase(entry.ownBody);
         world_->DestroyBody(entry.ownBody);
     } else if (entry.fixture) {
         entry.fixture->GetBody()->DestroyFixture(entry.fixture);
@@ -393,23 +407,22 @@ void PhysicsWorld::SyncStructure() {
             Rigidbody* rb = c.AttachedRigidbody();
             rebuild = (rb && rb->world_ == this ? rb : nullptr) != entry.attached;
         }
-        const unsigned bodyVersion =
-            entry.attached ? entry.attached->GetTransform().Version() : c.GetTransform().Version();
-        if (!rebuild &&
-            (entry.version != c.GetTransform().Version() || entry.bodyVersion != bodyVersion)) {
-            // Moved, turned or scaled by code: only a changed shape in the body's frame needs a
-            // rebuild.
-            entry.version = c.GetTransform().Version();
-            entry.bodyVersion = bodyVersion;
-            const Transform& bt =
-                entry.attached ? entry.attached->GetTransform() : c.GetTransform();
-            const ShapeKey key =
-                KeyOf(c, entry.attached, glm::vec2(bt.Position()), ZAngle(bt.Rotation()));
-            auto differs = [](glm::vec2 a, glm::vec2 b) {
-                return glm::any(glm::greaterThan(glm::abs(a - b), glm::vec2(1e-4f)));
-            };
-            rebuild = differs(key.local, entry.key.local) || differs(key.scale, entry.key.scale) ||
-                      std::abs(Wrap(key.angle - entry.key.angle)) > 1e-4f;
+        if (!rebuild) {
+            const unsigned shape = ShapeVersion(c, entry.attached);
+            if (shape != entry.shapeVersion) {
+                // Scaled, or moved below its body: rebuild only if the shape really changed.
+                entry.shapeVersion = shape;
+                const Transform& bt =
+                    entry.attached ? entry.attached->GetTransform() : c.GetTransform();
+                const ShapeKey key =
+                    KeyOf(c, entry.attached, glm::vec2(bt.Position()), ZAngle(bt.Rotation()));
+                auto differs = [](glm::vec2 a, glm::vec2 b) {
+                    return glm::any(glm::greaterThan(glm::abs(a - b), glm::vec2(1e-4f)));
+                };
+                rebuild = differs(key.local, entry.key.local) ||
+                          differs(key.scale, entry.key.scale) ||
+                          std::abs(Wrap(key.angle - entry.key.angle)) > 1e-4f;
+            }
         }
         if (rebuild) {
             Detach(entry);
@@ -427,23 +440,28 @@ void PhysicsWorld::SyncStructure() {
 // The step
 
 void PhysicsWorld::PushTransforms() {
-    auto push = [&](b2Body* body, const Transform& t) {
-        BodyState& s = synced_[body];
+    // Only objects written since the last sync are read back through their hierarchy.
+    auto push = [&](b2Body* body, const SceneObject& object, SyncedPose& s) {
+        const unsigned version = ChainVersion(object);
+        if (version == s.version) return false;
+        s.version = version;
+        const Transform& t = object.GetTransform();
         const glm::vec2 p(t.Position());
         const float a = ZAngle(t.Rotation());
         if (glm::any(glm::greaterThan(glm::abs(p - s.position), glm::vec2(kPoseEpsilon))) ||
             std::abs(Wrap(a - s.angle)) > kPoseEpsilon) {
             body->SetTransform(ToB2(p), a);
-            s = {p, a};
+            s.position = p;
+            s.angle = a;
             return true;
         }
         return false;
     };
     for (Rigidbody* rb : bodies_) {
-        if (push(rb->body_, rb->GetTransform()) && !joints_.empty()) MovePins(*rb);
+        if (push(rb->body_, rb->GetObject(), rb->synced_) && !joints_.empty()) MovePins(*rb);
     }
     for (auto& e : colliders_) {
-        if (e->ownBody) push(e->ownBody, e->collider->GetTransform());
+        if (e->ownBody) push(e->ownBody, e->collider->GetObject(), e->own);
     }
 }
 
@@ -464,7 +482,7 @@ void PhysicsWorld::ApplyPending(Rigidbody& rb) {
 void PhysicsWorld::PullTransforms() {
     for (Rigidbody* rb : bodies_) {
         b2Body* b = rb->body_;
-        BodyState& s = synced_[b];
+        SyncedPose& s = rb->synced_;
         const glm::vec2 p{b->GetPosition().x, b->GetPosition().y};
         const float a = b->GetAngle();
         if (p == s.position && a == s.angle) continue;
@@ -474,7 +492,7 @@ void PhysicsWorld::PullTransforms() {
         if (a != s.angle)
             t.SetRotation(glm::angleAxis(a - ZAngle(t.Rotation()), glm::vec3(0, 0, 1)) *
                           t.Rotation());
-        s = {p, a};
+        s = {p, a, ChainVersion(rb->GetObject())};
     }
 }
 
@@ -510,7 +528,7 @@ void PhysicsWorld::Dispatch() {
             if (!self || !other || !self->IsActiveAndEnabled() || !other->IsActiveAndEnabled())
                 break;
             if (e.trigger) {
-                ForEachTarget(*self, [&](Component& c) {
+                ForEachTarget(*self, Callback::Trigger, [&](Component& c) {
                     if (!other->IsAlive()) return;
                     if (e.begin)
                         c.OnTriggerEnter(*other);
@@ -521,7 +539,7 @@ void PhysicsWorld::Dispatch() {
                 Collision collision{
                     other, other->AttachedRigidbody(),
                     glm::vec3(side == 0 ? -e.relativeVelocity : e.relativeVelocity, 0.0f)};
-                ForEachTarget(*self, [&](Component& c) {
+                ForEachTarget(*self, Callback::Collision, [&](Component& c) {
                     if (!other->IsAlive()) return;
                     if (e.begin)
                         c.OnCollisionEnter(collision);

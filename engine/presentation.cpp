@@ -1,8 +1,8 @@
-#include "engine/presentation.h"
+#include "engine/internal/presentation.h"
 
 #include "engine/audio.h"
 #include "engine/engine.h"
-#include "engine/physics_world.h"
+#include "engine/internal/physics_world.h"
 #include "engine/sprite.h"
 #include "engine/tween.h"
 #include "engine/ui_system.h"

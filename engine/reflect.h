@@ -23,6 +23,7 @@
 #include "engine/asset.h"
 #include "engine/component.h"
 #include "engine/content.h"
+#include "engine/content_defs.h"
 #include "engine/prefab.h"
 #include "engine/registry.h"
 
@@ -273,7 +274,7 @@ template <class T>
 TypeBuilder<T> RegisterComponent(Registry& registry, std::string name) {
     static_assert(std::is_base_of_v<Component, T>, "a component derives from engine::Component");
     TypeInfo& info = registry.Add(std::move(name), typeid(T), TypeKind::Component);
-    info.createComponent = [] { return std::make_unique<T>(); };
+    info.createComponent = [] { return MakeComponent<T>(); };
     info.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     return TypeBuilder<T>(info);
 }

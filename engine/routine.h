@@ -137,6 +137,9 @@ struct WaitAwaiter {
 };
 }  // namespace detail
 
+/// What the wait functions below return, for helpers that make waits of their own.
+using WaitAwaiter = detail::WaitAwaiter;
+
 /// Waits `seconds` of scaled game time (stops while timeScale is 0).
 inline detail::WaitAwaiter WaitForSeconds(float seconds) {
     return {{detail::WaitKind::ScaledSeconds, detail::ScaledNow() + seconds, 0, {}, {}}};

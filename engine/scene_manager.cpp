@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/content_defs.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 

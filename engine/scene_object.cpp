@@ -30,6 +30,7 @@ void Transform::SetLocalRotation(glm::quat r) {
 
 void Transform::SetLocalScale(glm::vec3 s) {
     localScale_ = s;
+    ++scaleVersion_;
     Touch();
 }
 
@@ -155,6 +156,7 @@ void SceneObject::SetParent(SceneObject* parent) {
     }
     transform_.SetPosition(position);
     transform_.SetRotation(rotation);
+    transform_.SetLocalScale(transform_.LocalScale());  // its scale in the world may differ now
     const bool isActive = ActiveInHierarchy();
     if (wasActive != isActive && scene_ && scene_->IsLive() && Engine::HasCurrent()) {
         if (isActive)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/callbacks.h"
 #include "engine/object.h"
 
 namespace engine {
@@ -46,6 +47,8 @@ public:
 
     /// Bumped on every write, so systems such as physics can tell code moved the object.
     unsigned Version() const { return version_; }
+    /// Bumped on every write of the local scale only: physics rebuilds a shape only then.
+    unsigned ScaleVersion() const { return scaleVersion_; }
 
 private:
     void Touch();
@@ -54,6 +57,7 @@ private:
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     unsigned version_ = 0;
+    unsigned scaleVersion_ = 0;
 };
 
 /// Placement of a user-interface element inside its parent's rectangle, in reference pixels.
@@ -107,7 +111,7 @@ public:
     /// Adds a component; lifecycle callbacks run at once when the object is live.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
-        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        auto component = MakeComponent<T>(std::forward<Args>(args)...);
         T* raw = component.get();
         Attach(std::move(component));
         return raw;

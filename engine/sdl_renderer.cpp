@@ -1,4 +1,4 @@
-#include "engine/sdl_renderer.h"
+#include "engine/internal/sdl_renderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,10 +1,10 @@
-#include "engine/sdl_window.h"
+#include "engine/internal/sdl_window.h"
 
 #include <SDL.h>
 
 #include "engine/draw_list.h"
+#include "engine/internal/sdl_renderer.h"
 #include "engine/log.h"
-#include "engine/sdl_renderer.h"
 #include "engine/sprite.h"
 
 namespace engine {

@@ -28,7 +28,7 @@ struct ReadRecord {
 // Waits, one frame at a time, for a flag a worker thread sets. The wait holds a plain
 // pointer (the routine's frame keeps the record alive): GCC 12 can destroy temporaries of
 // a co_await expression twice, which a captured shared_ptr does not survive.
-engine::detail::WaitAwaiter DoneFlag(const std::atomic<bool>& isDone) {
+engine::WaitAwaiter DoneFlag(const std::atomic<bool>& isDone) {
     return engine::WaitUntil([flag = &isDone] { return flag->load(std::memory_order_acquire); });
 }
 

@@ -1,6 +1,6 @@
 #include "game/gameplay/visual_objective_controller.h"
 
-#include "engine/content.h"
+#include "engine/content_defs.h"
 #include "engine/random.h"
 #include "game/economy/item_manager.h"
 #include "game/gameplay/objective_fields.h"

@@ -29,7 +29,7 @@ struct Pending {
     bool done = false;
 };
 
-engine::detail::WaitAwaiter Until(const bool& done) {
+engine::WaitAwaiter Until(const bool& done) {
     return engine::WaitUntil([flag = &done] { return *flag; });
 }
 

@@ -72,6 +72,13 @@ TEST_F(CliTest, AHeadlessRunWritesItsStateAtExit) {
     EXPECT_EQ(j["player"].dump(), platform::Json::parse(saved.output).dump());
     EXPECT_EQ(j["player"]["coins"], j["coins"]);
     EXPECT_EQ(j["claimedBank"], false);
+    // A headless boot to the menu needs no window, sound, font or image library.
+    ASSERT_FALSE(j["mappedLibraries"].empty());
+    for (const auto& library : j["mappedLibraries"]) {
+        for (const char* device : {"libSDL2", "libfreetype", "libpng", "libjpeg", "libasound",
+                                   "libpulse", "libX11", "libfluidsynth", "libgalerun_media"})
+            EXPECT_NE(library.get<std::string>().rfind(device, 0), 0u) << library;
+    }
     EXPECT_NE(r.output.find("MainMenu reached"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Run ended: scene MainMenu, app state Valid, 180 frames, "),
               std::string::npos)

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/files.h"
+#include "platform/json.h"
 #include "tests/support/screenshot.h"
 
 namespace {
@@ -92,10 +95,11 @@ TEST(WindowScreenshotTest, TheBootEndsInTheMainMenu) {
     fs::create_directories(dir);
     const fs::path png = dir / "menu.png";
     ASSERT_EQ(
-        testing_support::RunInWindow(GALERUN_EXE,
-                                     "--seconds 3.5 --screenshot " + png.string() +
-                                         " --screenshot-at 3 --data-dir " + (dir / "data").string(),
-                                     dir / "log.txt"),
+        testing_support::RunInWindow(
+            GALERUN_EXE,
+            "--seconds 3.5 --screenshot " + png.string() + " --screenshot-at 3 --dump-state " +
+                (dir / "state.json").string() + " --data-dir " + (dir / "data").string(),
+            dir / "log.txt"),
         0)
         << "see " << (dir / "log.txt");
     Screenshot shot(png);
@@ -106,6 +110,17 @@ TEST(WindowScreenshotTest, TheBootEndsInTheMainMenu) {
     const int shown = shot.Count({20, 100, 500, 90}, {255, 255, 255}, 30);
     EXPECT_GT(shown, ink * 7 / 10) << "the title in white";
     EXPECT_LT(shown, ink * 13 / 10);
+    // The window came through the media module, which brought SDL with it.
+    const auto state = platform::ReadFile(dir / "state.json");
+    ASSERT_TRUE(state);
+    const auto libraries = platform::Json::parse(*state)["mappedLibraries"];
+    auto mapped = [&](const std::string& prefix) {
+        return std::any_of(libraries.begin(), libraries.end(), [&](const auto& l) {
+            return l.template get<std::string>().rfind(prefix, 0) == 0;
+        });
+    };
+    EXPECT_TRUE(mapped("libgalerun_media.so")) << libraries;
+    EXPECT_TRUE(mapped("libSDL2-2.0.so")) << libraries;
     fs::remove_all(dir);
 }
 

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "engine/sdl_audio.h"
+#include "engine/internal/sdl_audio.h"
 #include "tests/support/test_world.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics_world.h"
+#include "engine/internal/physics_world.h"
 #include "engine/reflect.h"
 #include "tests/support/test_world.h"
 
@@ -165,6 +165,26 @@ INSTANTIATE_TEST_SUITE_P(
                       PassCase{"KinematicTriggerKinematicPlayer",
                                R"({ "type": "Rigidbody", "isKinematic": true },)", true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Only the holder is written: its children's own transforms never change, yet a static
+// trigger and a kinematic body below it must go where the holder takes them.
+TEST_F(PhysicsTest, ObjectsMovedThroughTheirParentTakeTheirCollidersAlong) {
+    Load(R"({ "objects": [
+      { "name": "Player", "components": [
+          { "type": "Rigidbody", "useGravity": false }, { "type": "BoxCollider", "size": [1, 1] } ] },
+      { "name": "Holder", "position": [0, 6, 0], "components": [ { "type": "Mover", "velocity": [0, -4, 0] } ],
+        "children": [
+          { "name": "Static", "position": [-0.3, 0, 0], "components": [
+              { "type": "CircleCollider", "radius": 0.2, "isTrigger": true }, { "type": "ContactLog" } ] },
+          { "name": "Kinematic", "position": [3, 0, 0], "children": [
+              { "name": "Below", "position": [-2.7, 0, 0], "components": [
+                  { "type": "CircleCollider", "radius": 0.2, "isTrigger": true } ] } ],
+            "components": [ { "type": "Rigidbody", "isKinematic": true }, { "type": "ContactLog" } ] } ] } ] })");
+    world.RunFor(4.0);  // the holder passes the player (y 6 to -10)
+    EXPECT_EQ(Sorted(g_log), (std::vector<std::string>{
+                                 "Kinematic triggerEnter Player", "Kinematic triggerExit Player",
+                                 "Static triggerEnter Player", "Static triggerExit Player"}));
+}
 
 TEST_F(PhysicsTest, ContactCallbackMayDestroyItsObject) {
     Load(R"({ "objects": [

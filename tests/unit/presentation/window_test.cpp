@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "engine/image_decode.h"
+#include "engine/internal/sdl_window.h"
 #include "engine/reflect.h"
-#include "engine/sdl_window.h"
 #include "engine/sprite.h"
 #include "engine/ui.h"
 #include "tests/support/test_world.h"

@@ -4,13 +4,17 @@
 // fullscreen with F11 and draws a frame whenever what it shows changed: an idle screen costs
 // little more than its frame's logic. The canvas (the engine's screen size, 1080 x 1920
 // by default) is letterboxed into the resizable window.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "engine/draw_list.h"
 #include "engine/engine.h"
+#include "engine/sprite.h"
+#include "engine/window.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -20,15 +24,7 @@ namespace engine {
 
 class SdlRenderer;
 
-struct WindowConfig {
-    std::string title = "Gale Run";
-    glm::ivec2 size{540, 960};  ///< window pixels at start
-    bool vsync = true;
-    std::filesystem::path assetsFolder;
-    std::filesystem::path fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-};
-
-class SdlWindow : public EngineSystem {
+class SdlWindow : public Window {
 public:
     /// Opens the window; nullptr and a reason when there is no display.
     static std::unique_ptr<SdlWindow> Open(Engine& engine, const WindowConfig& config,
@@ -38,13 +34,10 @@ public:
     void BeginFrame(Engine& engine) override;
     void Render(Engine& engine) override;
 
-    /// Writes a PNG of the window after the next frame is drawn.
-    void RequestScreenshot(std::filesystem::path file) { screenshot_ = std::move(file); }
-    /// True once a requested screenshot has been written (or failed, with a log line).
-    bool ScreenshotDone() const { return !screenshot_ && screenshotTaken_; }
-    /// Frames drawn and presented so far (frames whose picture did not change are not).
-    long FramesDrawn() const { return framesDrawn_; }
-    void ToggleFullscreen();
+    void RequestScreenshot(std::filesystem::path file) override { screenshot_ = std::move(file); }
+    bool ScreenshotDone() const override { return !screenshot_ && screenshotTaken_; }
+    long FramesDrawn() const override { return framesDrawn_; }
+    void ToggleFullscreen() override;
 
 private:
     SdlWindow() = default;
@@ -62,5 +55,9 @@ private:
     bool stale_ = true;         ///< the window lost its picture (shown, resized, exposed)
     long framesDrawn_ = 0;
 };
+
+/// Decodes PNG or JPEG bytes with SDL2_image (engine::DecodeImage reaches it through the
+/// media module).
+std::optional<RgbaImage> SdlDecodeImage(std::span<const uint8_t> bytes, std::string* error);
 
 }  // namespace engine

@@ -51,18 +51,16 @@ private:
         b2Body* ownBody = nullptr;      ///< a static collider's own body
         Rigidbody* attached = nullptr;  ///< the body it belongs to, or nullptr
         ShapeKey key{};                 ///< the shape in its body's frame, as built
-        unsigned version = ~0u;         ///< collider object's transform version when built
-        unsigned bodyVersion = ~0u;     ///< its body object's version when built
-    };
-    struct BodyState {
-        glm::vec2 position{0.0f};
-        float angle = 0;
+        unsigned shapeVersion = ~0u;    ///< ShapeVersion when built or last checked
+        SyncedPose own;                 ///< the own body's pose after the last sync
     };
     class Listener;
 
     void SyncStructure();
     ShapeKey KeyOf(const Collider& c, const Rigidbody* rb, glm::vec2 bodyPos,
                    float bodyAngle) const;
+    /// Changes whenever a write may have changed the collider's shape in its body's frame.
+    static unsigned ShapeVersion(const Collider& c, const Rigidbody* rb);
     void Attach(ColliderEntry& entry);
     void Detach(ColliderEntry& entry);
     void CreateBody(Rigidbody& rb);
@@ -90,8 +88,6 @@ private:
     std::unordered_map<const Rigidbody*, std::vector<ColliderEntry*>> attachedTo_;
     size_t holes_ = 0;
     void SweepHoles();
-    std::unordered_map<const b2Body*, BodyState>
-        synced_;  ///< pose each body had after the last sync
     std::unordered_set<Rigidbody*> massDirty_;
     std::vector<HingeJoint*> joints_;
     std::vector<Rigidbody*> limited_;  ///< bodies with an angular speed limit, this step
