@@ -13,6 +13,7 @@
 #include "app/partner_settings.h"
 #include "app/save_tools.h"
 #include "app/state_gameplay.h"
+#include "app/state_menu.h"
 #include "app/state_partner.h"
 #include "app/state_process.h"
 #include "app/state_settings.h"
@@ -305,6 +306,7 @@ platform::Json GameApp::DescribeState() {
     state["seed"] = e.Config().seed;
     DescribeSaves(state);
     DescribeUi(e, state);
+    DescribeMenu(e, state);
     DescribeWheel(e, state);
     const auto* cloud = e.FindObjectOfType<game::CloudManager>();
     state["backendReady"] = cloud && cloud->IsBackendReady();

@@ -37,7 +37,10 @@ void ItemManager::Start() {
     BaseManager::Start();
     saveManager.Get();
     if (itemDB) {
-        for (ItemData& item : itemDB->data) itemDBCopy.push_back(&item);
+        for (ItemData& item : itemDB->data) {
+            itemDBCopy.push_back(&item);
+            packQuantities[item.ID()] = item.Quantity();
+        }
     }
     // A player with a Tavlo account gets the cloud copy after the automatic login; the local
     // inventory is theirs until it arrives, and stays if it never does.
@@ -122,19 +125,25 @@ void ItemManager::SetNewPlayerAsset(const PlayerAssetData& data) {
 ItemData& ItemManager::AppendToCatalogue(ItemData item) {
     ItemData& stored = appendedItems.emplace_back(std::move(item));
     itemDBCopy.push_back(&stored);
+    packQuantities[stored.ID()] = stored.Quantity();
     return stored;
+}
+
+int ItemManager::PackQuantity(std::string_view id) const {
+    const auto it = packQuantities.find(std::string(id));
+    return it == packQuantities.end() ? 0 : it->second;
 }
 
 bool ItemManager::HasBuyableItem() {
     CurrencyManager* currency = CurrencyManager::Instance();
     if (!currency) return false;
-    const int coins = currency->GetCurrency(CurrencyType::coins);
+    // Each price against the balance of its own currency: a gem item is not bought with coins.
     return std::any_of(itemDBCopy.begin(), itemDBCopy.end(), [&](const ItemData* item) {
         const bool starting =
             std::any_of(startingItems.begin(), startingItems.end(),
                         [&](const StartingItemsData& row) { return row.id == item->ID(); });
         return item->Type() != ItemType::game && !starting && !OwnedItem(item->ID()) &&
-               item->Cost() <= coins;
+               item->Cost() <= currency->GetCurrency(item->CostType());
     });
 }
 
@@ -271,6 +280,10 @@ void ItemManager::CheckLastBreak(const std::string& lastBreak) {
         save->PlayerSave().lastBreak = breakDate.ToText();
         save->SavePlayerData(true);
     }
+}
+
+void ItemManager::UndoClaimTVLBank() {
+    claimedBank = false;
 }
 
 void ItemManager::ClaimTVLBank() {

@@ -6,6 +6,7 @@
 // holds those same records, so an owned item's count and level live on its catalogue record
 // and GetItem and GetInventoryItem return the same object for it.
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,8 @@ public:
     void SetNewPlayerAsset(const PlayerAssetData& data);
     /// Appends a record to the working catalogue (the piggy bank's server row).
     ItemData& AppendToCatalogue(ItemData item);
+    /// The quantity a purchase grants, as authored: the shared record's count is the owned one.
+    int PackQuantity(std::string_view id) const;
     bool HasBuyableItem();
     engine::SpriteRef GetIcon(const std::string& iconId) const;
 
@@ -73,6 +76,8 @@ public:
     /// The bank counts as broken when it was broken on the calendar day of the server start.
     void CheckLastBreak(const std::string& lastBreak);
     void ClaimTVLBank();
+    /// The break's payment was not made: the bank is whole again today.
+    void UndoClaimTVLBank();
 
     void Start() override;
 
@@ -91,7 +96,8 @@ private:
     std::vector<StartingItemsData> startingItems;
     std::vector<ItemData*> currInventory;
     std::vector<ItemData*> itemDBCopy;
-    std::deque<ItemData> appendedItems;  // owns the records appended at run time
+    std::map<std::string, int> packQuantities;  // authored at start, before any inventory load
+    std::deque<ItemData> appendedItems;         // owns the records appended at run time
     bool claimedBank = false;
     std::string savedInventoryJson;
     game::SaveInventory saveInventory;

@@ -7,6 +7,8 @@
 #include "game/economy/level_item_controller.h"
 #include "game/economy/level_select_controller.h"
 #include "game/economy/player_asset_data.h"
+#include "game/economy/store_controller.h"
+#include "game/economy/store_item_controller.h"
 
 namespace game {
 
@@ -18,6 +20,8 @@ void RegisterEconomyTypes(engine::Registry& r) {
     ItemManager::Register(r);
     LevelSelectController::Register(r);
     LevelItemController::Register(r);
+    StoreController::Register(r);
+    StoreItemController::Register(r);
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/rewards/register_rewards.h"
 
+#include "game/rewards/daily_login_controller.h"
 #include "game/rewards/tvl_login_controller.h"
 #include "game/rewards/tvl_manager.h"
 
@@ -7,6 +8,7 @@ namespace game {
 
 void RegisterRewardTypes(engine::Registry& r) {
     TVLManager::Register(r);
+    DailyLoginController::Register(r);
     TVLLoginController::Register(r);
 }
 

@@ -84,12 +84,15 @@ void SpinWheelManager::CheckShowRating() {
 
 void SpinWheelManager::GetJackpotServer() {
     CloudManager* cloud = CloudManager::Instance();
-    if (!cloud) return;
+    if (!cloud || jackpotReadsOut > 0) return;
     engine::Ref<SpinWheelManager> self(this);
     for (const char* id : {"tvl", "coins"}) {
+        ++jackpotReadsOut;
         cloud->GetData(kJackpotTable, id, [self](const std::string& json, bool success) {
-            if (SpinWheelManager* manager = self.Get(); manager && success)
-                manager->AddJackpotRow(json);
+            SpinWheelManager* manager = self.Get();
+            if (!manager) return;
+            --manager->jackpotReadsOut;
+            if (success) manager->AddJackpotRow(json);
         });
     }
 }

@@ -60,7 +60,11 @@ public:
     /// Counts a win towards the rating popup and opens it every tvlWinsTilShowRating calls.
     void CheckShowRating();
     /// Reads the "tvl" and "coins" jackpot rows; a row read again replaces the earlier one.
+    /// Does nothing while an earlier read is still out, so a late answer to a second read
+    /// cannot replace rows set since the first came in.
     void GetJackpotServer();
+    /// Whether a jackpot read is still waiting for its answers.
+    bool ReadingJackpots() const { return jackpotReadsOut > 0; }
     /// A jackpot drawn by weight, or none when the table is empty.
     std::optional<WheelServerData> GetJackpot() const;
     /// The jackpot row with this id, or none.
@@ -99,6 +103,7 @@ private:
     platform::DateTime lastSpinTime = platform::DateTime::MinValue();
     ManagerRef<SaveManager> saveManager;
     std::vector<WheelServerData> wheelJackpot;
+    int jackpotReadsOut = 0;  ///< jackpot rows asked for and not yet answered
     std::optional<WheelRewardData> lastWheelReward;
 };
 

@@ -26,7 +26,7 @@ constexpr int kStartingSpins = 5;
 // Opens the wheel from the menu and, unless `spin` is false, spins it once; then `more`.
 std::string Script(bool spin, const std::string& more = {}) {
     std::string s = R"([ { "do": "waitScene", "scene": "MainMenu", "timeout": 30 },
-      { "at": 0.5, "do": "tap", "target": "MainMenu/Canvas/WheelButton" },
+      { "at": 0.5, "do": "tap", "target": "MainMenu/Canvas/Buttons/WheelButton" },
       { "do": "waitScene", "scene": "SpinWheel", "timeout": 30 })";
     if (spin) s += R"(, { "at": 0.5, "do": "tap", "target": "SpinWheel/Canvas/SpinButton" })";
     return s + more + " ]";

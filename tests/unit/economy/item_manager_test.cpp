@@ -108,15 +108,22 @@ TEST(ItemRestartTest, TheInventoryAndTheEquippedSkinSurviveARestartAndSpentItems
     EXPECT_TRUE(items->EquippedItem("ember"));
 }
 
-TEST_F(ItemTest, ABuyableItemIsAnUnownedNonGameItemWithinTheCoinBalance) {
-    // 100 coins: "frost" costs 80 premium, and the coin balance is what is compared.
+TEST_F(ItemTest, ABuyableItemIsAnUnownedNonGameItemWithinTheBalanceOfItsOwnCurrency) {
+    auto* currency = game::CurrencyManager::Instance();
+    auto setBalance = [&](game::CurrencyType type, int value) {
+        currency->UpdateCurrency(type, value - currency->GetCurrency(type));
+    };
+    // 100 coins and 5 gems: the cheapest coin item is 150, and "frost" (80) is priced in gems.
+    EXPECT_FALSE(items_->HasBuyableItem());
+    setBalance(game::CurrencyType::coins, 0);
+    // "frost" costs 80 premium: the gems buy it though there are no coins.
+    setBalance(game::CurrencyType::premium, 80);
     EXPECT_TRUE(items_->HasBuyableItem());
-    game::CurrencyManager::Instance()->UpdateCurrency(game::CurrencyType::coins, -30);
-    EXPECT_FALSE(
-        items_->HasBuyableItem());  // 70 coins: nothing costs that little but "retry", a game item
-    game::CurrencyManager::Instance()->UpdateCurrency(game::CurrencyType::coins, 930);
-    for (const char* id : {"ember", "frost", "magnet"}) items_->AddItem(id, 1);
-    EXPECT_FALSE(items_->HasBuyableItem());  // everything else is owned or a starting item
+    // Coins enough for everything, no gems, every coin item owned: nothing is buyable.
+    setBalance(game::CurrencyType::premium, 0);
+    setBalance(game::CurrencyType::coins, 100000);
+    for (const char* id : {"ember", "magnet"}) items_->AddItem(id, 1);
+    EXPECT_FALSE(items_->HasBuyableItem());
 }
 
 TEST_F(ItemTest, ThePiggyBankCountsAsBrokenOnlyOnTheSameCalendarDay) {

@@ -272,7 +272,12 @@ TEST_F(SpinResultTest, EachSliceShowsItsRewardAsAnIconAndALabel) {
         EXPECT_TRUE(Shows(c.label));
         EXPECT_EQ(SpriteOf((slice + "/Icon").c_str()), c.icon);
     }
-    EXPECT_FALSE(Shows("0"));  // the gift never shows its amount
+    for (int i = 0; i < 10; ++i) {  // the gift never shows its amount
+        const std::string label = "WheelRoot/Wheel/Slice" + std::to_string(i) + "/Label";
+        if (engine::SceneObject* slice = Find("SpinWheel", label.c_str())) {
+            EXPECT_NE(slice->GetComponent<engine::Text>()->text, "0") << label;
+        }
+    }
 }
 
 TEST_F(SpinResultTest, AResultIsShownAndPaidByItsKind) {

@@ -185,12 +185,20 @@ TEST(SpinWheelJackpotServerTest, ReadsBothRowsFromTheBackendAndKeepsOneOfEachWhe
     game.world.LoadScene("Spins");
     ASSERT_TRUE(game.StepUntil([&] { return game.cloud->IsBackendReady(); }));
     SpinWheelManager* spins = SpinWheelManager::Instance();
+    auto answered = [&](int times) {
+        return game.StepUntil([&] {
+            return !spins->ReadingJackpots() &&
+                   game.CountStartingWith(R"({"id":"coins")") == times &&
+                   game.CountStartingWith(R"({"id":"tvl")") == times;
+        });
+    };
+    // A second ask while the first is out sends nothing, so no late answer can follow.
     spins->GetJackpotServer();
     spins->GetJackpotServer();
-    ASSERT_TRUE(game.StepUntil([&] {
-        return game.CountStartingWith(R"({"id":"coins")") == 2 &&
-               game.CountStartingWith(R"({"id":"tvl")") == 2;
-    }));
+    EXPECT_TRUE(spins->ReadingJackpots());
+    ASSERT_TRUE(answered(1));
+    spins->GetJackpotServer();
+    ASSERT_TRUE(answered(2));
     game.world.Step();
     ASSERT_EQ(spins->WheelJackpot().size(), 2u);
     EXPECT_EQ(spins->GetReward("tvl"), (WheelServerData{"tvl", 50, 10, 0.1f}));

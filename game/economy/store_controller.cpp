@@ -1,0 +1,362 @@
+#include "game/economy/store_controller.h"
+
+#include "engine/button.h"
+#include "engine/engine.h"
+#include "engine/reflect.h"
+#include "game/cloud/cloud_manager.h"
+#include "game/core/audio_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/player_save.h"
+#include "game/core/save_manager.h"
+#include "game/core/scene_controller.h"
+#include "game/economy/currency_manager.h"
+#include "game/economy/item_data.h"
+#include "game/economy/item_manager.h"
+#include "game/economy/player_asset_data.h"
+#include "game/economy/store_item_controller.h"
+#include "game/rewards/tvl_manager.h"
+#include "game/ui/main_menu_controller.h"
+
+namespace game {
+
+namespace {
+constexpr const char* kBuySound = "test";
+constexpr const char* kNoTvlScene = "NoTVL";
+}  // namespace
+
+void StoreController::Register(engine::Registry& r) {
+    engine::RegisterComponent<StoreController>(r, "StoreController")
+        .Field("confirmDisplay", &StoreController::confirmDisplay)
+        .Field("storeItemPrefab", &StoreController::storeItemPrefab)
+        .Field("bankBrokenDisplay", &StoreController::bankBrokenDisplay)
+        .Field("brokeNotif", &StoreController::brokeNotif)
+        .Field("notEnoughDisplay", &StoreController::notEnoughDisplay)
+        .Field("tvlReceiveDisplay", &StoreController::tvlReceiveDisplay)
+        .Field("loadingSpinner", &StoreController::loadingSpinner)
+        .Field("claimButton", &StoreController::claimButton)
+        .Field("loginButton", &StoreController::loginButton)
+        .Field("storeItemArea", &StoreController::storeItemArea)
+        .Field("confirmImage", &StoreController::confirmImage)
+        .Field("confirmCostImage", &StoreController::confirmCostImage)
+        .Field("notEnoughIcon", &StoreController::notEnoughIcon)
+        .Field("bankCostIcon", &StoreController::bankCostIcon)
+        .Field("confirmNameText", &StoreController::confirmNameText)
+        .Field("confirmCostText", &StoreController::confirmCostText)
+        .Field("confirmDescText", &StoreController::confirmDescText)
+        .Field("buyText", &StoreController::buyText)
+        .Field("breakCostText", &StoreController::breakCostText)
+        .Field("notEnoughText", &StoreController::notEnoughText)
+        .Field("tvlAmountText", &StoreController::tvlAmountText)
+        .Field("breakQuantityText", &StoreController::breakQuantityText)
+        .Field("showCostTypeName", &StoreController::showCostTypeName)
+        .Method("BuyItem", &StoreController::BuyItem)
+        .Method("BreakBank", &StoreController::BreakBank)
+        .Method("CloseDialogs", &StoreController::CloseDialogs);
+}
+
+void StoreController::SetShown(const engine::Ref<engine::SceneObject>& ref, bool shown) {
+    if (engine::SceneObject* object = ref.Get()) object->SetActive(shown);
+}
+
+void StoreController::SetLabel(const engine::Ref<engine::Text>& ref, const std::string& text) {
+    if (engine::Text* label = ref.Get()) label->SetText(text);
+}
+
+void StoreController::OnEnable() {
+    // The level's player stays out of sight behind the store.
+    if (GameManager* gm = GameManager::Instance()) gm->TogglePlayerActive(false);
+}
+
+void StoreController::OnDisable() {
+    if (GameManager* gm = GameManager::FindInstance()) gm->TogglePlayerActive(true);
+}
+
+void StoreController::Start() {
+    currencyManager.Get();
+    itemManager.Get();
+    SetShown(confirmDisplay, false);
+    UpdateBankDisplay();
+    SpawnStoreItems();
+    SetShown(loadingSpinner, false);
+}
+
+void StoreController::SpawnStoreItems() {
+    ItemManager* items = itemManager.Get();
+    if (!items) return;
+    const GameManager* gm = GameManager::Instance();
+    const bool use2D = gm && gm->Use2D();
+    for (const auto& row : rows) {
+        if (engine::SceneObject* object = row.Get()) engine::Engine::Current().Destroy(object);
+    }
+    rows.clear();
+    for (const ItemData* item : items->ItemDB()) {
+        if (item->Type() == ItemType::game) continue;
+        if (item->Type() == ItemType::asset) {
+            const PlayerAssetDatabase* assets = items->AssetDB();
+            const PlayerAssetData* asset = assets ? assets->GetFile(item->ID()) : nullptr;
+            if (!asset || asset->Is2D() != use2D) continue;
+        }
+        engine::SceneObject* row =
+            engine::Engine::Current().Instantiate(storeItemPrefab, storeItemArea.Get());
+        if (!row) continue;
+        if (auto* controller = row->GetComponent<StoreItemController>()) {
+            controller->Initialize(*item, this);
+        }
+        rows.emplace_back(row);
+    }
+}
+
+void StoreController::SetSelectedItem(const ItemData& data) {
+    selectedItem = &data;
+    SetShown(confirmDisplay, true);
+    SetLabel(buyText, "");
+    ItemManager* items = itemManager.Get();
+    CurrencyManager* currency = currencyManager.Get();
+    if (engine::Image* image = confirmImage.Get(); image && items) {
+        image->sprite = items->GetIcon(data.ItemIcon());
+    }
+    SetLabel(confirmNameText, data.Name());
+    if (currency) SetLabel(confirmCostText, currency->MakeCostString(data, showCostTypeName));
+    SetLabel(confirmDescText, data.Desc());
+    if (engine::Image* image = confirmCostImage.Get(); image && currency) {
+        image->sprite = currency->GetCurrencyIcon(data.CostType());
+    }
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudio(kBuySound);
+}
+
+void StoreController::BuyItem() {
+    const ItemData* item = selectedItem;
+    CurrencyManager* currency = currencyManager.Get();
+    ItemManager* items = itemManager.Get();
+    if (!item || !currency || !items) return;
+    if (currency->HasEnoughCurrency(item->CostType(), item->Cost())) {
+        if (item->Type() == ItemType::asset) {
+            if (items->OwnedItem(item->ID())) {
+                ShowBuyFail("Already owned " + item->Name());
+                return;
+            }
+            items->SetNewPlayerAsset(item->ID());
+        }
+        currency->UpdateCurrency(item->CostType(), -item->Cost());
+        // The pack as authored: the shared record's count is what the player owns.
+        items->AddItem(item->ID(), items->PackQuantity(item->ID()));
+        SetShown(confirmDisplay, false);
+    } else {
+        ShowNotEnough(static_cast<int>(item->CostType()), true);
+    }
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayAudio(kBuySound);
+}
+
+void StoreController::ShowNotEnough(int costType, bool premiumDisplayName) {
+    const auto type = static_cast<CurrencyType>(costType);
+    CurrencyManager* currency = currencyManager.Get();
+    std::string name(CurrencyName(type));
+    if (premiumDisplayName && type == CurrencyType::premium && currency) {
+        name = currency->PremiumName();
+    }
+    SetShown(notEnoughDisplay, true);
+    SetLabel(notEnoughText, "Not enough " + name);
+    if (engine::Image* icon = notEnoughIcon.Get(); icon && currency) {
+        icon->sprite = currency->GetCurrencyIcon(type);
+    }
+}
+
+void StoreController::CloseDialogs() {
+    SetShown(confirmDisplay, false);
+    SetShown(notEnoughDisplay, false);
+    SetShown(tvlReceiveDisplay, false);
+}
+
+void StoreController::ShowBuyFail(const std::string& reason) {
+    SetLabel(buyText, reason);
+}
+
+bool StoreController::LoggedIn() {
+    const TVLManager* tvl = TVLManager::FindInstance();
+    return tvl && tvl->LoggedIn();
+}
+
+void StoreController::UpdateBankDisplay() {
+    ItemManager* items = itemManager.Get();
+    tvlBank = nullptr;
+    if (items) {
+        for (const ItemData* item : items->ItemDB()) {
+            if (item->ID() == MainMenuController::kPiggyBankId) tvlBank = item;
+        }
+    }
+    if (!tvlBank) {
+        // The server row was not read in this run: there is nothing to break.
+        SetShown(claimButton, false);
+        return;
+    }
+    SetLabel(breakQuantityText, std::to_string(items->PackQuantity(tvlBank->ID())));
+    const bool loggedIn = LoggedIn();
+    SetShown(claimButton, loggedIn);
+    SetShown(loginButton, !loggedIn);
+    CurrencyManager* currency = currencyManager.Get();
+    if (engine::Image* icon = bankCostIcon.Get(); icon && currency) {
+        icon->sprite = currency->GetCurrencyIcon(tvlBank->CostType());
+    }
+    if (!loggedIn) return;
+    if (currency) SetLabel(breakCostText, currency->MakeCostString(*tvlBank, showCostTypeName));
+    const bool broken = items->ClaimedBank();
+    SetShown(bankBrokenDisplay, broken);
+    SetShown(brokeNotif, broken);
+    // A break whose payment is still out keeps the button off, in this store or a reopened one.
+    const TVLManager* tvl = TVLManager::FindInstance();
+    SetClaimEnabled(!broken && !(tvl && tvl->IsRewarding()));
+}
+
+void StoreController::UpdateBankUI() {
+    SetShown(bankBrokenDisplay, true);
+    // The overlay stops taps on the claim button under it.
+    for (engine::SceneObject* o = bankBrokenDisplay.Get(); o; o = o->Parent()) {
+        if (auto* b = o->GetComponent<engine::Button>()) {
+            b->SetEnabled(false);
+            break;
+        }
+    }
+    SetShown(brokeNotif, true);
+}
+
+void StoreController::UpdateMainMenu() {
+    if (!mainMenu) mainMenu = engine::Engine::Current().FindObjectOfType<MainMenuController>();
+    if (MainMenuController* menu = mainMenu.Get()) menu->UpdateDisplay();
+}
+
+void StoreController::BreakBank() {
+    if (!tvlBank) return;
+    CurrencyManager* currency = currencyManager.Get();
+    if (!currency || !currency->HasEnoughCurrency(tvlBank->CostType(), tvlBank->Cost())) {
+        ShowNotEnough(static_cast<int>(tvlBank->CostType()), false);
+        return;
+    }
+    TVLManager* tvl = TVLManager::FindInstance();
+    if (!tvl) return;
+    SetShown(loadingSpinner, true);
+    SetClaimEnabled(false);
+    engine::Ref<StoreController> self(this);
+    tvl->GetTVLBalance([self](double balance, const std::string& error) {
+        StoreController* store = self.Get();
+        if (!store) return;  // the store closed first: nothing was spent
+        store->SetShown(store->loadingSpinner, false);
+        const TVLManager* manager = TVLManager::FindInstance();
+        if (!error.empty() || !manager) {
+            store->UpdateBankDisplay();
+            return;
+        }
+        if (!manager->IsBalanceAboveThreshold(balance)) {
+            if (SceneController* scenes = SceneController::Instance()) {
+                scenes->OpenSceneAsync(kNoTvlScene, true);
+            }
+            store->UpdateBankDisplay();
+            return;
+        }
+        store->PayForBreak();
+    });
+}
+
+// The break as it was charged, settled by the payment's result whether or not the store is
+// still open.
+struct BankBreak {
+    std::string id;
+    CurrencyType costType = CurrencyType::coins;
+    int cost = 0;
+    int quantity = 0;
+    std::string previousBreak;
+};
+
+namespace {
+
+void RefundBreak(const BankBreak& charged) {
+    if (CurrencyManager* currency = CurrencyManager::FindInstance()) {
+        currency->UpdateCurrency(charged.costType, charged.cost);
+    }
+    if (ItemManager* items = ItemManager::FindInstance()) items->UndoClaimTVLBank();
+    if (SaveManager* saves = SaveManager::FindInstance()) {
+        saves->PlayerSave().lastBreak = charged.previousBreak;
+        saves->SavePlayerData(false);
+    }
+}
+
+}  // namespace
+
+void StoreController::PayForBreak() {
+    CurrencyManager* currency = currencyManager.Get();
+    ItemManager* items = itemManager.Get();
+    SaveManager* saves = SaveManager::FindInstance();
+    TVLManager* tvl = TVLManager::FindInstance();
+    GameManager* gm = GameManager::Instance();
+    if (!tvlBank || !currency || !items || !saves || !tvl || !gm) return;
+    const BankBreak charged{tvlBank->ID(), tvlBank->CostType(), tvlBank->Cost(),
+                            items->PackQuantity(tvlBank->ID()), saves->PlayerSave().lastBreak};
+    currency->UpdateCurrency(charged.costType, -charged.cost);
+    items->ClaimTVLBank();
+    saves->PlayerSave().lastBreak = gm->CurrTime().ToText();
+    saves->SavePlayerData(false);
+    engine::Ref<StoreController> self(this);
+    const bool started = tvl->GiveTVLReward(
+        charged.quantity, [self, charged](TVLPaymentResult result, const std::string& /*text*/) {
+            SettleBreak(self.Get(), charged, static_cast<int>(result));
+        });
+    if (!started) {
+        // Another payment is in flight: nothing was asked, so nothing stays charged.
+        RefundBreak(charged);
+        if (GameManager* manager = GameManager::Instance()) {
+            manager->SetMsgPopup("Claim Error", "Another payment is on its way. Try again soon.",
+                                 "default");
+        }
+        UpdateBankDisplay();
+    }
+}
+
+void StoreController::SettleBreak(StoreController* store, const BankBreak& charged, int result) {
+    switch (static_cast<TVLPaymentResult>(result)) {
+        case TVLPaymentResult::Success:
+            if (CloudManager* cloud = CloudManager::FindInstance()) {
+                cloud->LogEvent("buyTokens", "amount", std::to_string(charged.quantity));
+            }
+            if (store) {
+                store->UpdateBankUI();
+                store->RewardTVLAndShowConfirm(charged.quantity);
+            }
+            UpdateMenu(store);
+            if (AudioManager* audio = AudioManager::FindInstance()) audio->PlayAudio("gift");
+            return;
+        case TVLPaymentResult::FailedNotPaid:
+            // The manager has shown "Claim Error"; the price comes back and the day is free.
+            RefundBreak(charged);
+            break;
+        case TVLPaymentResult::FailedMaybePaid:
+            // It may have been paid: the price stays spent and the day marked.
+            if (GameManager* gm = GameManager::Instance()) {
+                gm->SetMsgPopup("TVL on its way",
+                                "Your TVL may take a while to arrive. Check the Tavlo app later.",
+                                "tavloIcon");
+            }
+            break;
+    }
+    if (store) store->UpdateBankDisplay();
+    UpdateMenu(store);
+}
+
+void StoreController::UpdateMenu(StoreController* store) {
+    if (store) {
+        store->UpdateMainMenu();
+    } else if (auto* menu = engine::Engine::Current().FindObjectOfType<MainMenuController>()) {
+        menu->UpdateDisplay();
+    }
+}
+
+void StoreController::RewardTVLAndShowConfirm(int quantity) {
+    SetLabel(tvlAmountText, std::to_string(quantity));
+    SetShown(tvlReceiveDisplay, true);
+}
+
+void StoreController::SetClaimEnabled(bool enabled) {
+    if (engine::SceneObject* button = claimButton.Get()) {
+        if (auto* b = button->GetComponent<engine::Button>()) b->SetEnabled(enabled);
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,98 @@
+#pragma once
+// The store: a row per buyable catalogue item (skins of the current 2D/3D mode, consumables,
+// power-ups), the confirm and not-enough dialogs, and the piggy bank a logged-in Tavlo player
+// may break once a day for TVL. View references may be absent; their steps are then skipped.
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/prefab.h"
+#include "engine/routine.h"
+#include "engine/ui.h"
+#include "game/core/base_manager.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class CurrencyManager;
+class ItemData;
+class ItemManager;
+class MainMenuController;
+struct BankBreak;
+
+class StoreController : public engine::Component {
+public:
+    engine::Ref<engine::SceneObject> confirmDisplay;
+    engine::Prefab storeItemPrefab;
+    engine::Ref<engine::SceneObject> bankBrokenDisplay;
+    engine::Ref<engine::SceneObject> brokeNotif;
+    engine::Ref<engine::SceneObject> notEnoughDisplay;
+    engine::Ref<engine::SceneObject> tvlReceiveDisplay;
+    engine::Ref<engine::SceneObject> loadingSpinner;
+    engine::Ref<engine::SceneObject> claimButton;
+    engine::Ref<engine::SceneObject> loginButton;
+    engine::Ref<engine::SceneObject> storeItemArea;
+    engine::Ref<engine::Image> confirmImage;
+    engine::Ref<engine::Image> confirmCostImage;
+    engine::Ref<engine::Image> notEnoughIcon;
+    engine::Ref<engine::Image> bankCostIcon;
+    engine::Ref<engine::Text> confirmNameText;
+    engine::Ref<engine::Text> confirmCostText;
+    engine::Ref<engine::Text> confirmDescText;
+    engine::Ref<engine::Text> buyText;
+    engine::Ref<engine::Text> breakCostText;
+    engine::Ref<engine::Text> notEnoughText;
+    engine::Ref<engine::Text> tvlAmountText;
+    engine::Ref<engine::Text> breakQuantityText;
+    bool showCostTypeName = false;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+
+    /// A row was tapped for an item that needs confirming.
+    void SetSelectedItem(const ItemData& data);
+    /// The confirm button.
+    void BuyItem();
+    /// The claim button.
+    void BreakBank();
+    void ShowBuyFail(const std::string& reason);
+    /// The dialogs' close buttons: every dialog goes.
+    void CloseDialogs();
+    bool LoggedIn();
+    void UpdateBankDisplay();
+    void UpdateBankUI();
+    void UpdateMainMenu();
+    void RewardTVLAndShowConfirm(int quantity);
+    void SpawnStoreItems();
+
+    const ItemData* SelectedItem() const { return selectedItem; }
+    const ItemData* TvlBank() const { return tvlBank; }
+    const std::vector<engine::Ref<engine::SceneObject>>& Rows() const { return rows; }
+
+    static void Register(engine::Registry& r);
+
+private:
+    /// Charges the break, marks the day and asks for the payment.
+    void PayForBreak();
+    /// The payment's result: keeps, or refunds, what PayForBreak charged.
+    static void SettleBreak(StoreController* store, const BankBreak& charged, int result);
+    static void UpdateMenu(StoreController* store);
+    void SetClaimEnabled(bool enabled);
+    void ShowNotEnough(int costType, bool premiumDisplayName);
+    static void SetShown(const engine::Ref<engine::SceneObject>& ref, bool shown);
+    static void SetLabel(const engine::Ref<engine::Text>& ref, const std::string& text);
+
+    ManagerRef<CurrencyManager> currencyManager;
+    ManagerRef<ItemManager> itemManager;
+    const ItemData* selectedItem = nullptr;
+    const ItemData* tvlBank = nullptr;
+    engine::Ref<MainMenuController> mainMenu;
+    std::vector<engine::Ref<engine::SceneObject>> rows;
+};
+
+}  // namespace game

@@ -1,0 +1,114 @@
+#include "game/rewards/daily_login_controller.h"
+
+#include <string>
+
+#include "engine/reflect.h"
+#include "game/cloud/cloud_manager.h"
+#include "game/core/audio_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/json_record.h"
+#include "game/core/player_save.h"
+#include "game/core/save_manager.h"
+#include "game/core/scene_controller.h"
+#include "game/rewards/tvl_manager.h"
+#include "game/rewards/tvl_records.h"
+
+namespace game {
+
+namespace {
+
+// Marks the day claimed, so the offer cannot pay twice, and saves locally and to the cloud.
+void MarkClaimed() {
+    GameManager* gm = GameManager::Instance();
+    SaveManager* saves = SaveManager::FindInstance();
+    if (!gm || !saves) return;
+    saves->PlayerSave().dailyLastClaim = gm->CurrTime().ToText();
+    saves->SavePlayerData(false);
+}
+
+void CloseDaily() {
+    if (SceneController* scenes = SceneController::Instance()) {
+        scenes->CloseSceneAsync(DailyLoginController::kScene);
+    }
+}
+
+}  // namespace
+
+void DailyLoginController::Register(engine::Registry& r) {
+    engine::RegisterComponent<DailyLoginController>(r, "DailyLoginController")
+        .Field("tvlRewardText", &DailyLoginController::tvlRewardText)
+        .Field("loadingSpinner", &DailyLoginController::loadingSpinner)
+        .Method("ClaimDaily", &DailyLoginController::ClaimDaily);
+}
+
+void DailyLoginController::SetSpinner(bool shown) {
+    if (engine::SceneObject* spinner = loadingSpinner.Get()) spinner->SetActive(shown);
+}
+
+void DailyLoginController::ShowReward() {
+    if (engine::Text* label = tvlRewardText.Get())
+        label->SetText(std::to_string(dailyReward.Get()));
+}
+
+void DailyLoginController::Start() {
+    if (const TVLManager* tvl = TVLManager::FindInstance()) dailyReward = tvl->DailyLoginReward();
+    GetDailyFromServer();
+}
+
+void DailyLoginController::GetDailyFromServer() {
+    SetSpinner(true);
+    CloudManager* cloud = CloudManager::Instance();
+    if (!cloud) {
+        SetSpinner(false);
+        ShowReward();
+        return;
+    }
+    engine::Ref<DailyLoginController> self(this);
+    cloud->GetData("tvlValues", "dailyLogin", [self](const std::string& json, bool success) {
+        DailyLoginController* popup = self.Get();
+        if (!popup) return;
+        TVLValue value;
+        std::string why;
+        // A row that does not read leaves the manager's amount on offer.
+        if (success && json_record::ParseRecord(json, value, &why)) popup->dailyReward = value.val;
+        popup->SetSpinner(false);
+        popup->ShowReward();
+    });
+}
+
+void DailyLoginController::ClaimDaily() {
+    TVLManager* tvl = TVLManager::FindInstance();
+    if (!tvl) return;
+    SetSpinner(true);
+    const int amount = dailyReward.Get();
+    engine::Ref<DailyLoginController> self(this);
+    const bool started =
+        tvl->GiveTVLReward(amount, [self, amount](TVLPaymentResult result, const std::string&) {
+            if (DailyLoginController* popup = self.Get()) popup->SetSpinner(false);
+            switch (result) {
+                case TVLPaymentResult::FailedNotPaid:
+                    return;  // "Claim Error" is up; the offer stays open
+                case TVLPaymentResult::FailedMaybePaid:
+                    // It may have been paid: the day counts as claimed, as after a success.
+                    MarkClaimed();
+                    CloseDaily();
+                    return;
+                case TVLPaymentResult::Success:
+                    break;
+            }
+            if (CloudManager* cloud = CloudManager::FindInstance()) {
+                cloud->LogEvent("claimDailyTokens", "amount", std::to_string(amount));
+            }
+            if (GameManager* gm = GameManager::Instance()) {
+                gm->SetMsgPopup("Prepaid Rewards Claimed", "Succesfully claimed Prepaid Rewards",
+                                "checkIcon");
+            }
+            CloseDaily();
+            MarkClaimed();
+            if (AudioManager* audio = AudioManager::FindInstance()) audio->PlayAudio("gift");
+        });
+    // A payment already in flight answers for itself; this tap asked for nothing.
+    if (!started) SetSpinner(false);
+}
+
+}  // namespace game

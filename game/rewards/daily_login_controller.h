@@ -1,0 +1,36 @@
+#pragma once
+// The "DailyLogin" popup: the day's TVL amount, read from the server table when it opens, and
+// its claim, paid through the TVL manager. The claim's bookkeeping is done when the payment
+// ends even if the popup has closed by then.
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/ui.h"
+#include "game/core/secure_int.h"
+
+namespace engine {
+class Registry;
+}
+
+namespace game {
+
+class DailyLoginController : public engine::Component {
+public:
+    static constexpr const char* kScene = "DailyLogin";
+
+    engine::Ref<engine::Text> tvlRewardText;
+    engine::Ref<engine::SceneObject> loadingSpinner;
+    SecureInt dailyReward = 0;
+
+    void Start() override;
+    /// The claim button.
+    void ClaimDaily();
+    void GetDailyFromServer();
+
+    static void Register(engine::Registry& r);
+
+private:
+    void SetSpinner(bool shown);
+    void ShowReward();
+};
+
+}  // namespace game

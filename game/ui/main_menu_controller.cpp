@@ -1,0 +1,220 @@
+#include "game/ui/main_menu_controller.h"
+
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/reflect.h"
+#include "game/cloud/cloud_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/json_record.h"
+#include "game/core/save_manager.h"
+#include "game/core/scene_controller.h"
+#include "game/economy/currency_manager.h"
+#include "game/economy/item_data.h"
+#include "game/economy/item_manager.h"
+#include "game/rewards/tvl_manager.h"
+#include "game/spinwheel/spin_wheel_manager.h"
+
+namespace game {
+
+namespace {
+constexpr const char* kHighscoreFile = "highscore";
+constexpr const char* kPhoneIdFile = "phoneID";
+constexpr const char* kCostTable = "dynamicCost";
+constexpr const char* kDailyScene = "DailyLogin";
+
+void SetSpinner(bool active) {
+    if (SceneController* scenes = SceneController::Instance()) scenes->SetLoadSpinnerActive(active);
+}
+}  // namespace
+
+void MainMenuController::Register(engine::Registry& r) {
+    engine::RegisterComponent<MainMenuController>(r, "MainMenuController")
+        .Field("wheelNotif", &MainMenuController::wheelNotif)
+        .Field("storeNotif", &MainMenuController::storeNotif)
+        .Field("loggedOffNotif", &MainMenuController::loggedOffNotif)
+        .Field("highScoreText", &MainMenuController::highScoreText)
+        .Method("EndLoginProcess", &MainMenuController::EndLoginProcess)
+        .Method("CheckDaily", &MainMenuController::CheckDaily);
+}
+
+void MainMenuController::SetShown(const engine::Ref<engine::SceneObject>& ref, bool shown) {
+    if (engine::SceneObject* object = ref.Get()) object->SetActive(shown);
+}
+
+void MainMenuController::OnEnable() {
+    if (TVLManager* tvl = tvlManager.Get()) {
+        Listen(tvl->OnLogin, [this](bool loggedIn) { UpdateLoginDisplay(loggedIn); });
+    }
+    Listen(TVLManager::OnRewardDone, [this] { UpdateDisplay(); });
+    Listen(CloudManager::OnPlayerLoaded, [this] { CloseLoginSpinner(); });
+    if (ItemManager* items = itemManager.Get()) {
+        Listen(items->OnItemUpdated, [this] { UpdateDisplay(); });
+    }
+    // The badge follows the spins as they accrue while the menu is open.
+    if (SpinWheelManager* wheel = SpinWheelManager::FindInstance()) {
+        Listen(wheel->OnSpinsUpdated, [this] { UpdateDisplay(); });
+    }
+}
+
+void MainMenuController::Start() {
+    TVLManager* tvl = tvlManager.Get();
+    if (tvl && tvl->LoggedIn()) CheckDaily();
+    // A later menu in the same run finds the bank the first one added, for its store badge.
+    if (ItemManager* items = itemManager.Get()) {
+        const auto& db = items->ItemDB();
+        for (const ItemData* item : db) {
+            if (item->ID() == kPiggyBankId) tvlBank = item;
+        }
+    }
+    UpdateDisplay();
+    GameManager* gm = GameManager::Instance();
+    if (!gm || gm->retrievedServerData) return;
+    SetSpinner(true);
+    if (tvl) tvl->GetTvlThreshold();
+    ReadPiggyBank();
+    if (SpinWheelManager* wheel = SpinWheelManager::FindInstance()) wheel->GetJackpotServer();
+}
+
+void MainMenuController::ReadPiggyBank() {
+    CloudManager* cloud = CloudManager::Instance();
+    if (!cloud) {
+        PiggyBankRead(this, "", false);
+        return;
+    }
+    engine::Ref<MainMenuController> self(this);
+    cloud->GetData(kCostTable, kPiggyBankId, [self](const std::string& json, bool success) {
+        PiggyBankRead(self.Get(), json, success);
+    });
+}
+
+// The run's part (the catalogue row, the flag, the spinner, the login) is done even when the
+// player has left the menu before the answer came; only the badges need the menu.
+void MainMenuController::PiggyBankRead(MainMenuController* menu, const std::string& json,
+                                       bool success) {
+    ItemServerData row;
+    std::string why;
+    if (!success || !json_record::ParseRecord(json, row, &why)) {
+        engine::Log::Error("MainMenu: Unable to get piggybank cost");
+        SetSpinner(false);
+        return;
+    }
+    ItemManager* items = ItemManager::FindInstance();
+    if (items) {
+        // A second read in the same run (after a failed one) must not add it twice.
+        bool present = false;
+        for (const ItemData* item : items->ItemDB()) present = present || item->ID() == row.id;
+        if (!present) items->AppendToCatalogue(row.ToItemData());
+        const ItemData* bank = items->GetItem(kPiggyBankId);
+        if (menu) menu->tvlBank = bank;
+    }
+    if (GameManager* gm = GameManager::Instance()) gm->retrievedServerData = true;
+    const TVLManager* tvl = TVLManager::FindInstance();
+    if (tvl && tvl->LoggedIn()) {
+        SetSpinner(false);
+    } else if (menu) {
+        menu->AutoLogin();
+    } else {
+        StartAutoLogin();
+    }
+    if (menu) menu->UpdateDisplay();
+}
+
+void MainMenuController::UpdateDisplay() {
+    SpinWheelManager* wheel = SpinWheelManager::FindInstance();
+    SetShown(wheelNotif, wheel && wheel->HasSpin());
+    if (engine::Text* label = highScoreText.Get()) {
+        label->SetText("0");
+        if (SaveManager::HasFile(kHighscoreFile)) {
+            const float best = SaveManager::LoadFile<float>(kHighscoreFile, false);
+            label->SetText(std::to_string(static_cast<long long>(std::lround(best))));
+        } else {
+            SaveManager::SaveData(0.0f, kHighscoreFile, false);
+        }
+    }
+    UpdateStoreBadge();
+    TVLManager* tvl = tvlManager.Get();
+    UpdateLoginDisplay(tvl && tvl->LoggedIn());
+}
+
+void MainMenuController::UpdateStoreBadge() {
+    ItemManager* items = itemManager.Get();
+    if (!storeNotif.Get() || !tvlBank || !items) return;
+    bool shown = items->HasBuyableItem();
+    if (!items->ClaimedBank()) {
+        CurrencyManager* currency = CurrencyManager::Instance();
+        shown = shown ||
+                (currency && currency->HasEnoughCurrency(tvlBank->CostType(), tvlBank->Cost()));
+    }
+    SetShown(storeNotif, shown);
+}
+
+void MainMenuController::UpdateLoginDisplay(bool loggedOn) {
+    TVLManager* tvl = tvlManager.Get();
+    SetShown(loggedOffNotif, !loggedOn || (tvl && tvl->SavedTVL() > 0));
+}
+
+void MainMenuController::AutoLogin() {
+    if (!SaveManager::HasFile(kPhoneIdFile)) {
+        SetSpinner(false);
+        return;
+    }
+    SetShown(loggedOffNotif, false);
+    StartAutoLogin();
+}
+
+void MainMenuController::StartAutoLogin() {
+    if (!SaveManager::HasFile(kPhoneIdFile)) {
+        SetSpinner(false);
+        return;
+    }
+    TVLManager* tvl = TVLManager::FindInstance();
+    if (!tvl) {
+        SetSpinner(false);
+        return;
+    }
+    // The manager hides the spinner when the login ends; a successful one loads the cloud
+    // copy, whose end (OnPlayerLoaded) refreshes the menu.
+    tvl->loginRequested = true;
+    tvl->DeviceLogin([](TVLServerResponse status, const std::string& /*error*/) {
+        if (status == TVLServerResponse::Failed) return;
+        if (TVLManager* manager = TVLManager::FindInstance()) manager->TrackLogin();
+    });
+}
+
+void MainMenuController::EndLoginProcess() {
+    SetShown(loggedOffNotif, true);
+}
+
+void MainMenuController::CloseLoginSpinner() {
+    UpdateDisplay();
+    SetSpinner(false);
+}
+
+void MainMenuController::CheckDaily() {
+    TVLManager* tvl = tvlManager.Get();
+    if (tvl && tvl->LoggedIn()) OpenDaily();
+}
+
+void MainMenuController::OpenDaily() {
+    TVLManager* tvl = tvlManager.Get();
+    GameManager* gm = GameManager::Instance();
+    if (!tvl || !gm) return;
+    const auto last = platform::DateTime::Parse(tvl->PlayerSave().dailyLastClaim);
+    if (!last) return;
+    if (last->AddDays(1) > gm->CurrTime()) {
+        engine::Log::Info("Daily already claimed");
+        return;
+    }
+    SetSpinner(true);
+    tvl->GetTVLBalance([](double balance, const std::string& /*error*/) {
+        SetSpinner(false);
+        const TVLManager* manager = TVLManager::FindInstance();
+        if (!manager || manager->testNoTVL || !(balance > manager->TvlCap())) return;
+        if (SceneController* scenes = SceneController::Instance()) {
+            scenes->OpenSceneAsync(kDailyScene, true);
+        }
+    });
+}
+
+}  // namespace game
