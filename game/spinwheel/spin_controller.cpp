@@ -13,7 +13,6 @@
 #include "game/core/player_save.h"
 #include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
-#include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
 #include "game/rewards/tvl_manager.h"
 #include "game/spinwheel/spin_tvl_controller.h"
@@ -259,11 +258,10 @@ void SpinController::PayJackpot(const WheelServerData& jackpot) {
     // The TVL jackpot needs the pool's balance from the partner service first.
     TVLManager* tvl = TVLManager::Instance();
     if (!tvl) return GiveAltReward();
-    if (SceneController* scenes = SceneController::Instance()) scenes->SetLoadSpinnerActive(true);
+    SpinTVLController::SetSpinner(true);
     engine::Ref<SpinController> self(this);
     tvl->StartRoutine(tvl->GetBalanceCR([self, jackpot](double balance, const std::string& error) {
-        if (SceneController* scenes = SceneController::Instance())
-            scenes->SetLoadSpinnerActive(false);
+        SpinTVLController::SetSpinner(false);
         if (SpinController* screen = self.Get()) screen->OnBalance(jackpot, balance, error);
     }));
 }

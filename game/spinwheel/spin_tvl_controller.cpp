@@ -30,14 +30,13 @@ void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
     if (engine::SceneObject* o = object.Get()) o->SetActive(shown);
 }
 
-// The spinner is shared with the TVL manager's own requests: shown once.
-void SetSpinner(bool active) {
+}  // namespace
+
+void SpinTVLController::SetSpinner(bool active) {
     SceneController* scenes = SceneController::Instance();
     if (!scenes || (active && scenes->IsSceneOpen("LoadingSpinnerScene"))) return;
     scenes->SetLoadSpinnerActive(active);
 }
-
-}  // namespace
 
 void SpinTVLController::OnEnable() {
     if (TVLManager* tvl = tvlManager.Get()) Listen(tvl->OnLogin, [this](bool ok) { OnLogin(ok); });

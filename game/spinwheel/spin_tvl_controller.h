@@ -43,6 +43,9 @@ public:
 
     void OnEnable() override;
 
+    /// The loading spinner, shared with the TVL manager's own requests: shown once.
+    static void SetSpinner(bool active);
+
     static void Register(engine::Registry& r);
 
 private:

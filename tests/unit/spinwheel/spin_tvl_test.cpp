@@ -268,7 +268,7 @@ TEST_F(SpinTVLTest, APaymentThatEndsAfterTheScreenHasClosedStillSettles) {
         partner.SetFault(fault);
         ASSERT_TRUE(SpinTheJackpot());
         ASSERT_TRUE(Tap(std::string(kDialog) + "/Panel/LoggedIn/ClaimButton"));
-        game::SceneController::Instance()->SwitchScene("MainMenu");
+        game::SceneController::Instance()->CloseSceneAsync("SpinWheel");
         ASSERT_TRUE(game.StepUntil([&] { return !game.SceneLoaded("SpinWheel"); }));
         ASSERT_TRUE(game.StepUntil([&] { return !tvl->IsRewarding(); }));
         game.world.Step(2);
