@@ -496,8 +496,9 @@ bool ContentLibrary::ParseInstance(const ContentJson& j, ObjectDef& out, LoadCon
         for (const auto& [key, value] : body.items()) {
             if (Listed(kOverrideKeys, key)) continue;
             auto keyGuard = ctx.Push(" > " + key);
-            auto it = std::find_if(target->components.begin(), target->components.end(),
-                                   [&](const ComponentDef& c) { return c.type->name == key; });
+            auto it =
+                std::find_if(target->components.begin(), target->components.end(),
+                             [&type = key](const ComponentDef& c) { return c.type->name == type; });
             if (it == target->components.end()) {
                 ctx.Error(registry_.Find(key) ? fmt::format("the template's object has no {}", key)
                                               : "neither an object key nor a component type");

@@ -82,7 +82,7 @@ std::string FireTime(std::time_t now, int days, int hour, bool utc) {
 std::vector<LocalNotification> LocalNotifications::Pending() const {
     std::vector<LocalNotification> list;
     std::error_code ec;
-    if (std::filesystem::file_size(file_, ec) > kMaxFileBytes || ec) return list;
+    if (file_.empty() || std::filesystem::file_size(file_, ec) > kMaxFileBytes || ec) return list;
     const auto text = ReadFile(file_);
     if (!text) return list;
     const Json j = Json::parse(*text, nullptr, false);
@@ -94,6 +94,7 @@ std::vector<LocalNotification> LocalNotifications::Pending() const {
 }
 
 bool LocalNotifications::Write(const std::vector<LocalNotification>& list, std::string* error) {
+    if (file_.empty()) return true;  // no data folder: nothing is kept
     Json j = Json::array();
     for (const auto& n : list) j.push_back(ToJson(n));
     return AtomicWriteFile(file_, j.dump(2) + "\n", error);

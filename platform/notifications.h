@@ -33,7 +33,8 @@ std::string FireTime(std::time_t now, int days, int hour, bool utc);
 
 class LocalNotifications {
 public:
-    /// The pending notifications kept in `file`.
+    /// The pending notifications kept in `file`; with no file (a run without a data folder)
+    /// nothing is kept and none are pending.
     explicit LocalNotifications(std::filesystem::path file) : file_(std::move(file)) {}
 
     /// Appends a notification to the pending ones.

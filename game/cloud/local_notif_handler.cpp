@@ -13,7 +13,8 @@ namespace {
 platform::LocalNotifications Service() {
     const auto folder = engine::Engine::HasCurrent() ? engine::Engine::Current().Config().dataFolder
                                                      : std::filesystem::path();
-    return platform::LocalNotifications(folder / "notifications.json");
+    // Without a data folder (benchmarks, tools) there is nowhere to keep them.
+    return platform::LocalNotifications(folder.empty() ? folder : folder / "notifications.json");
 }
 
 }  // namespace

@@ -253,6 +253,10 @@ engine::Routine TVLLoginController::ClaimCR() {
                     if (CloudManager* cloud = CloudManager::Instance())
                         cloud->LogEvent("claimTokens", "amount", std::to_string(saved));
                     SaveManager::DeleteFile(TVLManager::kSavedLoad);
+                } else if (result == TVLPaymentResult::FailedMaybePaid) {
+                    // The service may have paid it: claiming it again could pay it twice.
+                    if (TVLManager* manager = TVLManager::Instance()) manager->ClearSavedTVL(true);
+                    SaveManager::DeleteFile(TVLManager::kSavedLoad);
                 }
                 if (TVLLoginController* c = self.Get()) {
                     c->UpdateClaimDisplay();

@@ -32,6 +32,30 @@ TVLAnswer TVLService::Classify(const platform::HttpResponse& response,
     return answer;
 }
 
+TVLService::LoginAnswer TVLService::DecodeLogin(const platform::HttpResponse& response) {
+    LoginAnswer answer;
+    static_cast<TVLAnswer&>(answer) = Classify(response, true);
+    if (answer.Ok() && !json_record::ParseRecord(answer.body, answer.account, nullptr)) {
+        // An answer that is not an account is the service's fault, not the phone's.
+        answer.kind = TVLAnswer::Kind::ServiceError;
+        answer.error = answer.body;
+        answer.serverError.error = {"bad_answer", "The login answer cannot be read"};
+    }
+    return answer;
+}
+
+TVLService::BalanceAnswer TVLService::DecodeBalance(const platform::HttpResponse& response) {
+    BalanceAnswer answer;
+    static_cast<TVLAnswer&>(answer) = Classify(response, false);
+    std::string why;
+    if (answer.Ok() && !json_record::ParseRecord(answer.body, answer.balance, &why)) {
+        answer.kind = TVLAnswer::Kind::TransportFailure;
+        answer.error = "The balance answer cannot be read: " + why;
+        answer.balance = {};
+    }
+    return answer;
+}
+
 void TVLService::Send(const char* method, const char* path, std::string body, double timeoutSeconds,
                       std::function<void(const platform::HttpResponse&)> done) {
     sent_.push_back({method, path});
@@ -60,30 +84,14 @@ void TVLService::Login(const std::string& deviceId, double timeoutSeconds,
     const TVLAppLogin login{deviceId, settings_.appId};
     Send("POST", kLoginPath, json_record::ToText(login), timeoutSeconds,
          [done = std::move(done)](const platform::HttpResponse& response) {
-             LoginAnswer answer;
-             static_cast<TVLAnswer&>(answer) = Classify(response, true);
-             if (answer.Ok() && !json_record::ParseRecord(answer.body, answer.account, nullptr)) {
-                 // An answer that is not an account is the service's fault, not the phone's.
-                 answer.kind = TVLAnswer::Kind::ServiceError;
-                 answer.error = answer.body;
-                 answer.serverError.error = {"bad_answer", "The login answer cannot be read"};
-             }
-             done(answer);
+             done(DecodeLogin(response));
          });
 }
 
 void TVLService::Balance(double timeoutSeconds, std::function<void(const BalanceAnswer&)> done) {
     Send("GET", kBalancePath, {}, timeoutSeconds,
          [done = std::move(done)](const platform::HttpResponse& response) {
-             BalanceAnswer answer;
-             static_cast<TVLAnswer&>(answer) = Classify(response, false);
-             std::string why;
-             if (answer.Ok() && !json_record::ParseRecord(answer.body, answer.balance, &why)) {
-                 answer.kind = TVLAnswer::Kind::TransportFailure;
-                 answer.error = "The balance answer cannot be read: " + why;
-                 answer.balance = {};
-             }
-             done(answer);
+             done(DecodeBalance(response));
          });
 }
 

@@ -84,6 +84,9 @@ public:
 
     /// Steps 1 and 2 of the rule for one HTTP answer.
     static TVLAnswer Classify(const platform::HttpResponse& response, bool errorTextIsServiceError);
+    /// The whole rule for a login or a balance answer, its record read by checked type.
+    static LoginAnswer DecodeLogin(const platform::HttpResponse& response);
+    static BalanceAnswer DecodeBalance(const platform::HttpResponse& response);
 
 private:
     void Send(const char* method, const char* path, std::string body, double timeoutSeconds,

@@ -1,21 +1,30 @@
-// Every outside flow of the game against every fault of the stand-in. Each cell boots a
-// fresh game over the backend stand-in with the fault switched on for that flow, runs the
-// flow, and checks the state the game must end in, that each callback ran exactly once, and
-// that no coin, gem, item or saved TVL was lost.
+// Every outside flow of the game against every fault of the stand-ins. Each cell boots a
+// fresh game over the backend and partner stand-ins with the fault switched on for that flow,
+// runs the flow, and checks the state the game must end in, that each callback ran exactly
+// once, and that no coin, gem, item or saved TVL was lost.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "game/cloud/cloud_manager.h"
 #include "game/cloud/network_services.h"
 #include "game/core/game_manager.h"
+#include "game/core/reference_clock.h"
+#include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
+#include "game/rewards/device/tvl_login.h"
+#include "game/rewards/tvl_login_controller.h"
 #include "game/rewards/tvl_manager.h"
+#include "platform/android.h"
 #include "tests/support/running_emulator.h"
+#include "tests/support/running_partner.h"
 #include "tests/support/test_world.h"
 #include "tests/unit/core/save_test_support.h"
 
@@ -31,10 +40,12 @@ namespace {
 
 using platform::Json;
 using testing_support::RunningEmulator;
+using testing_support::RunningPartner;
 using testing_support::TempFolder;
 
 constexpr double kTimeout = 1.0;  // the game's request time-out in these runs
 constexpr const char* kAccount = "matrix-account";
+constexpr const char* kDevice = "MATRIX-PHONE";
 
 struct Fault {
     const char* name;
@@ -48,7 +59,8 @@ const Fault kFaults[] = {
     {"a body that is not JSON", {{"status", 200}, {"body", "<html>oops</html>"}}},
     {"a body of the wrong types",
      {{"status", 200},
-      {"body", R"({"localId":5,"token":[],"messages":{"seq":"x"},"minVal":{"a":1}})"}}},
+      {"body",
+       R"({"localId":5,"token":[],"messages":{"seq":"x"},"minVal":{"a":1},"id":7,"tvl":"x","coins":"x"})"}}},
     {"a truncated body", {{"status", 200}, {"body", R"({"messages":[{"seq":1,"fr)"}}},
     {"a dropped connection", {{"drop", true}}},
 };
@@ -57,8 +69,11 @@ const Fault kFaults[] = {
 // and the cloud manager.
 class MatrixGame {
 public:
-    explicit MatrixGame(RunningEmulator& emulator, const std::filesystem::path& data)
+    MatrixGame(RunningEmulator& emulator, RunningPartner& partner,
+               const std::filesystem::path& data)
         : world(save_test::ConfigFor(data)) {
+        platform::Android::SetPermission(game::TVLHelper::Constants::READ_EXTERNAL_STORAGE, true);
+        platform::Android::SetExternalStorageRoot(storage.Path());
         game::BackendSettings settings;
         settings.serviceUrl = emulator.Get().BaseUrl();
         settings.databaseUrl = emulator.Get().DatabaseUrl();
@@ -66,17 +81,33 @@ public:
         settings.requestTimeoutSeconds = kTimeout;
         settings.pushRetrySeconds = 0.2;
         world.GetEngine().AddSystem(game::NetworkServices::CreateDesktop(settings, data));
+        game::TVLSettings tvlSettings;
+        tvlSettings.baseUrl = partner.Get().BaseUrl();
+        tvlSettings.key = RunningPartner::kKey;
+        tvlSettings.secret = RunningPartner::Secret();
+        tvlSettings.appId = RunningPartner::kAppId;
+        world.GetEngine().AddSystem(std::make_unique<game::TVLService>(tvlSettings));
         world.AddAsset("items", save_test::kItems);
         world.AddAsset("playerAssets", save_test::kAssets);
         world.AddAsset("icons", save_test::kIcons);
         for (const char* popup : {"NoConnectionPopup", "LoadingScreen", "MessagePopup", "MainMenu"})
             world.AddScene(popup, R"({ "objects": [] })");
-        world.AddScene("Boot", save_test::BootScene(save_test::kStartingItems, "default",
-                                                    save_test::kGateManagers));
+        world.AddScene("Boot",
+                       save_test::BootScene(save_test::kStartingItems, "default",
+                                            std::string(save_test::kGateManagers) + kLoginScreen));
         world.LoadScene("Boot");
         cloud = game::CloudManager::Instance();
         gm = game::GameManager::Instance();
+        tvl = game::TVLManager::Instance();
+        // Partner requests give up within the matrix's time-out.
+        tvl->loginTimeout = static_cast<int>(kTimeout);
+        tvl->balanceTimeout = tvl->rewardTimeout = kTimeout;
     }
+    ~MatrixGame() { platform::Android::SetExternalStorageRoot({}); }
+
+    // The Tavlo screen's logic (its logout), without its art.
+    static constexpr const char* kLoginScreen =
+        R"(, { "name": "TVLLogin", "components": [ { "type": "TVLLoginController" } ] })";
 
     template <class Pred>
     bool StepUntil(Pred done, double seconds = 8) {
@@ -96,6 +127,21 @@ public:
         int n = 0;
         for (const auto& line : world.LogCapture().Lines()) n += line.text.starts_with(prefix);
         return n;
+    }
+    bool PopupShown(const std::string& header) {
+        return game::SceneController::Instance()->IsSceneOpen("MessagePopup") &&
+               gm->MsgPopupHeader() == header;
+    }
+    std::string Popup() {
+        return game::SceneController::Instance()->IsSceneOpen("MessagePopup")
+                   ? "popup \"" + gm->MsgPopupHeader() + "\""
+                   : "no popup";
+    }
+    // What the Tavlo app leaves on a linked phone.
+    void WriteDeviceFile() {
+        std::filesystem::create_directories(storage.Path() / "Tavlo");
+        std::ofstream(storage.Path() / "Tavlo" / "notes.txt")
+            << R"({"generated":"tv_)" << kDevice << R"(_1"})";
     }
     // What the player owns, as the owners report it.
     std::string Holdings() {
@@ -117,31 +163,56 @@ public:
         }
     }
 
+    TempFolder storage;  // the phone's shared storage
     testing_support::TestWorld world;
     game::CloudManager* cloud = nullptr;
     game::GameManager* gm = nullptr;
+    game::TVLManager* tvl = nullptr;
+};
+
+// The stand-ins of one cell.
+struct Services {
+    RunningEmulator& backend;
+    RunningPartner& partner;
 };
 
 struct Flow {
     const char* name;
     const char* prefix;  // where the fault applies
+    bool partner;        // the fault is the partner stand-in's, not the backend's
     // Runs the flow once in a started game with the fault on; returns the state reached.
-    std::function<std::string(MatrixGame&, RunningEmulator&, const Fault&)> run;
+    std::function<std::string(MatrixGame&, Services&, const Fault&)> run;
+    // Sets the player up before the holdings are taken (nothing by default).
+    std::function<void(MatrixGame&, Services&)> prepare = nullptr;
 };
 
+// Logged in to the account, whose device is linked at the partner and whose cloud copy holds
+// {"coins":7}; the server time is known, so saved TVL gets a real expiry.
+void LogIn(MatrixGame& g, Services& s) {
+    s.partner.Link(kDevice, kAccount);
+    g.StepUntil(
+        [&] { return g.cloud->IsBackendReady() && game::ReferenceClock::Get().HasServerTime(); });
+    game::TVLManagerTestAccess::LogIn(kAccount);
+}
+
+std::string CloudCopy(RunningEmulator& e, const char* node) {
+    return e.Call(platform::HttpMethod::Get, std::string("/db/") + node + "/" + kAccount + ".json")
+        .body;
+}
+
 const Flow kFlows[] = {
-    {"server time", "/GetTime",
-     [](MatrixGame& g, RunningEmulator&, const Fault&) {
+    {"server time", "/GetTime", false,
+     [](MatrixGame& g, Services&, const Fault&) {
          g.StepUntil([&] { return g.gm->CurrAppState() != game::AppState::Valid; });
          return std::string(game::AppStateName(g.gm->CurrAppState()));
      }},
-    {"server tables (the version gate)", "/db/appVersion",
-     [](MatrixGame& g, RunningEmulator&, const Fault&) {
+    {"server tables (the version gate)", "/db/appVersion", false,
+     [](MatrixGame& g, Services&, const Fault&) {
          g.StepUntil([&] { return g.gm->CurrAppState() != game::AppState::Valid; });
          return std::string(game::AppStateName(g.gm->CurrAppState()));
      }},
-    {"server tables (a read)", "/db/tvlValues",
-     [](MatrixGame& g, RunningEmulator&, const Fault&) {
+    {"server tables (a read)", "/db/tvlValues", false,
+     [](MatrixGame& g, Services&, const Fault&) {
          g.StepUntil([&] { return g.cloud->IsBackendReady(); });
          int calls = 0;
          std::string result;
@@ -153,15 +224,16 @@ const Flow kFlows[] = {
          g.RunFor(0.2);
          return calls == 1 ? result : "called back " + std::to_string(calls) + " times";
      }},
-    {"sign-in", "/v1/accounts",
-     [](MatrixGame& g, RunningEmulator&, const Fault&) {
+    {"sign-in", "/v1/accounts", false,
+     [](MatrixGame& g, Services&, const Fault&) {
          g.StepUntil([&] { return g.Count("Backend: Unable to sign in anon.") > 0; });
          g.RunFor(0.2);
          return "sign-in failures " + std::to_string(g.Count("Backend: Unable to sign in anon.")) +
                 ", ready " + std::to_string(g.cloud->IsBackendReady());
      }},
-    {"push register", "/push/register",
-     [](MatrixGame& g, RunningEmulator& e, const Fault&) {
+    {"push register", "/push/register", false,
+     [](MatrixGame& g, Services& s, const Fault&) {
+         RunningEmulator& e = s.backend;
          g.RunFor(kTimeout + 0.5);
          const int early = g.Count("Received Registration Token: ");
          e.Call(platform::HttpMethod::Delete, "/admin/faults");
@@ -170,8 +242,9 @@ const Flow kFlows[] = {
          return "tokens while failing " + std::to_string(early) + ", after " +
                 std::to_string(g.Count("Received Registration Token: "));
      }},
-    {"push poll", "/push/poll",
-     [](MatrixGame& g, RunningEmulator& e, const Fault&) {
+    {"push poll", "/push/poll", false,
+     [](MatrixGame& g, Services& s, const Fault&) {
+         RunningEmulator& e = s.backend;
          g.StepUntil([&] { return g.Count("Subscribed to system") > 0; });
          g.RunFor(kTimeout + 0.5);
          const int early = g.Count("Received a new message from: ");
@@ -189,8 +262,9 @@ const Flow kFlows[] = {
          return "messages while failing " + std::to_string(early) + ", after " +
                 std::to_string(g.Count("Received a new message from: ") - early);
      }},
-    {"analytics", "/mp/collect",
-     [](MatrixGame& g, RunningEmulator& e, const Fault&) {
+    {"analytics", "/mp/collect", false,
+     [](MatrixGame& g, Services& s, const Fault&) {
+         RunningEmulator& e = s.backend;
          g.StepUntil([&] { return g.cloud->IsBackendReady(); });
          g.cloud->LogEvent("spinWheel");
          g.RunFor(kTimeout + 0.3);
@@ -205,8 +279,9 @@ const Flow kFlows[] = {
          });
          return "events after recovery " + std::to_string(after);
      }},
-    {"cloud save", "/db/players",
-     [](MatrixGame& g, RunningEmulator& e, const Fault& f) {
+    {"cloud save", "/db/players", false,
+     [](MatrixGame& g, Services& s, const Fault& f) {
+         RunningEmulator& e = s.backend;
          g.StepUntil([&] { return g.cloud->IsBackendReady(); });
          const std::string before =
              e.Call(platform::HttpMethod::Get, std::string("/db/players/") + kAccount + ".json")
@@ -229,25 +304,149 @@ const Flow kFlows[] = {
          return "called back " + std::to_string(calls) + " time(s) with " +
                 (value ? "true" : "false") + ", cloud copy " + (kept ? "intact" : "damaged");
      }},
+    {"cloud load", "/db/player", false,
+     [](MatrixGame& g, Services&, const Fault&) {
+         auto loaded = std::make_shared<int>(0);
+         const auto token = game::CloudManager::OnPlayerLoaded.Subscribe([loaded] { ++*loaded; });
+         g.cloud->LoadUser();
+         g.StepUntil([&] {
+             return *loaded > 0 || g.Count("Timed out retrieving player") > 0 ||
+                    g.Count("Backend: The cloud ") > 0;
+         });
+         g.RunFor(0.3);
+         game::CloudManager::OnPlayerLoaded.Unsubscribe(token);
+         return "loaded " + std::to_string(*loaded) + " time(s)";
+     },
+     LogIn},
+    {"logout", "/db/player", false,
+     [](MatrixGame& g, Services& s, const Fault& f) {
+         const std::string before = CloudCopy(s.backend, "players");
+         const std::string local = game::SaveManager::Instance()->MakePlayerSaveData();
+         g.world.GetEngine().FindObjectOfType<game::TVLLoginController>()->LogOut();
+         g.StepUntil([&] { return g.PopupShown("Logout Error") || !g.tvl->LoggedIn(); });
+         g.RunFor(f.settings.contains("latencyMs") ? 2.0 : 0.2);
+         const std::string after = CloudCopy(s.backend, "players");
+         const bool kept = after == before || after == local;
+         return std::string(g.tvl->LoggedIn() ? "logged in, " : "logged out, ") + g.Popup() +
+                ", cloud copy " + (kept ? "intact" : "damaged");
+     },
+     [](MatrixGame& g, Services& s) {
+         game::CurrencyManager::Instance()->UpdateCurrency(game::CurrencyType::coins, 25);
+         LogIn(g, s);
+     }},
+    {"partner login", "/endpoints/login", true,
+     [](MatrixGame& g, Services&, const Fault&) {
+         auto calls = std::make_shared<std::vector<game::TVLServerResponse>>();
+         g.tvl->loginRequested = true;
+         g.tvl->DeviceLogin([calls](game::TVLServerResponse status, const std::string&) {
+             calls->push_back(status);
+         });
+         g.StepUntil([&] { return !calls->empty(); });
+         g.RunFor(0.2);
+         const bool failed =
+             calls->size() == 1 && calls->front() == game::TVLServerResponse::Failed;
+         return "called back " + std::to_string(calls->size()) + " time(s)" +
+                (failed ? " with Failed, " : ", ") + g.Popup() +
+                (g.tvl->LoggedIn() ? ", logged in" : ", logged out");
+     },
+     [](MatrixGame& g, Services& s) {
+         s.partner.Link(kDevice, kAccount);
+         g.WriteDeviceFile();
+         g.StepUntil([&] { return g.cloud->IsBackendReady(); });
+     }},
+    {"partner balance", "/endpoints/balance", true,
+     [](MatrixGame& g, Services&, const Fault&) {
+         auto calls = std::make_shared<std::vector<std::pair<double, std::string>>>();
+         g.tvl->GetTVLBalance([calls](double balance, const std::string& error) {
+             calls->emplace_back(balance, error);
+         });
+         g.StepUntil([&] { return !calls->empty(); });
+         g.RunFor(0.2);
+         if (calls->size() != 1) return "called back " + std::to_string(calls->size()) + " times";
+         return "balance " + std::to_string(static_cast<int>(calls->front().first)) +
+                (calls->front().second.empty() ? " without" : " with") + " an error, " + g.Popup();
+     },
+     LogIn},
+    {"partner reward", "/endpoints/reward", true,
+     [](MatrixGame& g, Services& s, const Fault& f) {
+         auto calls = std::make_shared<std::vector<game::TVLPaymentResult>>();
+         const bool started =
+             g.tvl->GiveTVLReward(2,
+                                  [calls](game::TVLPaymentResult result, const std::string&) {
+                                      calls->push_back(result);
+                                  },
+                                  {.claimsSavedTVL = true});
+         g.StepUntil([&] { return !calls->empty(); });
+         g.RunFor(f.settings.contains("latencyMs") ? 2.0 : 0.2);  // a slow payment lands late
+         if (!started || calls->size() != 1)
+             return "called back " + std::to_string(calls->size()) + " times";
+         static const char* kResults[] = {"Success", "FailedNotPaid", "FailedMaybePaid"};
+         return std::string(kResults[static_cast<int>(calls->front())]) + ", " + g.Popup() +
+                ", saved TVL " + std::to_string(g.tvl->SavedTVL().Get()) + ", paid " +
+                std::to_string(s.partner.Ledger().size());
+     },
+     [](MatrixGame& g, Services& s) {
+         LogIn(g, s);
+         g.tvl->AddSavedTVL(2);
+     }},
+    {"partner track", "/endpoints/track", true,
+     [](MatrixGame& g, Services&, const Fault&) {
+         const int errors = g.world.LogCapture().Count(engine::LogLevel::Error);
+         g.tvl->TrackLogin();
+         g.RunFor(kTimeout + 0.5);
+         return g.Popup() + ", new errors " +
+                std::to_string(g.world.LogCapture().Count(engine::LogLevel::Error) - errors) +
+                (g.tvl->LoggedIn() ? ", logged in" : ", logged out");
+     },
+     LogIn},
 };
 
-// The state each flow must reach under each fault.
-std::string Expected(const Flow& flow, const Fault& fault) {
+// The state each flow must reach under each fault, and whether the player keeps every holding.
+struct Expectation {
+    std::string state;
+    bool keepsHoldings = true;
+};
+
+Expectation Expected(const Flow& flow, const Fault& fault) {
     const std::string name = flow.name, f = fault.name;
-    if (name == "server time" || name == "server tables (the version gate)") return "NoNet";
+    // A 200 is the service's word that it acted, whatever its body says.
+    const bool answered200 = fault.settings.value("status", 0) == 200;
+    if (name == "server time" || name == "server tables (the version gate)") return {"NoNet"};
     if (name == "server tables (a read)") {
         // A value of the wrong types is still JSON: the read hands it on, its reader judges.
         if (f == "a body of the wrong types")
-            return "read " + fault.settings["body"].get<std::string>();
-        return "failed with \"\"";
+            return {"read " + fault.settings["body"].get<std::string>()};
+        return {"failed with \"\""};
     }
-    if (name == "sign-in") return "sign-in failures 1, ready 1";
-    if (name == "push register") return "tokens while failing 0, after 1";
-    if (name == "push poll") return "messages while failing 0, after 1";
-    if (name == "analytics") return "events after recovery 1";
-    // The callback says whether the write landed; a 200 the client cannot tell from one.
-    return std::string("called back 1 time(s) with ") +
-           (f == "a body of the wrong types" ? "true" : "false") + ", cloud copy intact";
+    if (name == "sign-in") return {"sign-in failures 1, ready 1"};
+    if (name == "push register") return {"tokens while failing 0, after 1"};
+    if (name == "push poll") return {"messages while failing 0, after 1"};
+    if (name == "analytics") return {"events after recovery 1"};
+    if (name == "cloud save") {
+        // The callback says whether the write landed; a 200 the client cannot tell from one.
+        return {std::string("called back 1 time(s) with ") +
+                (f == "a body of the wrong types" ? "true" : "false") + ", cloud copy intact"};
+    }
+    if (name == "cloud load") return {"loaded 0 time(s)"};
+    if (name == "logout") {
+        // Both writes answered 200 (JSON of any shape): the logout goes on to a fresh player.
+        if (f == "a body of the wrong types")
+            return {"logged out, no popup, cloud copy intact", false};
+        return {"logged in, popup \"Logout Error\", cloud copy intact"};
+    }
+    if (name == "partner login")
+        return {"called back 1 time(s) with Failed, popup \"Login Error\", logged out"};
+    if (name == "partner balance") return {"balance 0 with an error, popup \"Claim Error\""};
+    if (name == "partner reward") {
+        // The reward's body is never judged by its shape: only the text "error" refuses it.
+        if (answered200) return {"Success, no popup, saved TVL 0, paid 0", false};
+        const bool maybePaid = f == "latency past the time-out" || f == "a dropped connection";
+        // The slow request still reaches the service, which pays it after the game gave up.
+        return {std::string(maybePaid ? "FailedMaybePaid" : "FailedNotPaid") +
+                ", popup \"Claim Error\", saved TVL 2, paid " +
+                (f == "latency past the time-out" ? "1" : "0")};
+    }
+    return {"no popup, new errors 0, logged in"};  // the track is fire and forget
 }
 
 class FaultMatrixTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
@@ -256,17 +455,27 @@ TEST_P(FaultMatrixTest, EndsInTheFailureStateAndLosesNothing) {
     const Flow& flow = kFlows[std::get<0>(GetParam())];
     const Fault& fault = kFaults[std::get<1>(GetParam())];
     RunningEmulator emulator;
+    RunningPartner partner;
     emulator.Call(platform::HttpMethod::Put, std::string("/db/players/") + kAccount + ".json",
                   R"({"coins":7})");
     Json settings = fault.settings;
     settings["prefix"] = flow.prefix;
-    emulator.SetFault(settings);
+    if (flow.partner) {
+        partner.SetFault(settings);
+    } else {
+        emulator.SetFault(settings);
+    }
     TempFolder data;
-    MatrixGame game(emulator, data.Path());
+    MatrixGame game(emulator, partner, data.Path());
+    Services services{emulator, partner};
     game.world.Step(2);  // the managers have started and hold the player's values
+    if (flow.prepare) flow.prepare(game, services);
     const std::string holdings = game.Holdings();
-    EXPECT_EQ(flow.run(game, emulator, fault), Expected(flow, fault));
-    EXPECT_EQ(game.Holdings(), holdings);
+    const Expectation expected = Expected(flow, fault);
+    EXPECT_EQ(flow.run(game, services, fault), expected.state);
+    if (expected.keepsHoldings) {
+        EXPECT_EQ(game.Holdings(), holdings);
+    }
     game.AcceptErrors();
 }
 

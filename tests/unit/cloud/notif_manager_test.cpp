@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/notifications.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -86,3 +88,19 @@ TEST(NotifManager, TheOpeningNotificationIsReportedOnceByItsFirstEntry) {
 }
 
 }  // namespace
+
+// A run without a data folder (benchmarks, tools) keeps no notifications, and never writes
+// them into the folder it was started from.
+TEST(NotifManager, WithoutADataFolderNothingIsKept) {
+    testing_support::TempFolder cwd;
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(cwd.Path());
+    platform::LocalNotifications none{std::filesystem::path()};
+    platform::LocalNotification n;
+    n.title = "A";
+    EXPECT_TRUE(none.Schedule(n));
+    EXPECT_TRUE(none.Pending().empty());
+    EXPECT_TRUE(none.CancelAll());
+    EXPECT_TRUE(std::filesystem::is_empty(cwd.Path()));
+    std::filesystem::current_path(before);
+}

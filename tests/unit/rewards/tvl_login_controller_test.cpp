@@ -34,8 +34,9 @@ protected:
     std::string account;
     game::TVLLoginController* screen = nullptr;
 
-    void Open() {
+    void Open(const std::string& tvlFields = {}) {
         PartnerGameOptions options;
+        options.tvlFields = tvlFields;
         options.cloudFields = ", \"saveInterval\": 0";
         game = std::make_unique<PartnerGame>(emulator, partner, options);
         ASSERT_TRUE(game->Ready());
@@ -182,6 +183,22 @@ TEST_F(TVLLoginScreenTest, NoPoolNoBalanceOrARefusalKeepsTheSavedTVL) {
         game->scenes->CloseSceneAsync("NoTVL");
         game->world.Step(2);
     }
+    game->ExpectErrorsSoFar();
+}
+
+// A payment whose answer never came may have been made: the saved TVL is not offered again.
+TEST_F(TVLLoginScreenTest, APaymentThatMayHaveBeenMadeIsNotOfferedAgain) {
+    Open(R"(, "rewardTimeout": 0.5)");
+    SaveTVL(2);
+    partner.SetFault({{"prefix", "/endpoints/reward"}, {"latencyMs", 1500}});
+    screen->GetUnclaimedTVL();
+    ASSERT_TRUE(game->StepUntil([&] { return game->PopupShown("Claim Error"); }));
+    game->world.Step(2);
+    EXPECT_EQ(game->tvl->SavedTVL().Get(), 0);
+    EXPECT_TRUE(game->saves->PlayerSave().claimedAccrued);
+    EXPECT_FALSE(Shown(kClaim));
+    EXPECT_TRUE(Shown(kLaunchApp));
+    EXPECT_FALSE(Shown("Canvas/Panel/Spinner"));
     game->ExpectErrorsSoFar();
 }
 
