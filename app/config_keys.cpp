@@ -29,6 +29,7 @@ const std::vector<ConfigKey>& KnownConfigKeys() {
         K::Url("backendUrl"),
         K::Url("databaseUrl"),
         K::Url("serverTimeUrl"),
+        K::Url("nativeAdUrl"),
         {"saveCipher"},
         {"saveCipher.password1"},
         {"saveCipher.salt1"},

@@ -10,8 +10,10 @@
 #include "app/config_keys.h"
 #include "app/launcher_config.h"
 #include "app/level_launcher.h"
+#include "app/native_ads.h"
 #include "app/partner_settings.h"
 #include "app/save_tools.h"
+#include "app/state_ads.h"
 #include "app/state_gameplay.h"
 #include "app/state_menu.h"
 #include "app/state_partner.h"
@@ -21,6 +23,7 @@
 #include "app/state_wheel.h"
 #include "devservices/backend_emulator.h"
 #include "devservices/companion_app.h"
+#include "devservices/native_ad_source.h"
 #include "devservices/partner_credentials.h"
 #include "devservices/partner_service.h"
 #include "devservices/service_server.h"
@@ -61,6 +64,7 @@ GameApp::~GameApp() {
     engine_.reset();
     backendStandIn_.reset();  // after the clients that talk to it
     partnerStandIn_.reset();
+    nativeAdStandIn_.reset();
     if (logFile_) engine::Log::RemoveSink(logFile_);
     if (console_) engine::Log::RemoveSink(console_);
 }
@@ -173,6 +177,7 @@ bool GameApp::Init() {
     }
     if (!StartNetworkServices(dataFolder)) return false;
     if (!StartPartnerService(dataFolder)) return false;
+    if (!StartNativeAds(*engine_, config_, nativeAdStandIn_)) return false;
     engine_->onBeforeQuit.Subscribe([this] { WriteStateDump(); });
     if (!engine_->Scenes().LoadSceneAsync(config_.bootScene)) return false;
     for (const auto& scene : options_.scenes) {
@@ -313,6 +318,7 @@ platform::Json GameApp::DescribeState() {
     DescribeGameplay(e, state);
     DescribePartner(e, state);
     DescribeSettings(e, state);
+    DescribeAds(e, state);
     DescribeProcess(state);
     return state;
 }

@@ -13,6 +13,7 @@
 
 namespace devservices {
 class BackendEmulator;
+class NativeAdSource;
 class PartnerService;
 }  // namespace devservices
 
@@ -52,6 +53,8 @@ private:
     std::unique_ptr<platform::FileLock> dataFolderLock_;
     std::unique_ptr<devservices::BackendEmulator> backendStandIn_;  // when no backend is configured
     std::unique_ptr<devservices::PartnerService> partnerStandIn_;   // when no partner is configured
+    std::unique_ptr<devservices::NativeAdSource>
+        nativeAdStandIn_;    // when no ad network is configured
     std::thread companion_;  ///< the partner app's stand-in at work while the game is away
     std::unique_ptr<engine::Engine> engine_;
     std::shared_ptr<engine::ConsoleSink> console_;

@@ -9,6 +9,7 @@
 
 #include "devservices/backend_emulator.h"
 #include "devservices/companion_command.h"
+#include "devservices/native_ad_source.h"
 #include "devservices/partner_credentials.h"
 #include "devservices/partner_service.h"
 #include "devservices/service_server.h"
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
     std::string tables;
     int partnerPort = -1;  // the backend port + 1 (any free port when that is 0)
     CLI::App cli{
-        "Local stand-ins of Gale Run's outside services (hosted backend, partner service).",
+        "Local stand-ins of Gale Run's outside services (hosted backend, partner service, native "
+        "ads).",
         "galerun-services"};
     cli.add_option("--port", options.port, "Port to listen on, on 127.0.0.1 (0: any free port)")
         ->check(CLI::Range(0, 65535))
@@ -117,6 +119,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "galerun-services: partner service: %s\n", error.c_str());
         return 1;
     }
+    devservices::NativeAdSourceOptions adOptions;
+    adOptions.port =
+        partnerOptions.port == 0 || partnerOptions.port == 65535 ? 0 : partnerOptions.port + 1;
+    adOptions.adminToken = *adminToken;
+    auto nativeAds = devservices::NativeAdSource::Start(adOptions, &error);
+    if (!nativeAds) {
+        std::fprintf(stderr, "galerun-services: native ads: %s\n", error.c_str());
+        return 1;
+    }
     std::printf("galerun-services: data in %s\n", dataFolder.c_str());
     std::printf("  backend       %s\n", backend->BaseUrl().c_str());
     std::printf("  database      %s/<path>.json\n", backend->DatabaseUrl().c_str());
@@ -125,12 +136,14 @@ int main(int argc, char** argv) {
     std::printf("  partner       %s\n", partner->BaseUrl().c_str());
     std::printf("  partner admin %s/admin/{pool,ledger,tracks,devices,reset,faults}\n",
                 partner->BaseUrl().c_str());
+    std::printf("  native ads    %s/native/ad\n", nativeAds->BaseUrl().c_str());
     std::printf("  credentials   %s\n", credentialsFile.c_str());
     std::printf("  admin token   %s (send it as the X-Admin-Token header)\n",
                 devservices::AdminTokenFile(options.dataFolder).c_str());
     std::fflush(stdout);
 
     while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    nativeAds.reset();
     partner->Stop();
     backend->Stop();
     return 0;

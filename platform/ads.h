@@ -63,6 +63,8 @@ public:
     /// Hides the banner; with `destroy` the loaded banner is discarded too.
     virtual void HideBanner(bool destroy) = 0;
     virtual bool IsBannerLoaded() const = 0;
+    /// Whether the banner is on screen.
+    virtual bool IsBannerShowing() const = 0;
     /// Delivers what became due after `seconds` more of real time.
     virtual void Advance(double seconds) = 0;
 };
@@ -156,6 +158,7 @@ public:
     void ShowBanner(const std::string& placementId) override;
     void HideBanner(bool destroy) override;
     bool IsBannerLoaded() const override { return banner_.has_value(); }
+    bool IsBannerShowing() const override { return banner_ && banner_->visible; }
     void Advance(double seconds) override;
 
     /// The full-screen ad on screen, for a window to draw.

@@ -88,6 +88,7 @@ struct CurlHttpClient::Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::string received;
+    bool tooLarge = false;
     char errorText[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
@@ -105,10 +106,22 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     });
 }
 
-size_t Receive(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+}  // namespace
+
+// Stops a transfer whose answer outgrows the request's cap, before it fills the memory.
+size_t CurlHttpClient::Receive(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    const size_t cap = t->request.maxResponseBytes;
+    if (cap && t->received.size() + bytes > cap) {
+        t->tooLarge = true;
+        return 0;
+    }
+    t->received.append(data, bytes);
+    return bytes;
 }
+
+namespace {
 
 long Milliseconds(double seconds) {
     return std::max(1L, std::lround(seconds * 1000));
@@ -185,7 +198,7 @@ void CurlHttpClient::StartTransfer(std::unique_ptr<Transfer> t) {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(r.connectTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(r.timeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Receive);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t->received);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
     switch (r.method) {
@@ -240,7 +253,11 @@ void CurlHttpClient::FinishTransfers() {
 
         HttpResponse response;
         if (code != CURLE_OK) {
-            response.error = t->errorText[0] ? t->errorText : curl_easy_strerror(code);
+            response.error = t->tooLarge
+                                 ? "the answer is larger than " +
+                                       std::to_string(t->request.maxResponseBytes) + " bytes"
+                             : t->errorText[0] ? t->errorText
+                                               : curl_easy_strerror(code);
             long requestBytes = 0;
             curl_easy_getinfo(t->easy, CURLINFO_REQUEST_SIZE, &requestBytes);
             response.requestSent = requestBytes > 0;

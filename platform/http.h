@@ -29,6 +29,8 @@ struct HttpRequest {
     std::string body;                   ///< sent as is for Post and Put
     double connectTimeoutSeconds = 10;  ///< to set up the connection (and TLS)
     double timeoutSeconds = 30;         ///< for the whole transfer
+    /// A longer answer is cut off as a network error; 0: no limit.
+    size_t maxResponseBytes = 0;
 };
 
 struct HttpResponse {
@@ -124,6 +126,7 @@ private:
     void StartTransfer(std::unique_ptr<Transfer> transfer);
     void FinishTransfers();
     void Complete(std::unique_ptr<Transfer> transfer, HttpResponse response);
+    static size_t Receive(char* data, size_t size, size_t count, void* user);
 
     Dispatcher dispatch_;
     void* multi_ = nullptr;  // CURLM*

@@ -103,6 +103,10 @@ void AdManager::ShowBannerAd(float delay) {
     bannerRoutine_ = StartRoutine(DelayShowBannerCR(delay));
 }
 
+bool AdManager::BannerVisible() {
+    return Sdk().IsBannerShowing();
+}
+
 void AdManager::HideBannerAd(bool isDestroy) {
     // A banner still waiting for its delay must not appear after the hide.
     StopRoutine(bannerRoutine_);
@@ -126,6 +130,7 @@ void AdManager::OnAdsError(const std::string& message) {
 void AdManager::OnAdsDidStart(const std::string& /*placementId*/) {}
 
 void AdManager::OnAdsDidFinish(const std::string& placementId, ShowResult result) {
+    adsShown_.push_back({placementId, result});
     if (result == ShowResult::Skipped) engine::Log::Info("{0} ad skipped", placementId);
     if (result == ShowResult::Failed) engine::Log::Error("{0} ad failed!", placementId);
     // Only rewarded videos pay out; interstitial results stay here.

@@ -4,6 +4,7 @@
 // end of every rewarded video to whoever listens on OnAdFinished.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/event.h"
 #include "engine/routine.h"
@@ -49,6 +50,16 @@ public:
     void ShowBannerAd(float delay);
     void HideBannerAd(bool isDestroy);
 
+    /// A full-screen ad that ended: its placement and how it ended.
+    struct AdShown {
+        std::string placement;
+        ShowResult result;
+    };
+    /// Every full-screen ad of this run that ended, in order.
+    const std::vector<AdShown>& AdsShown() const { return adsShown_; }
+    /// Whether the main banner is on screen.
+    bool BannerVisible();
+
     /// The partner banner SDK instance of this run (empty before the manager starts).
     const std::shared_ptr<platform::PartnerBannerClient>& PartnerBanner() const {
         return partnerClient_;
@@ -78,6 +89,7 @@ private:
     bool listening_ = false;
     std::shared_ptr<platform::PartnerBannerClient> partnerClient_;
     engine::RoutineId bannerRoutine_ = 0;
+    std::vector<AdShown> adsShown_;
 };
 
 }  // namespace game

@@ -329,15 +329,29 @@ void StoreController::SettleBreak(StoreController* store, const BankBreak& charg
             break;
         case TVLPaymentResult::FailedMaybePaid:
             // It may have been paid: the price stays spent and the day marked.
-            if (GameManager* gm = GameManager::Instance()) {
-                gm->SetMsgPopup("TVL on its way",
-                                "Your TVL may take a while to arrive. Check the Tavlo app later.",
-                                "tavloIcon");
-            }
+            ShowMayBePaid();
             break;
     }
     if (store) store->UpdateBankDisplay();
     UpdateMenu(store);
+}
+
+void StoreController::ShowMayBePaid() {
+    GameManager* gm = GameManager::Instance();
+    SceneController* scenes = SceneController::Instance();
+    if (!gm || !scenes) return;
+    constexpr const char* kHeader = "TVL on its way";
+    constexpr const char* kContent =
+        "Your TVL may take a while to arrive. Check the Tavlo app later.";
+    if (!scenes->IsSceneOpen("MessagePopup")) {
+        gm->SetMsgPopup(kHeader, kContent, "tavloIcon");
+        return;
+    }
+    // The manager's "Claim Error" popup opened in this frame and reads its text as it starts:
+    // this explanation takes its place rather than opening a second popup.
+    gm->msgPopupHeader = kHeader;
+    gm->msgPopupContent = kContent;
+    gm->msgPopupIcon = "tavloIcon";
 }
 
 void StoreController::UpdateMenu(StoreController* store) {

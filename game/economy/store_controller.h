@@ -77,6 +77,8 @@ public:
     static void Register(engine::Registry& r);
 
 private:
+    /// Says that a payment that may have gone through can take a while to arrive.
+    static void ShowMayBePaid();
     /// Charges the break, marks the day and asks for the payment.
     void PayForBreak();
     /// The payment's result: keeps, or refunds, what PayForBreak charged.

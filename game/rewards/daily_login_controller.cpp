@@ -64,9 +64,11 @@ void DailyLoginController::GetDailyFromServer() {
         return;
     }
     engine::Ref<DailyLoginController> self(this);
+    readingAmount = true;
     cloud->GetData("tvlValues", "dailyLogin", [self](const std::string& json, bool success) {
         DailyLoginController* popup = self.Get();
         if (!popup) return;
+        popup->readingAmount = false;
         TVLValue value;
         std::string why;
         // A row that does not read leaves the manager's amount on offer.
@@ -78,7 +80,8 @@ void DailyLoginController::GetDailyFromServer() {
 
 void DailyLoginController::ClaimDaily() {
     TVLManager* tvl = TVLManager::FindInstance();
-    if (!tvl) return;
+    // A tap before the amount is known would pay the wrong amount, or nothing.
+    if (!tvl || readingAmount) return;
     SetSpinner(true);
     const int amount = dailyReward.Get();
     engine::Ref<DailyLoginController> self(this);

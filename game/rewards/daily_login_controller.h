@@ -29,6 +29,7 @@ public:
     static void Register(engine::Registry& r);
 
 private:
+    bool readingAmount = false;  ///< the server's amount is still on its way
     void SetSpinner(bool shown);
     void ShowReward();
 };

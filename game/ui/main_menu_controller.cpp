@@ -206,6 +206,10 @@ void MainMenuController::OpenDaily() {
         engine::Log::Info("Daily already claimed");
         return;
     }
+    // Still open from an earlier visit of the menu: it stays the one offer.
+    if (SceneController* scenes = SceneController::Instance();
+        scenes && scenes->IsSceneOpen(kDailyScene))
+        return;
     SetSpinner(true);
     tvl->GetTVLBalance([](double balance, const std::string& /*error*/) {
         SetSpinner(false);

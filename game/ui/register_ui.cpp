@@ -2,10 +2,10 @@
 
 #include "game/ui/add_as_back_button.h"
 #include "game/ui/button_func.h"
+#include "game/ui/equipped_skin_display.h"
 #include "game/ui/main_menu_controller.h"
 #include "game/ui/popup_controllers.h"
 #include "game/ui/settings_controller.h"
-#include "game/ui/spins_display.h"
 #include "game/ui/toggler.h"
 
 namespace game {
@@ -14,7 +14,6 @@ void RegisterUiTypes(engine::Registry& r) {
     ButtonFunc::Register(r);
     AddAsBackButton::Register(r);
     MainMenuController::Register(r);
-    SpinsDisplay::Register(r);
     EquippedSkinDisplay::Register(r);
     Toggler::Register(r);
     SettingsController::Register(r);

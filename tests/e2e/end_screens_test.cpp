@@ -61,6 +61,7 @@ TEST(EndScreensFlowTest, ALevelLostThenRetriedForCoinsWonNextLevelAndBackToTheMe
         { "at": 2.0, "do": "waitScene", "scene": "GameOver", "timeout": 300 },
         { "at": 1.0, "do": "tap", "target": "GameOver/Canvas/Panel/NextLevelButton" },
         { "do": "waitScene", "scene": "Level9" },
+        { "at": 0.5, "do": "tap", "target": "_PersistentScene/AdOverlay/Video/SkipButton" },
         { "at": 1.0, "do": "tap", "target": "RatingPopup/Canvas/Panel/LaterButton" },
         { "at": 2.0, "do": "waitScene", "scene": "GameOver", "timeout": 300 },
         { "at": 1.0, "do": "tap", "target": "GameOver/Canvas/Panel/MenuButton" },
@@ -84,6 +85,10 @@ TEST(EndScreensFlowTest, ALevelLostThenRetriedForCoinsWonNextLevelAndBackToTheMe
     EXPECT_EQ(state["level"], "9");
     EXPECT_EQ(state["backStack"], nlohmann::json::array());
     EXPECT_TRUE(state["endScreen"].is_null());
+    // The next level's interstitial, skipped by the player; no banner on the menu.
+    EXPECT_EQ(state["adsShown"],
+              (nlohmann::json::array({{{"placement", "interstatial"}, {"result", "skipped"}}})));
+    EXPECT_EQ(state["bannerVisible"], false);
 }
 
 TEST(EndScreensFlowTest, AnEndlessRunLostCountsDownAndKeepsItsScoreAsTheBest) {
@@ -132,9 +137,10 @@ TEST(EndScreensWindowTest, TheGameOverScreenAfterALostLevel) {
         << "see " << run.dir;
     EXPECT_EQ(run.State()["currScene"], "GameOver");
     // The orange paid retry and the blue retry by video inside the white panel; the sad face.
-    EXPECT_GT(CountNear(png, {100, 610, 340, 50}, {0xFF, 0x9F, 0x1C}, 30), 2000) << png;
-    EXPECT_GT(CountNear(png, {100, 705, 340, 50}, {0x4A, 0x90, 0xD9}, 30), 2000) << png;
-    EXPECT_GT(CountNear(png, {200, 200, 140, 140}, {0xA8, 0xC8, 0xE8}, 40), 1500) << png;
+    // (The native ad card sits between the face and the panel; the banner below the panel.)
+    EXPECT_GT(CountNear(png, {100, 595, 340, 50}, {0xFF, 0x9F, 0x1C}, 30), 2000) << png;
+    EXPECT_GT(CountNear(png, {100, 680, 340, 50}, {0x4A, 0x90, 0xD9}, 30), 2000) << png;
+    EXPECT_GT(CountNear(png, {225, 142, 90, 90}, {0xA8, 0xC8, 0xE8}, 40), 1500) << png;
 }
 
 TEST(EndScreensWindowTest, TheContinueScreenAfterItsCountdownRanOut) {

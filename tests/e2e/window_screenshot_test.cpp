@@ -104,7 +104,7 @@ TEST(WindowScreenshotTest, TheBootEndsInTheMainMenu) {
         << "see " << (dir / "log.txt");
     Screenshot shot(png);
     ASSERT_TRUE(shot.Loaded()) << IMG_GetError();
-    EXPECT_TRUE(Near(shot.At(10, 10), {0x7E, 0xC8, 0xE3})) << "the menu's sky";
+    EXPECT_TRUE(Near(shot.At(10, 10), {0x5E, 0xC4, 0xF0})) << "the top of the menu's sky";
     const int ink = InkOf("Gale Run", 60);
     ASSERT_GT(ink, 0);
     const int shown = shot.Count({20, 100, 500, 90}, {255, 255, 255}, 30);

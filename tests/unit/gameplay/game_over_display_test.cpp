@@ -44,6 +44,7 @@ TEST(GameOverDisplayTest, ARetryWithCoinsPaysAndRestartsTheLevel) {
     w.StartLevel(1);
     w.EndLevel(false);
     ASSERT_EQ(w.Coins(), 250);
+    w.world.RunFor(0.5);  // the banner holds the retry back at first
     w.Tap(kScreen, "Canvas/Panel/RetryButton");
     EXPECT_EQ(w.Coins(), 150);
     EXPECT_FALSE(w.Loaded(kScreen));
@@ -58,6 +59,7 @@ TEST(GameOverDisplayTest, ARetryWithoutEnoughCoinsSaysSoAndChargesNothing) {
     w.StartLevel(0);
     w.Currency().UpdateCurrency(game::CurrencyType::coins, -200);
     w.EndLevel(false);
+    w.world.RunFor(0.5);  // the banner holds the retry back at first
     w.Tap(kScreen, "Canvas/Panel/RetryButton");
     EXPECT_EQ(w.Text(kScreen, "Canvas/Panel/RetryButton/Label"), "Not enough coins!");
     EXPECT_EQ(w.Coins(), 50);

@@ -1,32 +1,9 @@
-#include "game/ui/spins_display.h"
-
-#include <string>
+#include "game/ui/equipped_skin_display.h"
 
 #include "engine/reflect.h"
-#include "game/core/player_save.h"
 #include "game/economy/item_manager.h"
-#include "game/spinwheel/spin_wheel_manager.h"
 
 namespace game {
-
-void SpinsDisplay::Register(engine::Registry& r) {
-    engine::RegisterComponent<SpinsDisplay>(r, "SpinsDisplay")
-        .Field("spinsText", &SpinsDisplay::spinsText);
-}
-
-void SpinsDisplay::OnEnable() {
-    if (SpinWheelManager* wheel = SpinWheelManager::FindInstance()) {
-        Listen(wheel->OnSpinsUpdated, [this] { Refresh(); });
-    }
-    Refresh();
-}
-
-void SpinsDisplay::Refresh() {
-    SpinWheelManager* wheel = SpinWheelManager::FindInstance();
-    engine::Text* label = spinsText.Get();
-    if (!wheel || !label) return;
-    label->SetText(std::to_string(wheel->PlayerSave().spins));
-}
 
 void EquippedSkinDisplay::Register(engine::Registry& r) {
     engine::RegisterComponent<EquippedSkinDisplay>(r, "EquippedSkinDisplay")

@@ -1,0 +1,190 @@
+// The store as it ships: buying from the rows through the confirm dialog, and the piggy bank
+// broken against the partner stand-in, whose ledger says what was paid.
+#include <gtest/gtest.h>
+
+#include "engine/button.h"
+#include "engine/engine.h"
+#include "game/core/game_manager.h"
+#include "game/core/save_manager.h"
+#include "game/economy/currency_manager.h"
+#include "game/economy/item_data.h"
+#include "game/economy/item_manager.h"
+#include "game/economy/store_controller.h"
+#include "game/ui/main_menu_controller.h"
+#include "tests/unit/ui/menu_game.h"
+
+namespace {
+
+using game::CurrencyType;
+using testing_support::MenuGame;
+
+class StoreTest : public ::testing::Test {
+protected:
+    void OpenStore() {
+        ASSERT_TRUE(m.AtMenu());
+        ASSERT_TRUE(m.Open("Store"));
+        store = m.game.world.GetEngine().FindObjectOfType<game::StoreController>();
+        ASSERT_TRUE(store);
+    }
+    int Balance(CurrencyType type) { return game::CurrencyManager::Instance()->GetCurrency(type); }
+    void SetBalance(CurrencyType type, int amount) {
+        game::CurrencyManager* currency = game::CurrencyManager::Instance();
+        currency->UpdateCurrency(type, -currency->GetCurrency(type));
+        currency->UpdateCurrency(type, amount);
+    }
+    /// The row showing this name.
+    engine::SceneObject* Row(const std::string& name) {
+        for (const auto& ref : store->Rows()) {
+            engine::SceneObject* row = ref.Get();
+            if (row && row->Find("Name")->GetComponent<engine::Text>()->text == name) return row;
+        }
+        ADD_FAILURE() << "no row " << name;
+        return nullptr;
+    }
+    bool Tap(const std::string& path) {
+        engine::SceneObject* o = m.Find("Store", path);
+        return o && o->GetComponent<engine::Button>()->Click();
+    }
+    /// Taps a row and then the confirm dialog's buy button.
+    void Buy(const std::string& name) {
+        ASSERT_TRUE(Row(name)->GetComponent<engine::Button>()->Click());
+        ASSERT_TRUE(m.Shown("Store", "Canvas/Confirm"));
+        EXPECT_EQ(m.TextOf("Store", "Canvas/Confirm/Panel/Name"), name);
+        ASSERT_TRUE(Tap("Canvas/Confirm/Panel/BuyButton"));
+        m.game.world.Step();
+    }
+    game::ItemManager* Items() { return game::ItemManager::Instance(); }
+
+    MenuGame m;
+    game::StoreController* store = nullptr;
+};
+
+TEST_F(StoreTest, AnUnownedSkinIsChargedAddedAndWornAndItsRowSaysSo) {
+    OpenStore();
+    SetBalance(CurrencyType::coins, 600);
+    EXPECT_EQ(Row("Ember")->Find("Price/Amount")->GetComponent<engine::Text>()->text, "500");
+    Buy("Ember");
+    EXPECT_EQ(Balance(CurrencyType::coins), 100);
+    EXPECT_TRUE(Items()->OwnedItem("ember"));
+    EXPECT_TRUE(Items()->EquippedItem("ember"));
+    EXPECT_FALSE(m.Shown("Store", "Canvas/Confirm"));
+    engine::SceneObject* row = Row("Ember");
+    EXPECT_TRUE(row->Find("Equip")->ActiveInHierarchy());
+    EXPECT_EQ(row->Find("Equip/Label")->GetComponent<engine::Text>()->text, "Equipped");
+    EXPECT_TRUE(row->Find("Equipped")->ActiveInHierarchy());
+    EXPECT_EQ(Row("Gale")->Find("Equip/Label")->GetComponent<engine::Text>()->text, "Equip");
+
+    // Owned: the row equips without a charge; the dialog refuses a second purchase.
+    ASSERT_TRUE(Row("Gale")->GetComponent<engine::Button>()->Click());
+    EXPECT_TRUE(Items()->EquippedItem("default"));
+    SetBalance(CurrencyType::coins, 600);
+    store->SetSelectedItem(*Items()->GetItem("ember"));
+    store->BuyItem();
+    EXPECT_EQ(m.TextOf("Store", "Canvas/Confirm/Panel/BuyText"), "Already owned Ember");
+    EXPECT_EQ(Balance(CurrencyType::coins), 600);
+}
+
+TEST_F(StoreTest, TooFewGemsSayWhichCurrencyIsShortAndChargeNothing) {
+    OpenStore();
+    SetBalance(CurrencyType::premium, 10);
+    Buy("Frost");
+    EXPECT_TRUE(m.Shown("Store", "Canvas/NotEnough"));
+    EXPECT_EQ(m.TextOf("Store", "Canvas/NotEnough/Panel/Text"), "Not enough Gems");
+    EXPECT_EQ(Balance(CurrencyType::premium), 10);
+    EXPECT_FALSE(Items()->OwnedItem("frost"));
+}
+
+// The pack is the catalogue's, whatever the player already holds.
+TEST_F(StoreTest, AConsumableSellsItsAuthoredPackEachTime) {
+    OpenStore();
+    SetBalance(CurrencyType::coins, 1000);
+    const int pack = Items()->PackQuantity("shield");
+    ASSERT_EQ(pack, 3);
+    const int before = Items()->GetItem("shield")->Quantity();
+    Buy("Shield");
+    Buy("Shield");
+    EXPECT_EQ(Items()->GetItem("shield")->Quantity(), before + 2 * pack);
+    EXPECT_EQ(Balance(CurrencyType::coins), 700);
+}
+
+struct BankCase {
+    const char* name;
+    platform::Json fault;  ///< on the reward route, null for none
+    double pool;           ///< the partner's pool
+    bool noTvl;            ///< the "NoTVL" popup instead of a payment
+    bool paid;             ///< the ledger holds the 25 TVL
+    bool charged;          ///< the 500 gems stay spent and the day marked
+    const char* popup;     ///< the message popup's header, or ""
+};
+
+class PiggyBankTest : public StoreTest, public ::testing::WithParamInterface<BankCase> {};
+
+TEST_P(PiggyBankTest, TheBreakIsSettledByThePaymentsOutcome) {
+    const BankCase& c = GetParam();
+    OpenStore();
+    m.LogIn();
+    game::TVLManager::Instance()->rewardTimeout = 0.5f;
+    ASSERT_TRUE(m.Open("Store"));
+    store = m.game.world.GetEngine().FindObjectOfType<game::StoreController>();
+    SetBalance(CurrencyType::premium, 600);
+    m.partner.Json(platform::HttpMethod::Post, "/admin/pool", {{"tvl", c.pool}});
+    if (!c.fault.is_null()) m.partner.SetFault(c.fault);
+    game::PlayerSave& record = game::SaveManager::Instance()->PlayerSave();
+    const std::string lastBreak = record.lastBreak;
+    ASSERT_TRUE(m.Shown("Store", "Canvas/PiggyBank/ClaimButton"));
+    EXPECT_EQ(m.TextOf("Store", "Canvas/PiggyBank/Reward/Quantity"), "25");
+
+    ASSERT_TRUE(Tap("Canvas/PiggyBank/ClaimButton"));
+    auto* claim = m.Find("Store", "Canvas/PiggyBank/ClaimButton")->GetComponent<engine::Button>();
+    EXPECT_FALSE(claim->Click()) << "off while the break is in flight";
+    ASSERT_TRUE(m.game.StepUntil([&] {
+        return c.noTvl ? m.game.SceneLoaded("NoTVL")
+                       : !game::TVLManager::Instance()->IsRewarding() &&
+                             (m.Logged("Logged buyTokens") ||
+                              MenuGame::Scenes()->IsSceneOpen("MessagePopup"));
+    }));
+    m.game.world.Step(5);
+    for (const auto& line : m.game.world.LogCapture().Lines())
+        if (line.level == engine::LogLevel::Error) m.game.world.ExpectError(line.text);
+
+    // A timed-out payment may still land at the service later: only the game's side is known.
+    if (c.paid || !c.charged) {
+        EXPECT_EQ(m.partner.Ledger().size(), c.paid ? 1u : 0u);
+    }
+    EXPECT_EQ(Balance(CurrencyType::premium), c.charged ? 100 : 600);
+    EXPECT_EQ(Items()->ClaimedBank(), c.charged);
+    EXPECT_EQ(record.lastBreak != lastBreak, c.charged);
+    EXPECT_EQ(m.Shown("Store", "Canvas/PiggyBank/ClaimButton/Broken"), c.charged) << "today's";
+    EXPECT_EQ(m.Shown("Store", "Canvas/TvlReceived"), c.paid);
+    EXPECT_EQ(m.Logged("Logged buyTokens amount 25"), c.paid);
+    if (c.paid) {
+        EXPECT_EQ(m.TextOf("Store", "Canvas/TvlReceived/Panel/Amount"), "25");
+    }
+    if (*c.popup) {
+        EXPECT_EQ(game::GameManager::Instance()->MsgPopupHeader(), c.popup);
+    }
+    // Unless it is spent, the bank can be broken again.
+    EXPECT_EQ(claim->Enabled(), !c.charged) << "the claim button";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, PiggyBankTest,
+    ::testing::Values(BankCase{"Paid", nullptr, 100000, false, true, true, ""},
+                      BankCase{"PoolAtTheThreshold", nullptr, 5000, true, false, false, ""},
+                      BankCase{"Refused",
+                               {{"prefix", "/endpoints/reward"}, {"status", 500}, {"body", "down"}},
+                               100000,
+                               false,
+                               false,
+                               false,
+                               "Claim Error"},
+                      BankCase{"TimedOut",
+                               {{"prefix", "/endpoints/reward"}, {"latencyMs", 1500}},
+                               100000,
+                               false,
+                               false,
+                               true,
+                               "TVL on its way"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
