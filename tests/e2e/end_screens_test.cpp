@@ -141,6 +141,9 @@ TEST(EndScreensWindowTest, TheGameOverScreenAfterALostLevel) {
     EXPECT_GT(CountNear(png, {100, 595, 340, 50}, {0xFF, 0x9F, 0x1C}, 30), 2000) << png;
     EXPECT_GT(CountNear(png, {100, 680, 340, 50}, {0x4A, 0x90, 0xD9}, 30), 2000) << png;
     EXPECT_GT(CountNear(png, {225, 142, 90, 90}, {0xA8, 0xC8, 0xE8}, 40), 1500) << png;
+    // The native ad's downloaded picture (its yellow sun) and the bottom banner's orange badge.
+    EXPECT_GT(CountNear(png, {400, 330, 60, 60}, {0xFF, 0xD1, 0x40}, 30), 800) << png;
+    EXPECT_GT(CountNear(png, {44, 910, 38, 24}, {0xFF, 0x9F, 0x1C}, 30), 400) << png;
 }
 
 TEST(EndScreensWindowTest, TheContinueScreenAfterItsCountdownRanOut) {
