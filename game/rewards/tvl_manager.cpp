@@ -139,7 +139,8 @@ void TVLManager::OnApplicationFocus(bool) {
     if (!deviceID.empty()) {
         if (SceneController* scenes = Optional<SceneController>())
             scenes->CloseSceneAsync(kMessagePopup);
-        if (!LoggedIn()) DeviceLogin();
+        // The focus comes back while the login started on leaving may still be under way.
+        if (!LoggedIn() && !loggingIn) DeviceLogin();
         return;
     }
     ShowPopup("Failed Login", "Unable to link to app", "default");
@@ -164,6 +165,7 @@ void TVLManager::OpenTVLApp() {
 
 engine::Routine TVLManager::AuthenticateCR(std::string deviceId, OnRequestCompleted status) {
     SetSpinner(true);
+    loggingIn = true;
     const auto pending =
         Ask<TVLService::LoginAnswer>(Service(), [&](TVLService& service, auto reply) {
             service.Login(deviceId, loginTimeout, std::move(reply));
@@ -171,6 +173,7 @@ engine::Routine TVLManager::AuthenticateCR(std::string deviceId, OnRequestComple
     co_await Until(pending->done);
     SetSpinner(false);
     loginRequested = false;
+    loggingIn = false;
 
     TVLService::LoginAnswer& answer = pending->answer;
     if (answer.Ok() && !IsSafeAccountId(answer.account.id)) {

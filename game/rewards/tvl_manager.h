@@ -170,6 +170,7 @@ private:
     std::optional<TVLAccountData> accountId;
     platform::DateTime expirationDate = platform::DateTime::MinValue();
     bool isRewarding = false;
+    bool loggingIn = false;  ///< a login request is under way
     ManagerRef<SaveManager> saveManager;
 };
 

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/json.h"
@@ -68,6 +70,24 @@ TEST_F(LevelRunTest, APlayingLevelShowsItsStateAndEndlessModeRunsTheEndlessScene
     j = Run("--level endless --seed 3 --seconds 6");
     EXPECT_EQ(j["currScene"], "GameScene") << j.dump(2);
     EXPECT_EQ(j["endlessMode"], true);
+}
+
+TEST_F(LevelRunTest, TheItemButtonsUseTheirItemsOncePerCooldown) {
+    const fs::path script = dir / "items.json";
+    ASSERT_TRUE(platform::AtomicWriteFile(script, R"([ { "do": "waitScene", "scene": "Level0" },
+      { "at": 2.5, "do": "tap", "target": "Level0/Canvas/Inventory/ItemButtonShield" },
+      { "at": 2.7, "do": "tap", "target": "Level0/Canvas/Inventory/ItemButtonMagnet" },
+      { "at": 2.9, "do": "tap", "target": "Level0/Canvas/Inventory/ItemButtonDoubleScore" },
+      { "at": 3.1, "do": "tap", "target": "Level0/Canvas/Inventory/ItemButtonShield" } ])"));
+    const platform::Json j = Run("--level 0 --seed 3 --seconds 6 --script " + script.string());
+    std::map<std::string, int> owned;
+    for (const auto& item : j["inventory"]) owned[item["id"]] = item["quantity"];
+    EXPECT_EQ(owned["shield"], 1) << "the second tap came inside the shield's cooldown";
+    EXPECT_EQ(owned["magnet"], 0);
+    EXPECT_EQ(owned["doubleScore"], 1);
+    EXPECT_EQ(j["shieldCharges"], 1) << j.dump(2);
+    EXPECT_GT(j["magnetSeconds"].get<float>(), 0.0f);
+    EXPECT_EQ(j["scoreMultiplier"], 2);
 }
 
 TEST_F(LevelRunTest, AnUnknownLevelIsAUsageError) {

@@ -1,5 +1,5 @@
 // The Tavlo account end to end: the real game, started from the command line with a player who
-// has 2 TVL saved, driven by an input script on the Tavlo screen. Linking through the
+// has 2 TVL saved, driven by an input script from the menu's partner button. Linking through the
 // companion, claiming, logging out; the partner stand-in's ledger and the cloud copy are read
 // back from the stand-ins' databases afterwards. A reward the service refuses keeps the TVL.
 #include <gtest/gtest.h>
@@ -32,9 +32,12 @@ using platform::Json;
 constexpr int kSavedTVL = 2;
 
 // Waits for the boot to reach the menu, links Tavlo and closes the "Login Success" popup, then
-// claims; `after` follows once the claim's popup is closed.
+// claims; `after` follows once the claim's popup is closed (its times count, as the closing
+// tap's, from the frame the claim's popup was found open).
 std::string Script(const std::string& after) {
     return R"([ { "do": "waitScene", "scene": "MainMenu", "timeout": 60 },
+      { "at": 0.5, "do": "tap", "target": "MainMenu/Canvas/PartnerButton" },
+      { "do": "waitScene", "scene": "TVLLogin", "timeout": 10 },
       { "at": 0.5, "do": "tap", "target": "TVLLogin/Canvas/Panel/LoginButton" },
       { "do": "waitScene", "scene": "MessagePopup", "timeout": 30 },
       { "at": 0.5, "do": "tap", "target": "MessagePopup/Canvas/Panel/CloseButton" },
@@ -42,10 +45,11 @@ std::string Script(const std::string& after) {
       { "at": 0.5, "do": "waitScene", "scene": "MessagePopup", "timeout": 30 },
       { "at": 0.5, "do": "tap", "target": "MessagePopup/Canvas/Panel/CloseButton" })" +
            after + R"(,
-      { "at": 2.0, "do": "quit" } ])";
+      { "at": 4.0, "do": "quit" } ])";
 }
-const std::string kLogOut =
-    R"(, { "at": 1.0, "do": "tap", "target": "TVLLogin/Canvas/Panel/LoggedIn/LogoutButton" })";
+const std::string kLogOutAndBack =
+    R"(, { "at": 1.0, "do": "tap", "target": "TVLLogin/Canvas/Panel/LoggedIn/LogoutButton" },
+         { "at": 2.0, "do": "tap", "target": "TVLLogin/Canvas/BackButton" })";
 
 // One blocking GET; the decoded body, or a discarded value.
 Json GetJson(const std::string& url, const platform::HttpHeaders& headers = {}) {
@@ -101,11 +105,11 @@ struct PartnerE2eTest : ::testing::Test {
             window ? "xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy "
                      "ASAN_OPTIONS=detect_leaks=0 "
                    : "";
-        const std::string command =
-            prefix + GALERUN_EXE + (window ? "" : " --headless --seconds 90") +
-            " --scene TVLLogin --data-dir " + data.string() + " --script " +
-            (dir / "script.json").string() + " --dump-state " + (dir / "state.json").string() +
-            " " + flags + " > " + (dir / "out.txt").string() + " 2>&1";
+        const std::string command = prefix + GALERUN_EXE +
+                                    (window ? "" : " --headless --seconds 90") + " --data-dir " +
+                                    data.string() + " --script " + (dir / "script.json").string() +
+                                    " --dump-state " + (dir / "state.json").string() + " " + flags +
+                                    " > " + (dir / "out.txt").string() + " 2>&1";
         return std::system(command.c_str());
     }
     Json State() const {
@@ -139,7 +143,7 @@ std::string Channels(const Json& state) {
 }
 
 TEST_F(PartnerE2eTest, LinkThroughTheCompanionClaimThenLogOut) {
-    ASSERT_EQ(Run(Script(kLogOut)), 0) << "see " << dir;
+    ASSERT_EQ(Run(Script(kLogOutAndBack)), 0) << "see " << dir;
     const Json state = State();
     ASSERT_TRUE(state.is_object()) << "see " << dir;
     EXPECT_EQ(Paths(state["partnerRequests"]),
@@ -149,6 +153,7 @@ TEST_F(PartnerE2eTest, LinkThroughTheCompanionClaimThenLogOut) {
     EXPECT_EQ(state["accountId"], "");
     EXPECT_EQ(state["savedTVL"], 0);
     EXPECT_EQ(Channels(state), "wheel tvlLink ") << "the logged-out reminders";
+    EXPECT_EQ(state["loadedScenes"], (Json{"_PersistentScene", "MainMenu"})) << "back to the menu";
     EXPECT_EQ(state["player"]["claimedAccrued"], false);
 
     // The stand-in paid the saved TVL once, to the account the companion linked.
@@ -250,7 +255,9 @@ TEST_F(PartnerE2eTest, TheWindowShowsTheLoggedOutAndTheLoggedInFaces) {
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
     const fs::path shots(GALERUN_SHOTS_DIR);
     fs::create_directories(shots);
-    ASSERT_EQ(Run("[]",
+    const std::string open = R"([ { "do": "waitScene", "scene": "MainMenu", "timeout": 60 },
+      { "at": 0.5, "do": "tap", "target": "MainMenu/Canvas/PartnerButton" } ])";
+    ASSERT_EQ(Run(open,
                   "--seconds 6.5 --screenshot " + (shots / "tavlo_logged_out.png").string() +
                       " --screenshot-at 6",
                   true),
@@ -264,6 +271,8 @@ TEST_F(PartnerE2eTest, TheWindowShowsTheLoggedOutAndTheLoggedInFaces) {
     EXPECT_GT(out.Count({215, 85, 110, 110}, 0x6C3FC5, 50), 2000) << "the Tavlo icon";
 
     const std::string loggedIn = R"([ { "do": "waitScene", "scene": "MainMenu", "timeout": 60 },
+      { "at": 0.5, "do": "tap", "target": "MainMenu/Canvas/PartnerButton" },
+      { "do": "waitScene", "scene": "TVLLogin", "timeout": 10 },
       { "at": 0.5, "do": "tap", "target": "TVLLogin/Canvas/Panel/LoginButton" },
       { "do": "waitScene", "scene": "MessagePopup", "timeout": 30 },
       { "at": 0.5, "do": "tap", "target": "MessagePopup/Canvas/Panel/CloseButton" } ])";

@@ -435,4 +435,24 @@ TEST_F(TVLManagerTest, ALoginWithoutADeviceIdSendsThePlayerToTheTavloApp) {
     EXPECT_TRUE(game.world.GetEngine().GetSystem<game::TVLService>()->SentRequests().empty());
 }
 
+// The Tavlo app may link the phone before the game has even lost the focus: the login started
+// on leaving is the only one, however the focus changes while it is under way.
+TEST_F(TVLManagerTest, FocusChangesDuringALoginStartNoOther) {
+    PartnerGame game(emulator, partner);
+    ASSERT_TRUE(game.Ready());
+    partner.Link("PHONE-1");
+    game.WriteDeviceFile("PHONE-1");
+    partner.SetFault({{"prefix", "/endpoints/login"}, {"latencyMs", 300}});
+    int logins = 0;
+    game.tvl->OnLogin.Subscribe([&](bool result) { logins += result; });
+    game.tvl->loginRequested = true;
+    game.tvl->OnApplicationFocus(false);
+    game.world.Step();
+    game.tvl->OnApplicationFocus(true);
+    ASSERT_TRUE(game.StepUntil([&] { return game.tvl->LoggedIn(); }));
+    game.world.Step(5);
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(game.world.GetEngine().GetSystem<game::TVLService>()->SentRequests().size(), 1u);
+}
+
 }  // namespace
