@@ -3,6 +3,7 @@
 #include "game/core/game_manager.h"
 #include "game/economy/currency_type.h"
 #include "game/economy/item_manager.h"
+#include "game/gameplay/player_model_controller.h"
 #include "game/ui/main_menu_controller.h"
 
 namespace app {
@@ -32,6 +33,10 @@ void DescribeMenu(engine::Engine& engine, platform::Json& state) {
         }
     }
     state["catalogue"] = std::move(catalogue);
+    // The model the level's player wears: what a purchase in the store changes.
+    auto* model = engine.FindObjectOfType<game::PlayerModelController>();
+    const engine::SceneObject* worn = model ? model->AssetInUse().Get() : nullptr;
+    state["wornModel"] = worn ? platform::Json(worn->Name()) : platform::Json();
 }
 
 }  // namespace app

@@ -58,7 +58,8 @@ Figures Measure(const std::vector<std::string>& args, int starts) {
             std::vector<char*> argv;
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            if (!std::freopen("/dev/null", "w", stderr)) std::_Exit(127);
+            if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+                std::_Exit(127);
             execv(argv[0], argv.data());
             std::_Exit(127);
         }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/internal/transform_writes.h"
+
 namespace engine {
 namespace {
 
@@ -333,6 +335,7 @@ void PhysicsWorld::Attach(ColliderEntry& entry) {
     entry.attached = rb;
     entry.key = key;
     entry.shapeVersion = ShapeVersion(c, rb);
+    entry.belowBody = rb && &rb->GetObject() != &c.GetObject();
     if (rb) {
         massDirty_.insert(rb);
         attachedTo_[rb].push_back(&entry);
@@ -399,8 +402,14 @@ void PhysicsWorld::SyncStructure() {
     SweepHoles();
     const bool recheckOwners = structureDirty_;
     structureDirty_ = false;
+    // A collider on its body's own object (or on its own static body) changes shape only
+    // with a scale write, and most steps have none anywhere.
+    const unsigned scaleWrites = TransformScaleWrites();
+    const bool anyScaled = scaleWrites != seenScaleWrites_;
+    seenScaleWrites_ = scaleWrites;
     for (auto& e : colliders_) {
         ColliderEntry& entry = *e;
+        if (entry.fixture && !recheckOwners && !anyScaled && !entry.belowBody) continue;
         Collider& c = *entry.collider;
         bool rebuild = !entry.fixture;
         if (!rebuild && recheckOwners) {
@@ -439,29 +448,47 @@ void PhysicsWorld::SyncStructure() {
 // ---------------------------------------------------------------------------------------
 // The step
 
-void PhysicsWorld::PushTransforms() {
+namespace {
+
+// Pushes an object's pose into its body when a write since the last sync moved it; true
+// when the body moved.
+bool Push(b2Body* body, const SceneObject& object, SyncedPose& s) {
     // Only objects written since the last sync are read back through their hierarchy.
-    auto push = [&](b2Body* body, const SceneObject& object, SyncedPose& s) {
-        const unsigned version = ChainVersion(object);
-        if (version == s.version) return false;
-        s.version = version;
-        const Transform& t = object.GetTransform();
-        const glm::vec2 p(t.Position());
-        const float a = ZAngle(t.Rotation());
-        if (glm::any(glm::greaterThan(glm::abs(p - s.position), glm::vec2(kPoseEpsilon))) ||
-            std::abs(Wrap(a - s.angle)) > kPoseEpsilon) {
-            body->SetTransform(ToB2(p), a);
-            s.position = p;
-            s.angle = a;
-            return true;
-        }
-        return false;
-    };
-    for (Rigidbody* rb : bodies_) {
-        if (push(rb->body_, rb->GetObject(), rb->synced_) && !joints_.empty()) MovePins(*rb);
+    const unsigned version = ChainVersion(object);
+    if (version == s.version) return false;
+    s.version = version;
+    const Transform& t = object.GetTransform();
+    const glm::vec2 p(t.Position());
+    const float a = ZAngle(t.Rotation());
+    if (glm::any(glm::greaterThan(glm::abs(p - s.position), glm::vec2(kPoseEpsilon))) ||
+        std::abs(Wrap(a - s.angle)) > kPoseEpsilon) {
+        body->SetTransform(ToB2(p), a);
+        s.position = p;
+        s.angle = a;
+        return true;
     }
+    return false;
+}
+
+}  // namespace
+
+int PhysicsWorld::PrepareBodies(float step) {
+    // One pass over the bodies: the pose code gave them, then what pushes them this step.
+    int substeps = 1;
+    limited_.clear();
+    for (Rigidbody* rb : bodies_) {
+        if (Push(rb->body_, rb->GetObject(), rb->synced_) && !joints_.empty()) MovePins(*rb);
+        if (rb->collisionDetection == CollisionDetection::Continuous)
+            substeps = std::max(substeps, SubstepsFor(*rb, step));
+        if (rb->maxAngularVelocity > 0) limited_.push_back(rb);
+        ApplyPending(*rb);
+    }
+    return substeps;
+}
+
+void PhysicsWorld::PushStaticColliders() {
     for (auto& e : colliders_) {
-        if (e->ownBody) push(e->ownBody, e->collider->GetObject(), e->own);
+        if (e->ownBody) Push(e->ownBody, e->collider->GetObject(), e->own);
     }
 }
 
@@ -498,15 +525,8 @@ void PhysicsWorld::PullTransforms() {
 
 void PhysicsWorld::FixedStep(Engine&, float step) {
     SyncStructure();
-    PushTransforms();
-    int substeps = 1;
-    limited_.clear();
-    for (Rigidbody* rb : bodies_) {
-        if (rb->collisionDetection == CollisionDetection::Continuous)
-            substeps = std::max(substeps, SubstepsFor(*rb, step));
-        if (rb->maxAngularVelocity > 0) limited_.push_back(rb);
-        ApplyPending(*rb);
-    }
+    const int substeps = PrepareBodies(step);
+    PushStaticColliders();
     for (int i = 0; i < substeps; ++i) {
         world_->Step(step / static_cast<float>(substeps), 8, 3);
         if (i == 0) EndUntouchedPairs();

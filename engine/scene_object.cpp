@@ -6,6 +6,7 @@
 
 #include "engine/component.h"
 #include "engine/engine.h"
+#include "engine/internal/transform_writes.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 
@@ -13,6 +14,14 @@ namespace engine {
 
 // ---------------------------------------------------------------------------------------
 // Transform
+
+namespace {
+unsigned g_scaleWrites = 0;
+}  // namespace
+
+unsigned TransformScaleWrites() {
+    return g_scaleWrites;
+}
 
 void Transform::Touch() {
     ++version_;
@@ -31,12 +40,17 @@ void Transform::SetLocalRotation(glm::quat r) {
 void Transform::SetLocalScale(glm::vec3 s) {
     localScale_ = s;
     ++scaleVersion_;
+    ++g_scaleWrites;
     Touch();
 }
 
 glm::mat4 Transform::LocalToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
-                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
+    // Translation * rotation * scale, written out: the rotation's columns scaled in place.
+    glm::mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = glm::vec4(localPosition_, 1.0f);
     if (const SceneObject* parent = owner_.Parent())
         return parent->GetTransform().LocalToWorld() * local;
     return local;
@@ -77,11 +91,20 @@ void Transform::Rotate(glm::vec3 axis, float degrees) {
 }
 
 glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
-    return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f));
+    // Level by level (scale, turn, move) rather than through matrices: physics and layout
+    // ask this for every moved object every step.
+    const glm::vec3 inParent = localPosition_ + localRotation_ * (localScale_ * local);
+    if (const SceneObject* parent = owner_.Parent())
+        return parent->GetTransform().TransformPoint(inParent);
+    return inParent;
 }
 
 glm::vec3 Transform::InverseTransformPoint(glm::vec3 world) const {
-    return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));
+    if (glm::any(glm::equal(localScale_, glm::vec3(0.0f))))
+        return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));
+    const SceneObject* parent = owner_.Parent();
+    const glm::vec3 inParent = parent ? parent->GetTransform().InverseTransformPoint(world) : world;
+    return (glm::inverse(localRotation_) * (inParent - localPosition_)) / localScale_;
 }
 
 // ---------------------------------------------------------------------------------------

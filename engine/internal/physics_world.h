@@ -53,6 +53,7 @@ private:
         ShapeKey key{};                 ///< the shape in its body's frame, as built
         unsigned shapeVersion = ~0u;    ///< ShapeVersion when built or last checked
         SyncedPose own;                 ///< the own body's pose after the last sync
+        bool belowBody = false;         ///< on an object below its body's object
     };
     class Listener;
 
@@ -65,7 +66,9 @@ private:
     void Detach(ColliderEntry& entry);
     void CreateBody(Rigidbody& rb);
     void ResetMass(Rigidbody& rb);
-    void PushTransforms();
+    /// Pushes each body's moved transform and its pending forces; the sub-steps needed.
+    int PrepareBodies(float step);
+    void PushStaticColliders();
     void ApplyPending(Rigidbody& rb);
     void PullTransforms();
     void Dispatch();
@@ -92,7 +95,8 @@ private:
     std::vector<HingeJoint*> joints_;
     std::vector<Rigidbody*> limited_;  ///< bodies with an angular speed limit, this step
     bool structureDirty_ = false;
-    int suppressEvents_ = 0;  ///< contacts ended by removals are not reported
+    unsigned seenScaleWrites_ = ~0u;  ///< TransformScaleWrites() at the last sync
+    int suppressEvents_ = 0;          ///< contacts ended by removals are not reported
     // Pairs touching now (value: a trigger pair). A shape rebuilt by a scale change would end
     // and begin its contacts again: its pairs wait in pendingRetouch_ for the next step, and
     // only those that no longer touch after it hear an exit.

@@ -99,6 +99,7 @@ void StoreController::SpawnStoreItems() {
         engine::SceneObject* row =
             engine::Engine::Current().Instantiate(storeItemPrefab, storeItemArea.Get());
         if (!row) continue;
+        row->SetName(item->ID());  // so a row can be named from outside, by its item
         if (auto* controller = row->GetComponent<StoreItemController>()) {
             controller->Initialize(*item, this);
         }

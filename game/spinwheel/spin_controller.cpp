@@ -13,7 +13,6 @@
 #include "game/core/player_save.h"
 #include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
-#include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
 #include "game/rewards/tvl_manager.h"
 #include "game/spinwheel/spin_tvl_controller.h"
@@ -87,6 +86,8 @@ void SpinController::OnEnable() {
         Listen(ads->OnAdFinished, [this](ShowResult r) { OnAdFinished(r); });
     if (SpinWheelManager* spins = SpinWheelManager::Instance())
         Listen(spins->OnSpinsUpdated, [this] { UpdateSpinDisplay(); });
+    if (TVLManager* tvl = TVLManager::Instance())
+        Listen(tvl->OnLogin, [this](bool loggedIn) { OnLogin(loggedIn); });
 }
 
 void SpinController::Update() {
@@ -133,7 +134,8 @@ void SpinController::UpdateSpinDisplay() {
         }
     }
     SetButtonShown(spinButton, hasSpin);
-    SetInteractable(spinButton, true);
+    // A refresh while the wheel turns (a login, a free spin) keeps the spin's lock.
+    SetInteractable(spinButton, !spinning);
     if (adSpinButton && noAdSpinBtn) {
         const bool adReady = IsDoubleAdReady();
         const bool showAdSpin = !hasSpin && adReady;
@@ -141,7 +143,7 @@ void SpinController::UpdateSpinDisplay() {
         SetInteractable(adSpinButton, adReady);
         SetShown(noAdSpinBtn, !hasSpin && !showAdSpin);
     }
-    for (const auto& button : lockButtonsOnSpin) SetInteractable(button, true);
+    for (const auto& button : lockButtonsOnSpin) SetInteractable(button, !spinning);
     const bool loggedIn = IsLoggedIn();
     SetShown(loginReminder, !loggedIn);
     SetShown(goToAppButton, loggedIn);
@@ -149,6 +151,7 @@ void SpinController::UpdateSpinDisplay() {
 
 void SpinController::ShowSpinning() {
     if (!spinText) return;
+    spinning = true;
     SetInteractable(spinButton, false);
     if (SpinWheelManager* spins = SpinWheelManager::Instance(); spins && spins->HasSpin())
         showTimer = false;
@@ -227,6 +230,7 @@ void SpinController::SetReward(const WheelRewardData& reward) {
 engine::Routine SpinController::DelayedDiplayRewardCR() {
     co_await engine::WaitForSeconds(1.0f);
     SpinWheelManager* spins = SpinWheelManager::Instance();
+    spinning = false;
     if (!spins || !currReward) co_return;
     spins->UseSpin();
     SetText(spinText, "Spin");
@@ -254,11 +258,10 @@ void SpinController::PayJackpot(const WheelServerData& jackpot) {
     // The TVL jackpot needs the pool's balance from the partner service first.
     TVLManager* tvl = TVLManager::Instance();
     if (!tvl) return GiveAltReward();
-    if (SceneController* scenes = SceneController::Instance()) scenes->SetLoadSpinnerActive(true);
+    SpinTVLController::SetSpinner(true);
     engine::Ref<SpinController> self(this);
     tvl->StartRoutine(tvl->GetBalanceCR([self, jackpot](double balance, const std::string& error) {
-        if (SceneController* scenes = SceneController::Instance())
-            scenes->SetLoadSpinnerActive(false);
+        SpinTVLController::SetSpinner(false);
         if (SpinController* screen = self.Get()) screen->OnBalance(jackpot, balance, error);
     }));
 }
@@ -277,6 +280,9 @@ void SpinController::OnBalance(const WheelServerData& jackpot, double balance,
     if (tvl && record && dialog && tvl->IsBalanceAboveThreshold(balance) &&
         record->dailyWheelClaimed < tvl->TvlCap()) {
         dialog->Initialize(jackpot);
+        // The spin's result as the player sees it: the TVL won, paid by the dialog's claim.
+        if (SpinWheelManager* spins = SpinWheelManager::Instance())
+            spins->SetLastWheelReward(WheelRewardData("tvl", "tvl", dialog->AmountToGive()));
         return;
     }
     GiveAltReward();

@@ -95,6 +95,7 @@ private:
     static void SetText(const engine::Ref<engine::Text>& label, const std::string& text);
 
     bool showTimer = false;
+    bool spinning = false;  ///< kicked, its result not yet shown
     bool adSpin = false;
     float currBannerTime = 0;
     std::optional<WheelRewardData> currReward;

@@ -18,7 +18,10 @@ void SpinTVLController::Register(engine::Registry& r) {
         .Field("tvlSentPopup", &SpinTVLController::tvlSentPopup)
         .Field("tvlAmount", &SpinTVLController::tvlAmount)
         .Method("Login", &SpinTVLController::Login)
-        .Method("ClaimTVL", &SpinTVLController::ClaimTVL);
+        .Method("ClaimTVL", &SpinTVLController::ClaimTVL)
+        .Method("KeepForLater", &SpinTVLController::KeepForLater)
+        .Method("HideLoggedInPopup", &SpinTVLController::HideLoggedInPopup)
+        .Method("Close", &SpinTVLController::Close);
 }
 
 namespace {
@@ -27,11 +30,13 @@ void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
     if (engine::SceneObject* o = object.Get()) o->SetActive(shown);
 }
 
-void SetSpinner(bool active) {
-    if (SceneController* scenes = SceneController::Instance()) scenes->SetLoadSpinnerActive(active);
-}
-
 }  // namespace
+
+void SpinTVLController::SetSpinner(bool active) {
+    SceneController* scenes = SceneController::Instance();
+    if (!scenes || (active && scenes->IsSceneOpen("LoadingSpinnerScene"))) return;
+    scenes->SetLoadSpinnerActive(active);
+}
 
 void SpinTVLController::OnEnable() {
     if (TVLManager* tvl = tvlManager.Get()) Listen(tvl->OnLogin, [this](bool ok) { OnLogin(ok); });
@@ -44,6 +49,7 @@ PlayerSave* SpinTVLController::GetPlayerSave() {
 
 void SpinTVLController::Initialize(const WheelServerData& rewardToGive) {
     jackpot = rewardToGive;
+    settled = false;
     amountToGive = static_cast<int>(engine::Random::Global().Range(
         static_cast<float>(jackpot.minVal), static_cast<float>(jackpot.maxVal)));
     if (CloudManager* cloud = CloudManager::Instance())
@@ -74,7 +80,7 @@ void SpinTVLController::OnLogin(bool success) {
 
 void SpinTVLController::ClaimTVL() {
     TVLManager* tvl = tvlManager.Get();
-    if (!tvl) return;
+    if (!tvl || settled) return;
     if (!tvl->LoggedIn()) {  // logged out meanwhile: back to the login offer
         SetShown(loggedInDisplay, false);
         SetShown(loggedOutDisplay, true);
@@ -88,28 +94,45 @@ void SpinTVLController::ClaimTVL() {
     // has closed meanwhile; only the dialog's own parts wait on the screen.
     engine::Ref<SpinTVLController> self(this);
     const int amount = amountToGive;
-    const bool started =
-        tvl->GiveTVLReward(total,
-                           [self, amount](TVLPaymentResult result, const std::string& text) {
-                               SetSpinner(false);
-                               if (result == TVLPaymentResult::Success) {
-                                   if (SpinTVLController* dialog = self.Get())
-                                       SetShown(dialog->tvlSentPopup, true);
-                                   return;
-                               }
-                               engine::Log::Error("{0}", text);
-                               // Unpaid TVL is kept for later; TVL the service may have paid is not
-                               // paid twice.
-                               if (result == TVLPaymentResult::FailedNotPaid)
-                                   if (TVLManager* manager = TVLManager::Instance())
-                                       manager->AddSavedTVL(amount);
-                           },
-                           {.claimsSavedTVL = true, .dailyWheelClaimed = total});
-    if (!started) SetSpinner(false);
+    settled = tvl->GiveTVLReward(total,
+                                 [self, amount](TVLPaymentResult result, const std::string& text) {
+                                     SetSpinner(false);
+                                     SpinTVLController* dialog = self.Get();
+                                     if (result == TVLPaymentResult::Success) {
+                                         if (dialog) SetShown(dialog->tvlSentPopup, true);
+                                         return;
+                                     }
+                                     engine::Log::Error("{0}", text);
+                                     // Unpaid TVL is kept for later; TVL the service may have paid
+                                     // is not paid twice.
+                                     if (result == TVLPaymentResult::FailedNotPaid)
+                                         if (TVLManager* manager = TVLManager::Instance())
+                                             manager->AddSavedTVL(amount);
+                                     if (dialog) dialog->Close();
+                                 },
+                                 {.claimsSavedTVL = true, .dailyWheelClaimed = total});
+    if (!settled) SetSpinner(false);
 }
 
 void SpinTVLController::SaveTVL() {
     if (TVLManager* tvl = tvlManager.Get()) tvl->AddSavedTVL(amountToGive);
+}
+
+void SpinTVLController::KeepForLater() {
+    if (settled) return Close();
+    settled = true;
+    SaveTVL();
+    Close();
+}
+
+void SpinTVLController::HideLoggedInPopup() {
+    SetShown(loggedInPopup, false);
+}
+
+void SpinTVLController::Close() {
+    SetShown(loggedInPopup, false);
+    SetShown(tvlSentPopup, false);
+    SetShown(tvlDisplay, false);
 }
 
 }  // namespace game

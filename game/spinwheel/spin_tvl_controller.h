@@ -34,7 +34,17 @@ public:
     void SaveTVL();
     PlayerSave* GetPlayerSave();
 
+    // Button handlers of the dialog's own parts.
+    /// Keeps the amount as saved TVL and closes the dialog (a player who cannot log in now).
+    void KeepForLater();
+    void HideLoggedInPopup();
+    /// Hides the dialog and its popups.
+    void Close();
+
     void OnEnable() override;
+
+    /// The loading spinner, shared with the TVL manager's own requests: shown once.
+    static void SetSpinner(bool active);
 
     static void Register(engine::Registry& r);
 
@@ -43,6 +53,7 @@ private:
     WheelServerData jackpot;
     int amountToGive = 0;
     bool sceneLogin = false;
+    bool settled = true;  ///< the amount has been claimed or kept: a second claim pays nothing
 };
 
 }  // namespace game

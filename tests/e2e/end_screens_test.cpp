@@ -2,8 +2,6 @@
 // Headless: a level lost, a paid retry won, the next level, back to the menu; an endless run
 // lost, its countdown running out and the best score in highscore.sav. In the window: what the
 // game-over and continue screens look like.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +11,8 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#include "tests/support/screenshot.h"
 
 namespace {
 
@@ -36,14 +36,12 @@ struct GameRun {
         if (!::testing::Test::HasFailure()) fs::remove_all(dir);
     }
     int Start(const std::string& flags, bool window = false) const {
-        const std::string prefix =
-            window ? "xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy "
-                     "ASAN_OPTIONS=detect_leaks=0 "
-                   : "";
+        const std::string args = flags + " --script " + (dir / "script.json").string() +
+                                 " --data-dir " + (dir / "data").string() + " --dump-state " +
+                                 (dir / "state.json").string();
+        if (window) return testing_support::RunInWindow(GALERUN_EXE, args, dir / "out.txt");
         const std::string command =
-            prefix + GALERUN_EXE + " " + flags + " --script " + (dir / "script.json").string() +
-            " --data-dir " + (dir / "data").string() + " --dump-state " +
-            (dir / "state.json").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+            std::string(GALERUN_EXE) + " " + args + " > " + (dir / "out.txt").string() + " 2>&1";
         return std::system(command.c_str());
     }
     nlohmann::json State() const {
@@ -120,34 +118,15 @@ TEST(EndScreensFlowTest, AnEndlessRunLostCountsDownAndKeepsItsScoreAsTheBest) {
     EXPECT_EQ(ReadText(decrypted), std::to_string(best) + "\n");
 }
 
-struct Rgb {
-    int r, g, b;
-};
-
-// Pixels of a window screenshot near a colour, in a box.
-int CountNear(const fs::path& png, SDL_Rect box, Rgb colour, int tolerance = 24) {
-    SDL_Surface* loaded = IMG_Load(png.string().c_str());
-    if (!loaded) return -1;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    int n = 0;
-    for (int y = box.y; y < box.y + box.h && y < s->h; ++y) {
-        for (int x = box.x; x < box.x + box.w && x < s->w; ++x) {
-            const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-            n += std::abs(p[0] - colour.r) <= tolerance && std::abs(p[1] - colour.g) <= tolerance &&
-                 std::abs(p[2] - colour.b) <= tolerance;
-        }
-    }
-    SDL_FreeSurface(s);
-    return n;
-}
-
-bool HaveDisplay() {
-    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+// Pixels of a window screenshot near a colour, in a box; -1 without a picture.
+int CountNear(const fs::path& png, SDL_Rect box, testing_support::Rgb colour, int tolerance = 24) {
+    const testing_support::Screenshot shot(png);
+    return shot.Loaded() ? shot.Count(box, colour, tolerance) : -1;
 }
 
 TEST(EndScreensWindowTest, TheGameOverScreenAfterALostLevel) {
-    if (!HaveDisplay()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
+    if (!testing_support::HaveVirtualDisplay())
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
     // Level 0 without input is lost by its clock at 35 s of game time.
     GameRun run("gameover_shot", "[]");
     const fs::path png = run.dir / "gameover.png";
@@ -162,10 +141,14 @@ TEST(EndScreensWindowTest, TheGameOverScreenAfterALostLevel) {
     EXPECT_GT(CountNear(png, {100, 595, 340, 50}, {0xFF, 0x9F, 0x1C}, 30), 2000) << png;
     EXPECT_GT(CountNear(png, {100, 680, 340, 50}, {0x4A, 0x90, 0xD9}, 30), 2000) << png;
     EXPECT_GT(CountNear(png, {225, 142, 90, 90}, {0xA8, 0xC8, 0xE8}, 40), 1500) << png;
+    // The native ad's downloaded picture (its yellow sun) and the bottom banner's orange badge.
+    EXPECT_GT(CountNear(png, {400, 330, 60, 60}, {0xFF, 0xD1, 0x40}, 30), 800) << png;
+    EXPECT_GT(CountNear(png, {44, 910, 38, 24}, {0xFF, 0x9F, 0x1C}, 30), 400) << png;
 }
 
 TEST(EndScreensWindowTest, TheContinueScreenAfterItsCountdownRanOut) {
-    if (!HaveDisplay()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
+    if (!testing_support::HaveVirtualDisplay())
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
     GameRun run("continue_shot", "[]");
     const fs::path png = run.dir / "continue.png";
     ASSERT_EQ(run.Start("--level endless --seed 3 --seconds 46 --screenshot " + png.string() +

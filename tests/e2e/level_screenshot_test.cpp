@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/screenshot.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,7 +113,7 @@ TEST(LevelArtTest, GoodAndHarmfulThingsDifferInGreyByShapeAndPattern) {
 }
 
 TEST(LevelScreenshotTest, ALevelInColourAndInGrey) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    if (!testing_support::HaveVirtualDisplay())
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
     // Kept after the run, for anyone who wants to look at the level.
     const fs::path dir = fs::path(GALERUN_SHOTS_DIR);
@@ -119,13 +121,13 @@ TEST(LevelScreenshotTest, ALevelInColourAndInGrey) {
     const fs::path png = dir / "level0.png";
     const fs::path data =
         fs::temp_directory_path() / ("galerun_e2e_level_" + std::to_string(::getpid()));
-    const std::string command =
-        std::string("xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy ") +
-        "ASAN_OPTIONS=detect_leaks=0 " + GALERUN_EXE +
-        " --level 0 --autoplay --seed 7 --seconds 9.5 --screenshot " + png.string() +
-        " --screenshot-at 9 --data-dir " + data.string() + " > " + (dir / "level0.log").string() +
-        " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "level0.log");
+    ASSERT_EQ(testing_support::RunInWindow(
+                  GALERUN_EXE,
+                  "--level 0 --autoplay --seed 7 --seconds 9.5 --screenshot " + png.string() +
+                      " --screenshot-at 9 --data-dir " + data.string(),
+                  dir / "level0.log"),
+              0)
+        << "see " << (dir / "level0.log");
     GreyImage shot(png);
     ASSERT_TRUE(shot.Loaded()) << IMG_GetError();
     ASSERT_TRUE(shot.SaveGrey(dir / "level0-grey.png"));

@@ -1,8 +1,8 @@
 // The spin wheel as a player meets it: the game started from the command line, the menu's
 // wheel button and the spin button tapped by an input script, the result read from the state
-// dump; and in the real window, pictures of the wheel at rest and of a reward.
-#include <SDL.h>
-#include <SDL_image.h>
+// dump; the TVL jackpot claimed at the partner stand-in; and in the real window, pictures of
+// the wheel at rest, of a reward and of the jackpot dialog.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,21 +13,37 @@
 #include "platform/files.h"
 #include "platform/json.h"
 #include "tests/support/run_game.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Screenshot;
 
 constexpr int kStartingCoins = 250;
 constexpr int kStartingSpins = 5;
 
-// Opens the wheel from the menu and, unless `spin` is false, spins it once.
-std::string Script(bool spin) {
+// Opens the wheel from the menu and, unless `spin` is false, spins it once; then `more`.
+std::string Script(bool spin, const std::string& more = {}) {
     std::string s = R"([ { "do": "waitScene", "scene": "MainMenu", "timeout": 30 },
       { "at": 0.5, "do": "tap", "target": "MainMenu/Canvas/Buttons/WheelButton" },
       { "do": "waitScene", "scene": "SpinWheel", "timeout": 30 })";
     if (spin) s += R"(, { "at": 0.5, "do": "tap", "target": "SpinWheel/Canvas/SpinButton" })";
-    return s + " ]";
+    return s + more + " ]";
+}
+
+// With seed 11 the wheel rests on the gift slice. The jackpot dialog opens once the pool's
+// balance is in; the player logs in from it (the companion app links the phone) and claims.
+constexpr int kJackpotSeed = 11;
+constexpr const char* kJackpotDialog = "SpinWheel/Canvas/TVLJackpot/TVLDisplay";
+std::string ClaimSteps() {
+    const std::string d = kJackpotDialog;
+    return R"(, { "at": 9.5, "do": "tap", "target": ")" + d + R"(/Panel/LoggedOut/LoginButton" },
+      { "at": 12.5, "do": "tap", "target": ")" +
+           d + R"(/LoggedInPopup/Panel/OkButton" },
+      { "at": 13.5, "do": "tap", "target": ")" +
+           d + R"(/Panel/LoggedIn/ClaimButton" },
+      { "at": 16, "do": "quit" })";
 }
 
 struct WheelE2eTest : ::testing::Test {
@@ -40,9 +56,19 @@ struct WheelE2eTest : ::testing::Test {
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
-    fs::path WriteScript(bool spin) {
+    fs::path WriteScript(bool spin, const std::string& more = {}) {
         const fs::path file = dir / "script.json";
-        std::ofstream(file) << Script(spin);
+        std::ofstream(file) << Script(spin, more);
+        return file;
+    }
+    /// The shipped server tables with the TVL jackpot certain.
+    fs::path TVLJackpotTables() {
+        platform::Json tables = platform::Json::parse(
+            *platform::ReadFile(fs::path(GALERUN_ASSETS_DIR) / "server" / "tables.json"));
+        tables["tvlWheel"]["tvl"]["chance"] = 1;
+        tables["tvlWheel"]["coins"]["chance"] = 0;
+        const fs::path file = dir / "tables.json";
+        std::ofstream(file) << tables.dump();
         return file;
     }
 };
@@ -68,51 +94,49 @@ TEST_F(WheelE2eTest, ASpinFromTheMenuPaysTheSlicesRewardIntoTheBalances) {
     EXPECT_EQ(j["spins"], kStartingSpins - 1 + (key == "spins" ? value : 0)) << reward.dump();
 }
 
-class Screenshot {
-public:
-    explicit Screenshot(const fs::path& file) {
-        if (SDL_Surface* loaded = IMG_Load(file.string().c_str())) {
-            surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Screenshot() {
-        if (surface_) SDL_FreeSurface(surface_);
-    }
-    bool Loaded() const { return surface_ != nullptr; }
-    /// Pixels in the box within `tolerance` of the colour 0xRRGGBB.
-    int Count(SDL_Rect box, int rgb, int tolerance) const {
-        int n = 0;
-        for (int y = box.y; y < box.y + box.h; ++y) {
-            for (int x = box.x; x < box.x + box.w; ++x) {
-                const auto* p =
-                    static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
-                n += std::abs(p[0] - (rgb >> 16 & 255)) <= tolerance &&
-                     std::abs(p[1] - (rgb >> 8 & 255)) <= tolerance &&
-                     std::abs(p[2] - (rgb & 255)) <= tolerance;
-            }
-        }
-        return n;
-    }
-
-private:
-    SDL_Surface* surface_ = nullptr;
-};
+TEST_F(WheelE2eTest, TheTVLJackpotIsClaimedAtThePartnerStandIn) {
+    const fs::path state = dir / "state.json";
+    const auto r = testing_support::RunGameExecutable(
+        GALERUN_EXE, "--headless --seed " + std::to_string(kJackpotSeed) +
+                         " --seconds 40 --data-dir " + (dir / "data").string() +
+                         " --server-tables " + TVLJackpotTables().string() + " --script " +
+                         WriteScript(true, ClaimSteps()).string() + " --dump-state " +
+                         state.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const platform::Json j = platform::Json::parse(*platform::ReadFile(state), nullptr, false);
+    const platform::Json& reward = j["lastWheelReward"];
+    ASSERT_TRUE(reward.is_object()) << j.dump(2);
+    EXPECT_EQ(reward["type"], "tvl");
+    const int won = reward["value"];
+    EXPECT_GE(won, 10);  // the shipped row: 10 to 50
+    EXPECT_LE(won, 50);
+    EXPECT_NE(r.output.find(fmt::format("SpinTVL: Giving {0} + 0 = {0}", won)), std::string::npos)
+        << r.output;
+    ASSERT_TRUE(j["partnerRequests"].is_array());
+    EXPECT_EQ(j["partnerRequests"].back(),
+              (platform::Json{{"method", "POST"}, {"path", "/endpoints/reward"}}));
+    EXPECT_EQ(j["player"]["dailyWheelClaimed"], won);
+    EXPECT_EQ(j["player"]["savedTVL"], 0);
+    EXPECT_EQ(j["player"]["claimedAccrued"], true);
+}
 
 // The window at 540 x 960 shows the canvas at half size; the wheel's centre is near (270, 447).
 TEST_F(WheelE2eTest, TheWindowShowsTheWheelAtRestAndThenAReward) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    if (!testing_support::HaveVirtualDisplay())
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
-    auto shoot = [&](bool spin, double at, const std::string& name) {
+    auto shoot = [&](bool spin, double at, const std::string& name,
+                     const std::string& flags = "--seed 7") {
         const fs::path png = fs::path(GALERUN_SHOTS_DIR) / name;
         fs::create_directories(png.parent_path());
-        const std::string command =
-            std::string("xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy ") +
-            "ASAN_OPTIONS=detect_leaks=0 " + GALERUN_EXE + " --seed 7 --seconds " +
-            std::to_string(at + 0.5) + " --screenshot " + png.string() + " --screenshot-at " +
-            std::to_string(at) + " --script " + WriteScript(spin).string() + " --data-dir " +
-            (dir / (name + "-data")).string() + " > " + (dir / "log.txt").string() + " 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "log.txt");
+        EXPECT_EQ(
+            testing_support::RunInWindow(
+                GALERUN_EXE,
+                flags + " --seconds " + std::to_string(at + 0.5) + " --screenshot " + png.string() +
+                    " --screenshot-at " + std::to_string(at) + " --script " +
+                    WriteScript(spin).string() + " --data-dir " + (dir / (name + "-data")).string(),
+                dir / "log.txt"),
+            0)
+            << "see " << (dir / "log.txt");
         return png;
     };
     const Screenshot rest(shoot(false, 6, "wheel_rest.png"));
@@ -129,6 +153,14 @@ TEST_F(WheelE2eTest, TheWindowShowsTheWheelAtRestAndThenAReward) {
     EXPECT_GT(reward.Count({40, 650, 460, 40}, 0xFFFFFF, 20), 10000) << "the reward panel";
     EXPECT_GT(reward.Count({180, 665, 180, 45}, 0x1D3557, 50), 300) << "its dark header";
     EXPECT_GT(reward.Count(wheel, 0xFFD23F, 40), 2000) << "the wheel stays in view";
+
+    const Screenshot jackpot(shoot(true, 14, "wheel_jackpot.png",
+                                   "--seed " + std::to_string(kJackpotSeed) + " --server-tables " +
+                                       TVLJackpotTables().string()));
+    ASSERT_TRUE(jackpot.Loaded()) << IMG_GetError();
+    EXPECT_GT(jackpot.Count({60, 230, 420, 60}, 0xFFFFFF, 20), 8000) << "the dialog's panel";
+    EXPECT_GT(jackpot.Count({180, 410, 180, 80}, 0x6C3FC5, 40), 1000) << "the amount in TVL purple";
+    EXPECT_GT(jackpot.Count({150, 610, 240, 40}, 0x3DBE5A, 40), 4000) << "the green login button";
 }
 
 }  // namespace

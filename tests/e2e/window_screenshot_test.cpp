@@ -1,7 +1,5 @@
 // The real window under a virtual display: the game runs the demo scene, writes a screenshot
 // at a game second, and the picture shows the scene's colours and texts.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,54 +11,13 @@
 
 #include "platform/files.h"
 #include "platform/json.h"
+#include "tests/support/screenshot.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Rgb {
-    int r, g, b;
-};
-
-class Screenshot {
-public:
-    explicit Screenshot(const fs::path& file) {
-        if (SDL_Surface* loaded = IMG_Load(file.string().c_str())) {
-            surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Screenshot() {
-        if (surface_) SDL_FreeSurface(surface_);
-    }
-    bool Loaded() const { return surface_ != nullptr; }
-    int Width() const { return surface_->w; }
-    int Height() const { return surface_->h; }
-    Rgb At(int x, int y) const {
-        const auto* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-    /// Pixels in the box within `tolerance` of a colour.
-    int Count(SDL_Rect box, Rgb colour, int tolerance) const {
-        int n = 0;
-        for (int y = box.y; y < box.y + box.h; ++y) {
-            for (int x = box.x; x < box.x + box.w; ++x) {
-                const Rgb c = At(x, y);
-                n += std::abs(c.r - colour.r) <= tolerance &&
-                     std::abs(c.g - colour.g) <= tolerance && std::abs(c.b - colour.b) <= tolerance;
-            }
-        }
-        return n;
-    }
-
-private:
-    SDL_Surface* surface_ = nullptr;
-};
-
-bool Near(Rgb c, Rgb want, int tolerance = 12) {
-    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
-           std::abs(c.b - want.b) <= tolerance;
-}
+using testing_support::Near;
+using testing_support::Screenshot;
 
 // Opaque pixels of a text as the font draws it, to compare with what the window shows.
 int InkOf(const char* text, int pixels) {
@@ -82,7 +39,7 @@ int InkOf(const char* text, int pixels) {
 }
 
 TEST(WindowScreenshotTest, DemoSceneShowsItsTextsAndColours) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    if (!testing_support::HaveVirtualDisplay())
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
     const fs::path dir = fs::temp_directory_path() / ("galerun_e2e_" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -90,14 +47,14 @@ TEST(WindowScreenshotTest, DemoSceneShowsItsTextsAndColours) {
     // The demo scene alone, in place of the boot scene and its screens.
     std::ofstream(dir / "config.json")
         << R"({ "bootScene": "Demo", "assetsFolder": ")" << GALERUN_ASSETS_DIR << R"(" })";
-    // Leak checks stay with the unit tests: the display and GL libraries keep a few blocks at exit.
-    const std::string command =
-        std::string("xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy ") +
-        "ASAN_OPTIONS=detect_leaks=0 " + GALERUN_EXE + " --config " +
-        (dir / "config.json").string() + " --seconds 2 --screenshot " + png.string() +
-        " --screenshot-at 1.5 --seed 7 --data-dir " + (dir / "data").string() + " > " +
-        (dir / "log.txt").string() + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "log.txt");
+    ASSERT_EQ(testing_support::RunInWindow(GALERUN_EXE,
+                                           "--config " + (dir / "config.json").string() +
+                                               " --seconds 2 --screenshot " + png.string() +
+                                               " --screenshot-at 1.5 --seed 7 --data-dir " +
+                                               (dir / "data").string(),
+                                           dir / "log.txt"),
+              0)
+        << "see " << (dir / "log.txt");
 
     Screenshot shot(png);
     ASSERT_TRUE(shot.Loaded()) << IMG_GetError();
@@ -131,18 +88,20 @@ TEST(WindowScreenshotTest, DemoSceneShowsItsTextsAndColours) {
 // The game as it boots: server time and version gate against the built-in stand-in, the
 // loading screen, then the main menu with its title on the sky.
 TEST(WindowScreenshotTest, TheBootEndsInTheMainMenu) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    if (!testing_support::HaveVirtualDisplay())
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
     const fs::path dir =
         fs::temp_directory_path() / ("galerun_e2e_boot_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path png = dir / "menu.png";
-    const std::string command =
-        std::string("xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy ") +
-        "ASAN_OPTIONS=detect_leaks=0 " + GALERUN_EXE + " --seconds 3.5 --screenshot " +
-        png.string() + " --screenshot-at 3 --dump-state " + (dir / "state.json").string() +
-        " --data-dir " + (dir / "data").string() + " > " + (dir / "log.txt").string() + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "log.txt");
+    ASSERT_EQ(
+        testing_support::RunInWindow(
+            GALERUN_EXE,
+            "--seconds 3.5 --screenshot " + png.string() + " --screenshot-at 3 --dump-state " +
+                (dir / "state.json").string() + " --data-dir " + (dir / "data").string(),
+            dir / "log.txt"),
+        0)
+        << "see " << (dir / "log.txt");
     Screenshot shot(png);
     ASSERT_TRUE(shot.Loaded()) << IMG_GetError();
     EXPECT_TRUE(Near(shot.At(10, 10), {0x5E, 0xC4, 0xF0})) << "the top of the menu's sky";

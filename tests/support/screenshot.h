@@ -1,13 +1,44 @@
 #pragma once
-// A PNG the game wrote with --screenshot, read back for counting pixels of a colour.
+// The real window under a virtual display, for the screenshot tests: whether one can be
+// had, the command line that runs the game in it, and the picture it wrote.
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace testing_support {
 
+/// xvfb-run is there (scripts/setup installs it); tests skip without it.
+inline bool HaveVirtualDisplay() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+/// Runs `executable args` in a window on a virtual display, its output into `log`; the exit
+/// status. Leak checks stay with the unit tests: the display and GL libraries keep a few
+/// blocks at exit.
+inline int RunInWindow(const std::string& executable, const std::string& args,
+                       const std::filesystem::path& log) {
+    const std::string command =
+        "xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy "
+        "ASAN_OPTIONS=detect_leaks=0 " +
+        executable + " " + args + " > " + log.string() + " 2>&1";
+    return std::system(command.c_str());
+}
+
+struct Rgb {
+    int r, g, b;
+    /// From 0xRRGGBB.
+    static constexpr Rgb Hex(int rgb) { return {rgb >> 16 & 255, rgb >> 8 & 255, rgb & 255}; }
+};
+
+inline bool Near(Rgb c, Rgb want, int tolerance = 12) {
+    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
+           std::abs(c.b - want.b) <= tolerance;
+}
+
+/// A PNG the game wrote, read as RGBA.
 class Screenshot {
 public:
     explicit Screenshot(const std::filesystem::path& file) {
@@ -23,19 +54,22 @@ public:
     Screenshot& operator=(const Screenshot&) = delete;
 
     bool Loaded() const { return surface_ != nullptr; }
-    /// Pixels in the box within `tolerance` of the colour 0xRRGGBB.
-    int Count(SDL_Rect box, int rgb, int tolerance) const {
+    int Width() const { return surface_->w; }
+    int Height() const { return surface_->h; }
+    Rgb At(int x, int y) const {
+        const auto* p = static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
+        return {p[0], p[1], p[2]};
+    }
+    /// Pixels in the box within `tolerance` of a colour.
+    int Count(SDL_Rect box, Rgb colour, int tolerance) const {
         int n = 0;
         for (int y = box.y; y < box.y + box.h; ++y) {
-            for (int x = box.x; x < box.x + box.w; ++x) {
-                const auto* p =
-                    static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch + x * 4;
-                n += std::abs(p[0] - (rgb >> 16 & 255)) <= tolerance &&
-                     std::abs(p[1] - (rgb >> 8 & 255)) <= tolerance &&
-                     std::abs(p[2] - (rgb & 255)) <= tolerance;
-            }
+            for (int x = box.x; x < box.x + box.w; ++x) n += Near(At(x, y), colour, tolerance);
         }
         return n;
+    }
+    int Count(SDL_Rect box, int rgb, int tolerance) const {
+        return Count(box, Rgb::Hex(rgb), tolerance);
     }
 
 private:

@@ -1,13 +1,16 @@
 #pragma once
 // The game as it ships, headless: the real content, the boot scene, and the hosted backend
-// played by its stand-in on loopback (seeded with the shipped server tables, or others).
+// played by its stand-in on loopback (seeded with the shipped server tables, or others);
+// optionally the partner service's stand-in too.
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "game/cloud/network_services.h"
+#include "game/rewards/tvl_service.h"
 #include "tests/support/running_emulator.h"
+#include "tests/support/running_partner.h"
 #include "tests/support/test_world.h"
 
 namespace testing_support {
@@ -15,9 +18,11 @@ namespace testing_support {
 class ShippedGame {
 public:
     /// Loads the content and the boot scene; the rest of the boot runs as frames are stepped.
-    /// `adjust` may change the service addresses before the clients are made.
+    /// `adjust` may change the service addresses before the clients are made; with `partner`
+    /// the TVL manager talks to that stand-in.
     explicit ShippedGame(std::filesystem::path serverTables = SeedTablesFile(),
-                         const std::function<void(game::BackendSettings&)>& adjust = {})
+                         const std::function<void(game::BackendSettings&)>& adjust = {},
+                         RunningPartner* partner = nullptr)
         : emulator(std::move(serverTables)), world(Config()) {
         game::BackendSettings settings;
         settings.serviceUrl = emulator.Get().BaseUrl();
@@ -26,6 +31,14 @@ public:
         if (adjust) adjust(settings);
         world.GetEngine().AddSystem(
             game::NetworkServices::CreateDesktop(settings, world.DataFolder()));
+        if (partner) {
+            game::TVLSettings tvl;
+            tvl.baseUrl = partner->Get().BaseUrl();
+            tvl.key = RunningPartner::kKey;
+            tvl.secret = RunningPartner::Secret();
+            tvl.appId = RunningPartner::kAppId;
+            world.GetEngine().AddSystem(std::make_unique<game::TVLService>(tvl));
+        }
         const auto errors = world.GetEngine().LoadContent();
         for (const auto& e : errors) ADD_FAILURE() << e;
         world.LoadScene("_PersistentScene");

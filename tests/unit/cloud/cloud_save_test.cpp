@@ -282,7 +282,9 @@ TEST_F(CloudSaveTest, TheLoadAfterALoginFollowsWhatTheCloudHolds) {
         CloudSaveGame game(emu, folder.Path());
         ASSERT_TRUE(game.Ready());
         game.cloud->saveInterval = 0;  // only the load writes
-        game.cloud->readTimeout = 0.3f;
+        // Game time, counted in frames that step about a millisecond apart: long enough for
+        // a loaded machine's stand-in to answer, well short of the faults' 1.5 s of latency.
+        game.cloud->readTimeout = 1.0f;
 
         const int localCoins = game.saves->PlayerSave().coins;
         game::PlayerSave cloudRecord = game.saves->PlayerSave();

@@ -118,9 +118,13 @@ TEST(MainMenuTest, EachBadgeShowsWhereSomethingWaits) {
     m.LogIn();
     ASSERT_TRUE(m.Open("MainMenu"));
     EXPECT_FALSE(Drawn(m, "Canvas/PartnerButton/Badge"));
-    game::TVLManager::Instance()->AddSavedTVL(1);
+    game::TVLManager* tvl = game::TVLManager::Instance();
+    tvl->AddSavedTVL(1);
     ASSERT_TRUE(m.Open("MainMenu"));
     EXPECT_TRUE(Drawn(m, "Canvas/PartnerButton/Badge"));
+    // A claim paid while the menu is open refreshes it.
+    ASSERT_TRUE(tvl->GiveTVLReward(1, nullptr, {.claimsSavedTVL = true}));
+    EXPECT_TRUE(m.game.StepUntil([&] { return !Drawn(m, "Canvas/PartnerButton/Badge"); }));
 }
 
 TEST(MainMenuTest, APhoneThatLoggedInBeforeLogsInAtStartAndIsTracked) {

@@ -1,0 +1,194 @@
+// The menu and the store as a player meets them: the game started from the command line and
+// driven by input scripts. A skin bought in the store is worn in the next level; a player
+// linked to the partner stand-in breaks the piggy bank and claims the daily reward, and the
+// stand-in's ledger shows both payments. In the real window, pictures of the menu and the store.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "devservices/companion_app.h"
+#include "devservices/partner_service.h"
+#include "game/core/crypto.h"
+#include "game/core/json_record.h"
+#include "game/core/player_save.h"
+#include "platform/files.h"
+#include "platform/json.h"
+#include "tests/support/running_partner.h"
+#include "tests/support/screenshot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Json;
+
+struct MenuE2eTest : ::testing::Test {
+    fs::path dir;
+    fs::path data;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("galerun-menu-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        data = dir / "data";
+        fs::remove_all(dir);
+        fs::create_directories(data);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir);
+    }
+    /// A returning player with these balances.
+    void WritePlayer(int coins, int gems) {
+        game::PlayerSave record;
+        record.coins = coins;
+        record.premium = gems;
+        record.spins = 5;
+        std::ofstream(data / "playerData.sav", std::ios::binary)
+            << game::Crypto::EncryptStringToBytes(game::json_record::ToText(record));
+    }
+    // The flows go to and from the menu often enough to earn an interstitial, which would
+    // cover the buttons they tap; they are not about ads.
+    static Json NoInterstitials() {
+        return {{"simulation", {{"placements", {{"interstatial", {{"fill", false}}}}}}}};
+    }
+    /// Runs the game with the script and returns its exit code; `prefix` goes before the
+    /// executable (a virtual display), `flags` after it.
+    int Run(const std::string& script, const std::string& flags, const std::string& prefix = "") {
+        std::ofstream(dir / "script.json") << script;
+        std::string all = flags;
+        if (all.find("--config") == std::string::npos) {
+            std::ofstream(dir / "no-interstitials.json") << Json{{"ads", NoInterstitials()}}.dump();
+            all += " --config " + (dir / "no-interstitials.json").string();
+        }
+        const std::string command = prefix + GALERUN_EXE + " --data-dir " + data.string() +
+                                    " --script " + (dir / "script.json").string() +
+                                    " --dump-state " + (dir / "state.json").string() + " " + all +
+                                    " > " + (dir / "out.txt").string() + " 2>&1";
+        return std::system(command.c_str());
+    }
+    Json State() const {
+        return Json::parse(platform::ReadFile(dir / "state.json").value_or(""), nullptr, false);
+    }
+};
+
+// "at" counts from the last waitScene.
+const char* kBuyEmber = R"([ { "do": "waitScene", "scene": "MainMenu", "timeout": 60 },
+  { "at": 0.5, "do": "tap", "target": "MainMenu/Canvas/Buttons/StoreButton" },
+  { "do": "waitScene", "scene": "Store", "timeout": 30 },
+  { "at": 0.5, "do": "tap", "target": "Store/Canvas/RowsView/Rows/ember" },
+  { "at": 1.0, "do": "tap", "target": "Store/Canvas/Confirm/Panel/BuyButton" },
+  { "at": 1.5, "do": "tap", "target": "Store/Canvas/BackButton" },
+  { "do": "waitScene", "scene": "MainMenu", "timeout": 30 },
+  { "at": 1.0, "do": "tap", "target": "MainMenu/Canvas/PlayButton" },
+  { "do": "waitScene", "scene": "Level0", "timeout": 30 },
+  { "at": 1.0, "do": "quit" } ])";
+
+TEST_F(MenuE2eTest, ASkinBoughtInTheStoreIsWornInTheNextLevel) {
+    WritePlayer(600, 10);
+    ASSERT_EQ(Run(kBuyEmber, "--headless --seconds 60"), 0) << "see " << dir;
+    const Json state = State();
+    ASSERT_TRUE(state.is_object()) << "see " << dir;
+    EXPECT_EQ(state["currScene"], "Level0");
+    EXPECT_EQ(state["coins"], 100) << "charged 500";
+    EXPECT_EQ(state["equipped"], "ember");
+    EXPECT_EQ(state["wornModel"], "PlayerEmber");
+    bool owned = false;
+    for (const Json& item : state["inventory"]) owned = owned || item["id"] == "ember";
+    EXPECT_TRUE(owned) << state["inventory"].dump();
+}
+
+// Links through the Tavlo screen, breaks the bank, and back at the menu claims the daily offer.
+const char* kBankAndDaily = R"([ { "do": "waitScene", "scene": "MainMenu", "timeout": 60 },
+  { "at": 0.5, "do": "tap", "target": "MainMenu/Canvas/PartnerButton" },
+  { "do": "waitScene", "scene": "TVLLogin", "timeout": 30 },
+  { "at": 0.5, "do": "tap", "target": "TVLLogin/Canvas/Panel/LoginButton" },
+  { "do": "waitScene", "scene": "MessagePopup", "timeout": 30 },
+  { "at": 0.5, "do": "tap", "target": "MessagePopup/Canvas/Panel/CloseButton" },
+  { "at": 1.0, "do": "tap", "target": "TVLLogin/Canvas/BackButton" },
+  { "at": 1.5, "do": "tap", "target": "MainMenu/Canvas/Buttons/StoreButton" },
+  { "do": "waitScene", "scene": "Store", "timeout": 30 },
+  { "at": 0.5, "do": "tap", "target": "Store/Canvas/PiggyBank/ClaimButton" },
+  { "at": 3.0, "do": "tap", "target": "Store/Canvas/TvlReceived/Panel/OkButton" },
+  { "at": 3.5, "do": "tap", "target": "Store/Canvas/BackButton" },
+  { "do": "waitScene", "scene": "DailyLogin", "timeout": 30 },
+  { "at": 1.5, "do": "tap", "target": "DailyLogin/Canvas/Panel/ClaimButton" },
+  { "do": "waitScene", "scene": "MessagePopup", "timeout": 30 },
+  { "at": 1.0, "do": "quit" } ])";
+
+TEST_F(MenuE2eTest, ALinkedPlayerBreaksTheBankAndClaimsTheDailyRewardIntoThePartnersLedger) {
+    WritePlayer(250, 600);
+    testing_support::RunningPartner partner;
+    devservices::CompanionApp companion(
+        {dir / "phone", partner.Get().BaseUrl(), partner.Get().AdminToken(), {}});
+    std::string error;
+    const std::string account = companion.Link({}, &error);
+    ASSERT_FALSE(account.empty()) << error;
+    const fs::path config = dir / "config.json";
+    std::ofstream(config) << Json{
+        {"partner",
+         {{"baseUrl", partner.Get().BaseUrl()},
+          {"key", testing_support::RunningPartner::kKey},
+          {"secret", testing_support::RunningPartner::Secret()},
+          {"appId", testing_support::RunningPartner::kAppId}}},
+        {"sharedStorageRoot", (dir / "phone").string()},
+        {"ads",
+         NoInterstitials()}}.dump();
+    fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
+
+    ASSERT_EQ(Run(kBankAndDaily, "--headless --seconds 90 --config " + config.string()), 0)
+        << "see " << dir;
+    const Json state = State();
+    ASSERT_TRUE(state.is_object()) << "see " << dir;
+    EXPECT_EQ(state["loggedIn"], true);
+    EXPECT_EQ(state["premium"], 100) << "the bank's 500 gems";
+    EXPECT_EQ(state["claimedBank"], true);
+    const Json ledger = partner.Ledger();
+    ASSERT_EQ(ledger.size(), 2u) << ledger.dump();
+    EXPECT_EQ(ledger[0]["reward"], 25) << "the bank";
+    EXPECT_EQ(ledger[1]["reward"], 5) << "the day's reward, the server's amount";
+    for (const Json& entry : ledger) EXPECT_EQ(entry["user_id"], account);
+    const std::string log = platform::ReadFile(data / "logs" / "galerun.log").value_or("");
+    EXPECT_NE(log.find("Logged buyTokens amount 25"), std::string::npos);
+    EXPECT_NE(log.find("Logged claimDailyTokens amount 5"), std::string::npos);
+}
+
+// The window at 540 x 960 shows the canvas at half size.
+TEST_F(MenuE2eTest, TheWindowShowsTheMenuAndTheStore) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
+    const std::string display =
+        "xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy "
+        "ASAN_OPTIONS=detect_leaks=0 ";
+    auto shoot = [&](const std::string& script, const std::string& name) {
+        const fs::path png = fs::path(GALERUN_SHOTS_DIR) / name;
+        fs::create_directories(png.parent_path());
+        EXPECT_EQ(
+            Run(script, "--seed 7 --seconds 7.5 --screenshot-at 7 --screenshot " + png.string(),
+                display),
+            0)
+            << "see " << dir;
+        return png;
+    };
+    const testing_support::Screenshot menu(
+        shoot(R"([ { "do": "waitScene", "scene": "MainMenu", "timeout": 30 } ])", "menu.png"));
+    ASSERT_TRUE(menu.Loaded());
+    EXPECT_GT(menu.Count({130, 540, 280, 70}, 0x3DBE5A, 40), 6000) << "the green Play button";
+    EXPECT_GT(menu.Count({90, 20, 360, 45}, 0x1D3557, 40), 3000) << "the currency pills";
+    EXPECT_GT(menu.Count({90, 20, 130, 45}, 0xFFD23F, 60), 200) << "the coin icon";
+    EXPECT_GT(menu.Count({320, 655, 40, 40}, 0xE63946, 50), 150) << "the store's badge";
+
+    const testing_support::Screenshot store(shoot(R"([
+        { "do": "waitScene", "scene": "MainMenu", "timeout": 30 },
+        { "at": 0.5, "do": "tap", "target": "MainMenu/Canvas/Buttons/StoreButton" } ])",
+                                                  "store.png"));
+    ASSERT_TRUE(store.Loaded());
+    EXPECT_GT(store.Count({40, 170, 460, 150}, 0xFFFFFF, 20), 20000) << "the piggy-bank panel";
+    EXPECT_GT(store.Count({60, 210, 100, 75}, 0xF4A6C0, 60), 1000) << "the pig";
+    EXPECT_GT(store.Count({50, 410, 440, 440}, 0xFFFFFF, 20), 50000) << "the rows";
+    EXPECT_GT(store.Count({160, 20, 360, 45}, 0x1D3557, 40), 3000) << "the currency pills";
+}
+
+}  // namespace
