@@ -14,6 +14,7 @@
 #include "engine/reflect.h"
 #include "engine/sprite.h"
 #include "engine/ui.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -187,7 +188,8 @@ namespace {
 // and below it; an unreadable file is an error and falls back to the plain shape.
 TEST(WindowSpriteFileTest, ImageFileKeepsItsAspect) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    const std::filesystem::path root = testing::TempDir() + "sprite_files";
+    const testing_support::TempFolder folder;
+    const std::filesystem::path& root = folder.Path();
     std::filesystem::create_directories(root / "images");
     SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(red, nullptr, SDL_MapRGBA(red->format, 255, 0, 0, 255));
@@ -232,7 +234,6 @@ TEST(WindowSpriteFileTest, ImageFileKeepsItsAspect) {
     EXPECT_NE(at(270, 400), (std::vector<int>{255, 0, 0}));  // the band above it
     EXPECT_EQ(at(270, 864), (std::vector<int>{0, 255, 0}));  // the fallback quad, tinted
     SDL_FreeSurface(image);
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace
