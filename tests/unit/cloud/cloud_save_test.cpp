@@ -283,8 +283,8 @@ TEST_F(CloudSaveTest, TheLoadAfterALoginFollowsWhatTheCloudHolds) {
         ASSERT_TRUE(game.Ready());
         game.cloud->saveInterval = 0;  // only the load writes
         // Game time, counted in frames that step about a millisecond apart: long enough for
-        // a loaded machine's stand-in to answer, well short of the faults' 1.5 s of latency.
-        game.cloud->readTimeout = 1.0f;
+        // a loaded machine's stand-in to answer, well short of the faults' 10 s of latency.
+        game.cloud->readTimeout = 2.0f;
 
         const int localCoins = game.saves->PlayerSave().coins;
         game::PlayerSave cloudRecord = game.saves->PlayerSave();
