@@ -240,46 +240,6 @@ TEST(WindowSpriteFileTest, ImageFileKeepsItsAspect) {
 
 namespace {
 
-// The window draws only the part of a masked item inside its mask.
-TEST(WindowMaskTest, MaskClipsWhatTheWindowDraws) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    testing_support::TestWorld world;
-    world.AddScene(
-        "Masked",
-        R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
-        { "name": "Mask", "rect": { "size": [200, 200] }, "components": [ { "type": "RectMask" } ], "children": [
-            { "name": "Wide", "rect": { "size": [1000, 100] }, "components": [ { "type": "Image", "color": "#00FF00" } ] } ] } ] } ] })");
-    world.LoadScene("Masked");
-    std::string error;
-    auto window = engine::SdlWindow::Open(world.GetEngine(), {}, &error);
-    ASSERT_TRUE(window) << error;
-    auto* w = window.get();
-    world.GetEngine().AddSystem(std::move(window));
-    const std::string shot =
-        testing::TempDir() + "mask_shot-" + std::to_string(::getpid()) + ".png";
-    w->RequestScreenshot(shot);
-    world.Step();
-    SDL_Surface* loaded = IMG_Load(shot.c_str());
-    ASSERT_TRUE(loaded);
-    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    auto green = [&](int x, int y) {
-        const auto* p = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * 4;
-        return p[1] > 200 && p[0] < 50;
-    };
-    // Window pixels are half the canvas: the mask spans x 220..320, the bar y 455..505.
-    EXPECT_TRUE(green(270, 480));
-    EXPECT_TRUE(green(225, 480));
-    EXPECT_FALSE(green(210, 480));
-    EXPECT_FALSE(green(100, 480));
-    SDL_FreeSurface(image);
-    std::filesystem::remove(shot);
-}
-
-}  // namespace
-
-namespace {
-
 std::vector<uint8_t> FileBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -383,6 +343,23 @@ protected:
     testing_support::TestWorld world;
     SDL_Surface* image = nullptr;
 };
+
+// The window draws only the part of a masked item inside its mask.
+TEST_F(WindowPixelsTest, MaskClipsWhatTheWindowDraws) {
+    Shoot(
+        R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Mask", "rect": { "size": [200, 200] }, "components": [ { "type": "RectMask" } ], "children": [
+            { "name": "Wide", "rect": { "size": [1000, 100] }, "components": [ { "type": "Image", "color": "#00FF00" } ] } ] } ] } ] })");
+    auto green = [&](int x, int y) {
+        const auto* p = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * 4;
+        return p[1] > 200 && p[0] < 50;
+    };
+    // Window pixels are half the canvas: the mask spans x 220..320, the bar y 455..505.
+    EXPECT_TRUE(green(270, 480));
+    EXPECT_TRUE(green(225, 480));
+    EXPECT_FALSE(green(210, 480));
+    EXPECT_FALSE(green(100, 480));
+}
 
 TEST_F(WindowPixelsTest, TurnedBarIsDrawnTurned) {
     // 600 x 40 canvas pixels, turned upright: in the half-size window 20 wide and 300 tall.
