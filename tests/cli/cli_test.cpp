@@ -1,9 +1,7 @@
 // The galerun executable as a user runs it: flags, exit codes, the state dump, broken content.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,26 +9,16 @@
 #include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/json.h"
+#include "tests/support/run_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
+using Result = testing_support::GameRunResult;
 
 Result RunGame(const std::string& args) {
-    const std::string command = std::string(GALERUN_EXE) + " " + args + " 2>&1";
-    Result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) r.output.append(buffer, n);
-    const int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return testing_support::RunGameExecutable(GALERUN_EXE, args);
 }
 
 struct CliTest : ::testing::Test {

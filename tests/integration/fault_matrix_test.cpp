@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/cloud/cloud_manager.h"
@@ -19,22 +17,14 @@
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
-#include "game/rewards/device/tvl_login.h"
 #include "game/rewards/tvl_login_controller.h"
 #include "game/rewards/tvl_manager.h"
-#include "platform/android.h"
+#include "tests/support/partner_phone.h"
 #include "tests/support/running_emulator.h"
 #include "tests/support/running_partner.h"
 #include "tests/support/test_world.h"
+#include "tests/support/tvl_account.h"
 #include "tests/unit/core/save_test_support.h"
-
-namespace game {
-struct TVLManagerTestAccess {
-    static void LogIn(const std::string& id) {
-        TVLManager::Instance()->accountId = TVLAccountData{id};
-    }
-};
-}  // namespace game
 
 namespace {
 
@@ -72,8 +62,6 @@ public:
     MatrixGame(RunningEmulator& emulator, RunningPartner& partner,
                const std::filesystem::path& data)
         : world(save_test::ConfigFor(data)) {
-        platform::Android::SetPermission(game::TVLHelper::Constants::READ_EXTERNAL_STORAGE, true);
-        platform::Android::SetExternalStorageRoot(storage.Path());
         game::BackendSettings settings;
         settings.serviceUrl = emulator.Get().BaseUrl();
         settings.databaseUrl = emulator.Get().DatabaseUrl();
@@ -81,12 +69,8 @@ public:
         settings.requestTimeoutSeconds = kTimeout;
         settings.pushRetrySeconds = 0.2;
         world.GetEngine().AddSystem(game::NetworkServices::CreateDesktop(settings, data));
-        game::TVLSettings tvlSettings;
-        tvlSettings.baseUrl = partner.Get().BaseUrl();
-        tvlSettings.key = RunningPartner::kKey;
-        tvlSettings.secret = RunningPartner::Secret();
-        tvlSettings.appId = RunningPartner::kAppId;
-        world.GetEngine().AddSystem(std::make_unique<game::TVLService>(tvlSettings));
+        world.GetEngine().AddSystem(
+            std::make_unique<game::TVLService>(testing_support::PartnerSettings(partner)));
         world.AddAsset("items", save_test::kItems);
         world.AddAsset("playerAssets", save_test::kAssets);
         world.AddAsset("icons", save_test::kIcons);
@@ -103,22 +87,13 @@ public:
         tvl->loginTimeout = static_cast<int>(kTimeout);
         tvl->balanceTimeout = tvl->rewardTimeout = kTimeout;
     }
-    ~MatrixGame() { platform::Android::SetExternalStorageRoot({}); }
-
     // The Tavlo screen's logic (its logout), without its art.
     static constexpr const char* kLoginScreen =
         R"(, { "name": "TVLLogin", "components": [ { "type": "TVLLoginController" } ] })";
 
     template <class Pred>
     bool StepUntil(Pred done, double seconds = 8) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            world.Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return world.StepUntil(done, seconds, std::chrono::milliseconds(2));
     }
     void RunFor(double seconds) {
         StepUntil([] { return false; }, seconds);
@@ -138,11 +113,7 @@ public:
                    : "no popup";
     }
     // What the Tavlo app leaves on a linked phone.
-    void WriteDeviceFile() {
-        std::filesystem::create_directories(storage.Path() / "Tavlo");
-        std::ofstream(storage.Path() / "Tavlo" / "notes.txt")
-            << R"({"generated":"tv_)" << kDevice << R"(_1"})";
-    }
+    void WriteDeviceFile() { phone.WriteDeviceFile(kDevice); }
     // What the player owns, as the owners report it.
     std::string Holdings() {
         auto* currency = game::CurrencyManager::Instance();
@@ -163,7 +134,7 @@ public:
         }
     }
 
-    TempFolder storage;  // the phone's shared storage
+    testing_support::PartnerPhone phone;
     testing_support::TestWorld world;
     game::CloudManager* cloud = nullptr;
     game::GameManager* gm = nullptr;

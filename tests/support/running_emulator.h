@@ -3,18 +3,16 @@
 // and small helpers to drive its admin endpoints from tests.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "devservices/backend_emulator.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/json.h"
+#include "tests/support/blocking_http.h"
 #include "tests/support/temp_folder.h"
 
 namespace testing_support {
@@ -48,23 +46,7 @@ public:
             headers = platform::HttpHeaders{{"X-Admin-Token", emulator_->AdminToken()}};
             if (!accessToken_.empty()) headers->emplace_back("X-Galerun-Token", accessToken_);
         }
-        platform::CompletionQueue queue;
-        platform::CurlHttpClient client(
-            [&](std::function<void()> fn) { queue.Post(std::move(fn)); });
-        platform::HttpResponse result;
-        bool done = false;
-        client.Send({method, Url(path), *headers, body, 2, 5},
-                    [&](const platform::HttpResponse& r) {
-                        result = r;
-                        done = true;
-                    });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done && std::chrono::steady_clock::now() < deadline) {
-            queue.Drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_TRUE(done) << "no answer from " << path;
-        return result;
+        return CallAndWait(method, Url(path), *headers, body);
     }
     void SetFault(const platform::Json& fault) {
         EXPECT_TRUE(Call(platform::HttpMethod::Post, "/admin/faults", fault.dump()).Ok())
@@ -79,16 +61,5 @@ private:
     std::string accessToken_;
     std::unique_ptr<devservices::BackendEmulator> emulator_;
 };
-
-/// Drains `queue` until `done` holds or `seconds` pass; false on time-out.
-template <class Pred>
-bool DrainUntil(platform::CompletionQueue& queue, Pred done, double seconds = 10) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        if (queue.Drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 }  // namespace testing_support

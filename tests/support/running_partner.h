@@ -3,17 +3,16 @@
 // credentials, and blocking helpers to call it from tests.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "devservices/partner_service.h"
 #include "platform/http.h"
 #include "platform/json.h"
+#include "tests/support/blocking_http.h"
 #include "tests/support/temp_folder.h"
 
 namespace testing_support {
@@ -42,33 +41,13 @@ public:
     platform::HttpResponse Call(
         platform::HttpMethod method, const std::string& path, const std::string& body = {},
         std::optional<std::vector<std::pair<std::string, std::string>>> headers = std::nullopt) {
-        platform::CompletionQueue queue;
-        platform::CurlHttpClient client(
-            [&](std::function<void()> fn) { queue.Post(std::move(fn)); });
-        platform::HttpResponse result;
-        bool done = false;
-        platform::HttpRequest request{
-            method,
-            service_->BaseUrl() + path,
-            headers ? *headers
-                    : std::vector<std::pair<std::string, std::string>>{{"key", kKey},
-                                                                       {"secret", Secret()},
-                                                                       {"X-Admin-Token",
-                                                                        service_->AdminToken()}},
-            body,
-            2,
-            5};
-        client.Send(request, [&](const platform::HttpResponse& r) {
-            result = r;
-            done = true;
-        });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done && std::chrono::steady_clock::now() < deadline) {
-            queue.Drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_TRUE(done) << "no answer from " << path;
-        return result;
+        return CallAndWait(method, service_->BaseUrl() + path,
+                           headers
+                               ? *headers
+                               : platform::HttpHeaders{{"key", kKey},
+                                                       {"secret", Secret()},
+                                                       {"X-Admin-Token", service_->AdminToken()}},
+                           body);
     }
     platform::Json Json(platform::HttpMethod method, const std::string& path,
                         const platform::Json& body = nullptr) {

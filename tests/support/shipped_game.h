@@ -5,10 +5,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "game/cloud/network_services.h"
 #include "game/rewards/tvl_service.h"
+#include "tests/support/partner_phone.h"
 #include "tests/support/running_emulator.h"
 #include "tests/support/running_partner.h"
 #include "tests/support/test_world.h"
@@ -31,14 +31,9 @@ public:
         if (adjust) adjust(settings);
         world.GetEngine().AddSystem(
             game::NetworkServices::CreateDesktop(settings, world.DataFolder()));
-        if (partner) {
-            game::TVLSettings tvl;
-            tvl.baseUrl = partner->Get().BaseUrl();
-            tvl.key = RunningPartner::kKey;
-            tvl.secret = RunningPartner::Secret();
-            tvl.appId = RunningPartner::kAppId;
-            world.GetEngine().AddSystem(std::make_unique<game::TVLService>(tvl));
-        }
+        if (partner)
+            world.GetEngine().AddSystem(
+                std::make_unique<game::TVLService>(PartnerSettings(*partner)));
         const auto errors = world.GetEngine().LoadContent();
         for (const auto& e : errors) ADD_FAILURE() << e;
         world.LoadScene("_PersistentScene");
@@ -48,14 +43,7 @@ public:
     /// `seconds` of real time go by first.
     template <class Pred>
     bool StepUntil(Pred done, double seconds = 20) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            world.Step();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        return world.StepUntil(done, seconds, std::chrono::microseconds(200));
     }
     bool SceneLoaded(const char* name) { return world.GetEngine().Scenes().IsLoaded(name); }
 

@@ -4,10 +4,12 @@
 // error line it did not expect (ExpectError/ExpectWarning mark the expected ones).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/engine.h"
@@ -36,6 +38,20 @@ public:
     engine::Scene& LoadScene(const std::string& name);
     void Step(int frames = 1);
     void RunFor(double seconds);
+    /// Steps frames, with `pause` of real time between them for answers from services on
+    /// loopback, until `done` holds; false when `seconds` of real time go by first.
+    template <class Pred>
+    bool StepUntil(Pred done, double seconds = 10,
+                   std::chrono::microseconds pause = std::chrono::milliseconds(1)) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Step();
+            std::this_thread::sleep_for(pause);
+        }
+        return true;
+    }
     static constexpr float kFrameTime = 1.0f / 60.0f;
 
     /// Marks an error or warning line as expected (exact text); checked at the end.

@@ -70,13 +70,7 @@ struct NativeAdTest : ::testing::Test {
     // Frames with real time between them, for the loopback answers.
     template <class Pred>
     bool StepUntil(Pred done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            world.Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return world.StepUntil(done, seconds, std::chrono::milliseconds(2));
     }
     void Fault(const platform::Json& fault) {
         httplib::Client admin(network->BaseUrl());

@@ -1,10 +1,8 @@
 #pragma once
 // A headless game world with a CloudManager whose backend client talks to a real emulator
 // over loopback, for tests of anything that reads server tables or logs events.
-#include <chrono>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "game/cloud/cloud_manager.h"
 #include "game/cloud/network_services.h"
@@ -35,14 +33,7 @@ public:
     /// Steps frames (letting real time pass for the network) until `done` holds.
     template <class Pred>
     bool StepUntil(Pred done, double seconds = 10) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            world.Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return world.StepUntil(done, seconds);
     }
     bool Logged(std::string_view text) {
         return world.LogCapture().Contains(engine::LogLevel::Info, text);

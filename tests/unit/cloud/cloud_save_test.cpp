@@ -8,18 +8,9 @@
 #include "game/core/save_manager.h"
 #include "game/economy/item_manager.h"
 #include "game/rewards/tvl_manager.h"
+#include "tests/support/tvl_account.h"
 #include "tests/unit/cloud/cloud_game.h"
 #include "tests/unit/core/save_test_support.h"
-
-namespace game {
-
-struct TVLManagerTestAccess {
-    static void LogIn(const std::string& id) {
-        TVLManager::Instance()->accountId = TVLAccountData{id};
-    }
-};
-
-}  // namespace game
 
 namespace {
 

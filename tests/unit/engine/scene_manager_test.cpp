@@ -27,7 +27,10 @@ struct SceneManagerTest : ::testing::Test {
     engine::SceneManager& scenes = world.GetEngine().Scenes();
     void SetUp() override {
         testing_support::RegisterRecorder(world.GetEngine().GetRegistry());
-        scenes.SetBuildBudget(8);  // progress in steps a test can name
+        // Progress in steps a test can name: 8 objects a frame, and no time limit that a
+        // loaded machine could reach first.
+        scenes.SetBuildBudget(8);
+        scenes.SetBuildSeconds(60);
         world.AddScene("Big", TwentyObjects());
         world.AddScene(
             "Small",

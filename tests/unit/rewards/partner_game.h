@@ -3,8 +3,6 @@
 // cloud, game manager and scene controller) whose clients talk over loopback to a backend
 // emulator and a partner service stand-in. Screens are empty scenes: the tests read the
 // popup and the open scenes from the scene controller and the game manager.
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "game/ads/ad_services.h"
@@ -12,11 +10,8 @@
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/item_manager.h"
-#include "game/rewards/device/tvl_login.h"
 #include "game/rewards/tvl_manager.h"
-#include "game/rewards/tvl_service.h"
-#include "platform/android.h"
-#include "tests/support/running_partner.h"
+#include "tests/support/partner_phone.h"
 #include "tests/unit/cloud/cloud_game.h"
 #include "tests/unit/core/save_test_support.h"
 
@@ -33,8 +28,6 @@ public:
     PartnerGame(RunningEmulator& emulator, RunningPartner& partner,
                 const PartnerGameOptions& options = {})
         : emu(emulator), partner(partner) {
-        platform::Android::SetPermission(game::TVLHelper::Constants::READ_EXTERNAL_STORAGE, true);
-        platform::Android::SetExternalStorageRoot(storage.Path());
         game::BackendSettings backend;
         backend.serviceUrl = emulator.Get().BaseUrl();
         backend.databaseUrl = emulator.Get().DatabaseUrl();
@@ -42,12 +35,7 @@ public:
         engine::Engine& e = world.GetEngine();
         e.AddSystem(game::NetworkServices::CreateDesktop(backend, world.DataFolder()));
         e.AddSystem(game::AdServices::CreateSimulated());
-        game::TVLSettings settings;
-        settings.baseUrl = partner.Get().BaseUrl();
-        settings.key = RunningPartner::kKey;
-        settings.secret = options.secret;
-        settings.appId = RunningPartner::kAppId;
-        e.AddSystem(std::make_unique<game::TVLService>(settings));
+        e.AddSystem(std::make_unique<game::TVLService>(PartnerSettings(partner, options.secret)));
 
         world.AddAsset("items", save_test::kItems);
         world.AddAsset("playerAssets", save_test::kAssets);
@@ -83,19 +71,10 @@ public:
         scenes = game::SceneController::Instance();
         gm = game::GameManager::Instance();
     }
-    ~PartnerGame() { platform::Android::SetExternalStorageRoot({}); }
-
     /// Steps frames, letting real time pass for the network, until `done` holds.
     template <class Pred>
     bool StepUntil(Pred done, double seconds = 10) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            world.Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return world.StepUntil(done, seconds);
     }
     bool Ready() {
         return StepUntil([&] {
@@ -103,25 +82,10 @@ public:
                    gm->ServerTimeStart() != platform::DateTime::MinValue();
         });
     }
-    /// What the Tavlo app leaves on a linked phone.
-    void WriteDeviceFile(const std::string& deviceId) {
-        std::filesystem::create_directories(storage.Path() / "Tavlo");
-        std::ofstream(storage.Path() / "Tavlo" / "notes.txt")
-            << R"({"generated":"tv_)" << deviceId << R"(_1"})";
-    }
     /// Links a device at the service, writes its file, logs in and waits for the cloud load;
     /// the account id.
     std::string LogIn(const std::string& deviceId = "PHONE-1") {
-        const std::string account = partner.Link(deviceId);
-        WriteDeviceFile(deviceId);
-        int loaded = 0;
-        const auto token = game::CloudManager::OnPlayerLoaded.Subscribe([&] { ++loaded; });
-        tvl->loginRequested = true;
-        tvl->DeviceLogin();
-        EXPECT_TRUE(StepUntil([&] { return loaded > 0; }));
-        game::CloudManager::OnPlayerLoaded.Unsubscribe(token);
-        EXPECT_TRUE(tvl->LoggedIn() && tvl->AccountID()->id == account);
-        return account;
+        return phone.LogIn(partner, deviceId, [&](auto done) { return StepUntil(done); });
     }
     /// Steps until the log holds `text` `count` times.
     bool StepUntilLogged(const std::string& text, int count = 1) {
@@ -147,7 +111,7 @@ public:
 
     RunningEmulator& emu;
     RunningPartner& partner;
-    TempFolder storage;
+    PartnerPhone phone;
     TestWorld world;
     game::TVLManager* tvl = nullptr;
     game::SaveManager* saves = nullptr;

@@ -8,15 +8,8 @@
 #include <string>
 
 #include "game/core/reference_clock.h"
+#include "tests/support/tvl_account.h"
 #include "tests/unit/rewards/partner_game.h"
-
-namespace game {
-struct TVLManagerTestAccess {
-    static void LogIn(const std::string& id) {
-        TVLManager::Instance()->accountId = TVLAccountData{id};
-    }
-};
-}  // namespace game
 
 namespace {
 
@@ -56,7 +49,7 @@ TEST_F(TVLManagerTest, ALoginByDeviceIdLinksTheAccount) {
     });
     int calls = 0;
     const std::string account = partner.Link("PHONE-1");
-    game.WriteDeviceFile("PHONE-1");
+    game.phone.WriteDeviceFile("PHONE-1");
     game.tvl->loginRequested = true;
     game.tvl->DeviceLogin([&](TVLServerResponse status, const std::string& error) {
         ++calls;
@@ -103,7 +96,7 @@ TEST_F(TVLManagerTest, EveryFaultOfEveryRequestEndsOnceAndAsItShould) {
         RunningPartner service;
         PartnerGame game(emulator, service, options);
         ASSERT_TRUE(game.Ready());
-        game.WriteDeviceFile("PHONE-1");
+        game.phone.WriteDeviceFile("PHONE-1");
         game::TVLManagerTestAccess::LogIn(service.Link("PHONE-1"));
         auto setFault = [&](const char* path) {
             switch (fault) {
@@ -340,7 +333,7 @@ TEST_F(TVLManagerTest, ThresholdAndTestSwitch) {
 TEST_F(TVLManagerTest, AnUnsafeAccountIdIsALoginError) {
     PartnerGame game(emulator, partner);
     ASSERT_TRUE(game.Ready());
-    game.WriteDeviceFile("PHONE-1");
+    game.phone.WriteDeviceFile("PHONE-1");
     for (const std::string id : {"", "/", ".", "$", "#", "[", "]", "a/b", "a\x01z"}) {
         SCOPED_TRACE(id);
         partner.SetFault(
@@ -387,7 +380,7 @@ TEST_F(TVLManagerTest, AnotherAccountOrALogoutStartsAFreshPlayer) {
 
     game.saves->PlayerSave().coins = 555;
     partner.Link("PHONE-B");
-    game.WriteDeviceFile("PHONE-B");  // another account on this phone
+    game.phone.WriteDeviceFile("PHONE-B");  // another account on this phone
     game.tvl->loginRequested = true;
     game.tvl->DeviceLogin();
     ASSERT_TRUE(game.StepUntil([&] { return !game.tvl->loginRequested; }));
@@ -441,7 +434,7 @@ TEST_F(TVLManagerTest, FocusChangesDuringALoginStartNoOther) {
     PartnerGame game(emulator, partner);
     ASSERT_TRUE(game.Ready());
     partner.Link("PHONE-1");
-    game.WriteDeviceFile("PHONE-1");
+    game.phone.WriteDeviceFile("PHONE-1");
     partner.SetFault({{"prefix", "/endpoints/login"}, {"latencyMs", 300}});
     int logins = 0;
     game.tvl->OnLogin.Subscribe([&](bool result) { logins += result; });

@@ -3,9 +3,6 @@
 // the dialog, and payments that end after the screen has gone.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "engine/draw_list.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/game_manager.h"
@@ -14,13 +11,12 @@
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
-#include "game/rewards/device/tvl_login.h"
 #include "game/rewards/tvl_manager.h"
 #include "game/spinwheel/spin_controller.h"
 #include "game/spinwheel/spin_tvl_controller.h"
 #include "game/spinwheel/spin_wheel.h"
 #include "game/spinwheel/spin_wheel_manager.h"
-#include "platform/android.h"
+#include "tests/support/partner_phone.h"
 #include "tests/support/running_partner.h"
 #include "tests/support/shipped_game.h"
 
@@ -34,8 +30,6 @@ constexpr const char* kDialog = "Canvas/TVLJackpot/TVLDisplay";
 class SpinTVLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::Android::SetPermission(game::TVLHelper::Constants::READ_EXTERNAL_STORAGE, true);
-        platform::Android::SetExternalStorageRoot(storage.Path());
         // The boot has handed over to the menu, as it has before a player can tap.
         ASSERT_TRUE(game.StepUntil(
             [&] { return game::SceneController::Instance()->CurrScene() == "MainMenu"; }));
@@ -47,8 +41,6 @@ protected:
         ASSERT_TRUE(game.StepUntil([&] { return spins->WheelJackpot().size() == 2; }));
         game.world.ExpectError("alt reward");
     }
-    void TearDown() override { platform::Android::SetExternalStorageRoot({}); }
-
     void OpenWheel() {
         game::SceneController::Instance()->SwitchScene("SpinWheel");
         ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("SpinWheel"); }));
@@ -63,20 +55,14 @@ protected:
     }
     /// Links this phone at the service and logs in as the menu does.
     std::string LogIn() {
-        const std::string account = LinkPhone();
-        int loaded = 0;
-        const auto token = game::CloudManager::OnPlayerLoaded.Subscribe([&] { ++loaded; });
-        tvl->loginRequested = true;
-        tvl->DeviceLogin();
-        EXPECT_TRUE(game.StepUntil([&] { return loaded > 0; }));
-        game::CloudManager::OnPlayerLoaded.Unsubscribe(token);
+        const std::string account =
+            phone.LogIn(partner, "PHONE-1", [&](auto done) { return game.StepUntil(done); });
         record = &game::SaveManager::Instance()->PlayerSave();
         return account;
     }
     std::string LinkPhone() {
         const std::string account = partner.Link("PHONE-1");
-        std::filesystem::create_directories(storage.Path() / "Tavlo");
-        std::ofstream(storage.Path() / "Tavlo" / "notes.txt") << R"({"generated":"tv_PHONE-1_1"})";
+        phone.WriteDeviceFile("PHONE-1");
         return account;
     }
     void SetPool(double tvlAmount) {
@@ -126,7 +112,7 @@ protected:
     }
 
     testing_support::RunningPartner partner;
-    testing_support::TempFolder storage;
+    testing_support::PartnerPhone phone;
     testing_support::ShippedGame game{testing_support::SeedTablesFile(), {}, &partner};
     game::SpinWheelManager* spins = nullptr;
     game::TVLManager* tvl = nullptr;

@@ -18,7 +18,7 @@
 #include "game/spinwheel/spin_wheel_manager.h"
 #include "game/ui/debug_button_func.h"
 #include "game/ui/developer_content.h"
-#include "tests/support/shipped_game.h"
+#include "tests/support/shipped_screens.h"
 
 namespace {
 
@@ -30,31 +30,10 @@ struct DeveloperSetting {
 };
 
 // The shipped game at its main menu with the settings screen open.
-struct SettingsOpen {
-    explicit SettingsOpen(bool developer) : setting(developer) {
+struct SettingsOpen : DeveloperSetting, testing_support::ShippedScreens {
+    explicit SettingsOpen(bool developer) : DeveloperSetting(developer) {
         EXPECT_TRUE(game.StepUntil([&] { return game.SceneLoaded("MainMenu"); }));
-        Open("Settings");
-    }
-    engine::Engine& GetEngine() { return game.world.GetEngine(); }
-    void Open(const char* scene) {
-        game::SceneController::Instance()->OpenSceneAsync(scene, true);
-        ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded(scene); }));
-        game.world.Step(2);
-    }
-    engine::SceneObject* Find(const char* scene, const std::string& path) {
-        engine::Scene* s = GetEngine().Scenes().GetSceneByName(scene);
-        return s ? s->Find(path) : nullptr;
-    }
-    bool Tap(const char* scene, const std::string& path) {
-        engine::SceneObject* o = Find(scene, path);
-        EXPECT_NE(o, nullptr) << path;
-        const bool took = o && o->GetComponent<engine::Button>()->Click();
-        game.world.Step(3);
-        return took;
-    }
-    bool Shows(const std::string& text) {
-        const auto texts = engine::VisibleTexts(engine::BuildDrawList(GetEngine()));
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
+        OpenPopup("Settings");
     }
     void OpenPanel() {
         ASSERT_TRUE(Tap("Settings", "Canvas/Panel/DeveloperSlot/DebugButton"));
@@ -83,8 +62,6 @@ struct SettingsOpen {
         return game::CurrencyManager::Instance()->GetCurrency(type);
     }
 
-    DeveloperSetting setting;
-    testing_support::ShippedGame game;
     std::shared_ptr<engine::CaptureSink> log = std::make_shared<engine::CaptureSink>();
     engine::ScopedLogSink capture{log};
 };
@@ -94,7 +71,7 @@ TEST(DebugPanelTest, WithoutTheDeveloperSettingNoneOfItExists) {
     EXPECT_FALSE(s.Shows("Debug"));
     EXPECT_EQ(s.Find("Settings", "Canvas/Panel/DeveloperSlot")->Children().size(), 0u);
     // Not even when its scene is opened by name.
-    s.Open("DebugPanel");
+    s.OpenPopup("DebugPanel");
     EXPECT_EQ(s.GetEngine().FindObjectOfType<game::DebugButtonFunc>(), nullptr);
     EXPECT_EQ(s.Find("DebugPanel", "Canvas")->Children().size(), 0u);
 }

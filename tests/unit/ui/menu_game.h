@@ -3,20 +3,15 @@
 // stand-in on loopback, and helpers that read what the player sees.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <string>
 
 #include "engine/draw_list.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
-#include "game/cloud/cloud_manager.h"
+#include "game/core/game_manager.h"
 #include "game/core/scene_controller.h"
-#include "game/rewards/device/tvl_login.h"
-#include "game/rewards/tvl_manager.h"
-#include "game/rewards/tvl_service.h"
-#include "platform/android.h"
-#include "tests/support/running_partner.h"
+#include "tests/support/partner_phone.h"
 #include "tests/support/shipped_game.h"
 
 namespace testing_support {
@@ -25,19 +20,10 @@ class MenuGame {
 public:
     /// `beforeBoot` runs before the first frame (files in the data folder, faults).
     explicit MenuGame(const std::function<void(MenuGame&)>& beforeBoot = {}) {
-        platform::Android::SetPermission(game::TVLHelper::Constants::READ_EXTERNAL_STORAGE, true);
-        platform::Android::SetExternalStorageRoot(storage.Path());
-        game::TVLSettings settings;
-        settings.baseUrl = partner.Get().BaseUrl();
-        settings.key = RunningPartner::kKey;
-        settings.secret = RunningPartner::Secret();
-        settings.appId = RunningPartner::kAppId;
-        game.world.GetEngine().AddSystem(std::make_unique<game::TVLService>(settings));
         // Each return to the menu may ask for an interstitial, which has no ad network here.
         game.world.ExpectError("interstatial ad failed!");
         if (beforeBoot) beforeBoot(*this);
     }
-    ~MenuGame() { platform::Android::SetExternalStorageRoot({}); }
 
     bool AtMenu() {
         return game.StepUntil([&] {
@@ -57,24 +43,10 @@ public:
         return loaded;
     }
     /// What the Tavlo app leaves on a linked phone.
-    void WriteDeviceFile(const std::string& deviceId) {
-        std::filesystem::create_directories(storage.Path() / "Tavlo");
-        std::ofstream(storage.Path() / "Tavlo" / "notes.txt")
-            << R"({"generated":"tv_)" << deviceId << R"(_1"})";
-    }
+    void WriteDeviceFile(const std::string& deviceId) { phone.WriteDeviceFile(deviceId); }
     /// Links a phone at the partner and logs in as the Tavlo screen would; the account id.
     std::string LogIn(const std::string& deviceId = "PHONE-1") {
-        const std::string account = partner.Link(deviceId);
-        WriteDeviceFile(deviceId);
-        int loaded = 0;
-        const auto token = game::CloudManager::OnPlayerLoaded.Subscribe([&] { ++loaded; });
-        game::TVLManager* tvl = game::TVLManager::Instance();
-        tvl->loginRequested = true;
-        tvl->DeviceLogin();
-        EXPECT_TRUE(game.StepUntil([&] { return loaded > 0; }));
-        game::CloudManager::OnPlayerLoaded.Unsubscribe(token);
-        EXPECT_TRUE(tvl->LoggedIn());
-        return account;
+        return phone.LogIn(partner, deviceId, [&](auto done) { return game.StepUntil(done); });
     }
 
     engine::SceneObject* Find(const std::string& scene, const std::string& path) {
@@ -104,9 +76,9 @@ public:
     }
     static game::SceneController* Scenes() { return game::SceneController::Instance(); }
 
-    TempFolder storage;
+    PartnerPhone phone;
     RunningPartner partner;
-    ShippedGame game;
+    ShippedGame game{SeedTablesFile(), {}, &partner};
 };
 
 }  // namespace testing_support

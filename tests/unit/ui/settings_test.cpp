@@ -16,7 +16,7 @@
 #include "game/ui/popup_controllers.h"
 #include "platform/android.h"
 #include "platform/files.h"
-#include "tests/support/shipped_game.h"
+#include "tests/support/shipped_screens.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ const engine::Color kOff = {0xE6 / 255.0f, 0x39 / 255.0f, 0x46 / 255.0f, 1};
 
 // The shipped game at its main menu, with a launcher that records links and a record of what
 // the player's input was last told.
-struct MenuGame {
+struct MenuGame : testing_support::ShippedScreens {
     MenuGame() {
         platform::Android::SetLauncher(launcher);
         EXPECT_TRUE(game.StepUntil([&] { return game.SceneLoaded("MainMenu"); }));
@@ -41,18 +41,6 @@ struct MenuGame {
     ~MenuGame() { platform::Android::SetLauncher(nullptr); }
 
     game::GameManager& Gm() { return *game::GameManager::Instance(); }
-    engine::Engine& GetEngine() { return game.world.GetEngine(); }
-    engine::SceneObject* Find(const char* scene, const std::string& path) {
-        engine::Scene* s = GetEngine().Scenes().GetSceneByName(scene);
-        return s ? s->Find(path) : nullptr;
-    }
-    bool Tap(const char* scene, const std::string& path) {
-        engine::SceneObject* o = Find(scene, path);
-        EXPECT_NE(o, nullptr) << path;
-        const bool clicked = o && o->GetComponent<engine::Button>()->Click();
-        game.world.Step(3);
-        return clicked;
-    }
     void OpenSettings() {
         ASSERT_TRUE(Tap("MainMenu", "Canvas/SettingsButton"));
         ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("Settings"); }));
@@ -69,20 +57,10 @@ struct MenuGame {
         const float knob = Drawn(switchPath + "/Knob").Center().x;
         return knob > Drawn(switchPath).Center().x;
     }
-    void OpenPopup(const char* scene) {
-        game::SceneController::Instance()->OpenSceneAsync(scene, true);
-        ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded(scene); }));
-        game.world.Step(2);
-    }
-    void Close(const char* scene) {
-        game::SceneController::Instance()->CloseSceneAsync(scene);
-        ASSERT_TRUE(game.StepUntil([&] { return !game.SceneLoaded(scene); }));
-    }
     float TimeScale() { return GetEngine().GetTime().timeScale; }
 
     std::shared_ptr<platform::DesktopAppLauncher> launcher =
         std::make_shared<platform::DesktopAppLauncher>();
-    testing_support::ShippedGame game;
     engine::ScopedConnection inputConnection;
     std::optional<bool> playerInput;
     engine::DrawList drawn;
