@@ -41,8 +41,8 @@ bool SamePlace(const DrawItem& a, const DrawItem& b, float tolerance) {
         if (!Near(a.corners[i], b.corners[i], tolerance)) return false;
     }
     return Near(a.size, b.size, tolerance) &&
-           (!a.clipped || (Near(a.clip.min, b.clip.min, tolerance) &&
-                           Near(a.clip.size, b.clip.size, tolerance)));
+           (!a.clipped ||
+            (Near(a.clip.min, b.clip.min, tolerance) && Near(a.clip.size, b.clip.size, tolerance)));
 }
 
 bool Identical(const DrawItem& a, const DrawItem& b) {

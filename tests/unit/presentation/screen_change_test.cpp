@@ -1,8 +1,8 @@
 // What the window draws again of a frame: nothing for changes nobody can see, the old and new
 // place of what moved, everything when the list itself changed.
-#include <gtest/gtest.h>
-
 #include "engine/internal/screen_change.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -41,14 +41,17 @@ TEST(ScreenChangeTest, OnlyVisibleChangesCount) {
         {"off the canvas", Box({-400, 100}), Box({-300, 100}), false},
         {"fully transparent", faded, fadedMoved, false},
         {"a colour", Box({100, 100}), recoloured, true},
-        {"below eight bits of colour", Box({100, 100}), [] {
+        {"below eight bits of colour", Box({100, 100}),
+         [] {
              auto b = Box({100, 100});
              b.color.r = 0.999f;
              return b;
-         }(), false},
+         }(),
+         false},
     };
     for (const Case& c : cases) {
-        const auto change = engine::CompareScreens(Screen(c.before), Screen(c.after), kCanvas, 0.5f);
+        const auto change =
+            engine::CompareScreens(Screen(c.before), Screen(c.after), kCanvas, 0.5f);
         EXPECT_EQ(change.any, c.any) << c.what;
         EXPECT_FALSE(change.whole) << c.what;
     }
