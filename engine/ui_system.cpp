@@ -1,6 +1,7 @@
 #include "engine/ui_system.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/layout_group.h"
 #include "engine/scene.h"
@@ -50,6 +51,21 @@ std::vector<Canvas*> CanvasesInOrder(Engine& engine) {
         return a->sortingOrder < b->sortingOrder;
     });
     return canvases;
+}
+
+bool DrawnOver(Engine& engine, const SceneObject& upper, const SceneObject& lower) {
+    for (const SceneObject* o = &upper; o; o = o->Parent()) {
+        if (o == &lower) return false;
+    }
+    int index = 0, upperAt = -1, lowerAt = -1;
+    std::function<void(const SceneObject&)> walk = [&](const SceneObject& o) {
+        if (&o == &upper) upperAt = index;
+        if (&o == &lower) lowerAt = index;
+        ++index;
+        for (const auto& child : o.Children()) walk(*child);
+    };
+    for (const Canvas* canvas : CanvasesInOrder(engine)) walk(canvas->GetObject());
+    return upperAt >= 0 && lowerAt >= 0 && upperAt > lowerAt;
 }
 
 SceneObject* UiSystem::HitTest(Engine& engine, glm::vec2 screenPoint) const {

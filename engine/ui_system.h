@@ -46,5 +46,8 @@ private:
 std::vector<Canvas*> CanvasesInOrder(Engine& engine);
 /// Whether taps can land on the object itself (an enabled image or text that is a raycast target).
 bool IsRaycastTarget(const SceneObject& o);
+/// Whether `upper` is drawn over `lower`: on a later canvas, or later on the same one and not a
+/// part of `lower`. Objects off every canvas are over nothing.
+bool DrawnOver(Engine& engine, const SceneObject& upper, const SceneObject& lower);
 
 }  // namespace engine

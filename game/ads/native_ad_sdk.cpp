@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "engine/log.h"
+#include "engine/ui_system.h"
 #include "game/ads/native_ad_controller.h"
 #include "game/cloud/network_services.h"
 #include "platform/android.h"
@@ -27,6 +28,14 @@ std::string Escape(const std::string& text) {
         }
     }
     return out;
+}
+
+// The card takes a tap in its band only when nothing drawn over it (a popup, a full-screen ad)
+// takes the tap first.
+bool TapReaches(engine::Engine& engine, const NativeAdController& view, glm::vec2 point) {
+    const auto* ui = engine.GetSystem<engine::UiSystem>();
+    const engine::SceneObject* hit = ui ? ui->HitTest(engine, point) : nullptr;
+    return !hit || !engine::DrawnOver(engine, *hit, view.GetObject());
 }
 
 std::string Field(const platform::Json& ad, const char* key) {
@@ -111,12 +120,14 @@ void NativeAdSdk::Request(Fill& fill) {
 void NativeAdSdk::TakeTaps(engine::Engine& engine) {
     const engine::Input& input = engine.GetInput();
     if (!input.GetMouseButtonUp(0)) return;
-    const float y = input.MousePosition().y;
+    const glm::vec2 point = input.MousePosition();
+    const float y = point.y;
     for (Fill& f : fills_) {
         NativeAdController* view = f.view.Get();
         if (!view || !view->IsActiveAndEnabled() || !view->IsRegistered()) continue;
         const int bottom = view->GetViewHeight();
         if (y < bottom || y > bottom + view->hitBoxHeight) continue;
+        if (!TapReaches(engine, *view, point)) continue;
         view->SendAnalytics();
         clicks_.push_back(f.adId);
         if (!f.clickUrl.empty()) platform::Android::Launcher().OpenUrl(f.clickUrl);

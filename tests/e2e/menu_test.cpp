@@ -54,19 +54,21 @@ struct MenuE2eTest : ::testing::Test {
     static Json NoInterstitials() {
         return {{"simulation", {{"placements", {{"interstatial", {{"fill", false}}}}}}}};
     }
-    /// Runs the game with the script and returns its exit code; `prefix` goes before the
-    /// executable (a virtual display), `flags` after it.
-    int Run(const std::string& script, const std::string& flags, const std::string& prefix = "") {
+    /// Runs the game with the script and these flags, headless or in a virtual display's
+    /// window; the exit code.
+    int Run(const std::string& script, const std::string& flags, bool window = false) {
         std::ofstream(dir / "script.json") << script;
         std::string all = flags;
         if (all.find("--config") == std::string::npos) {
             std::ofstream(dir / "no-interstitials.json") << Json{{"ads", NoInterstitials()}}.dump();
             all += " --config " + (dir / "no-interstitials.json").string();
         }
-        const std::string command = prefix + GALERUN_EXE + " --data-dir " + data.string() +
-                                    " --script " + (dir / "script.json").string() +
-                                    " --dump-state " + (dir / "state.json").string() + " " + all +
-                                    " > " + (dir / "out.txt").string() + " 2>&1";
+        const std::string args = "--data-dir " + data.string() + " --script " +
+                                 (dir / "script.json").string() + " --dump-state " +
+                                 (dir / "state.json").string() + " " + all;
+        if (window) return testing_support::RunInWindow(GALERUN_EXE, args, dir / "out.txt");
+        const std::string command =
+            std::string(GALERUN_EXE) + " " + args + " > " + (dir / "out.txt").string() + " 2>&1";
         return std::system(command.c_str());
     }
     Json State() const {
@@ -157,17 +159,14 @@ TEST_F(MenuE2eTest, ALinkedPlayerBreaksTheBankAndClaimsTheDailyRewardIntoThePart
 
 // The window at 540 x 960 shows the canvas at half size.
 TEST_F(MenuE2eTest, TheWindowShowsTheMenuAndTheStore) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    if (!testing_support::HaveVirtualDisplay())
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
-    const std::string display =
-        "xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy "
-        "ASAN_OPTIONS=detect_leaks=0 ";
     auto shoot = [&](const std::string& script, const std::string& name) {
         const fs::path png = fs::path(GALERUN_SHOTS_DIR) / name;
         fs::create_directories(png.parent_path());
         EXPECT_EQ(
             Run(script, "--seed 7 --seconds 7.5 --screenshot-at 7 --screenshot " + png.string(),
-                display),
+                true),
             0)
             << "see " << dir;
         return png;

@@ -101,14 +101,11 @@ struct PartnerE2eTest : ::testing::Test {
             std::ofstream(dir / "no-interstitials.json") << Json{{"ads", NoInterstitials()}}.dump();
             flags += " --config " + (dir / "no-interstitials.json").string();
         }
-        const std::string prefix =
-            window ? "xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy "
-                     "ASAN_OPTIONS=detect_leaks=0 "
-                   : "";
-        const std::string command = prefix + GALERUN_EXE +
-                                    (window ? "" : " --headless --seconds 90") + " --data-dir " +
-                                    data.string() + " --script " + (dir / "script.json").string() +
-                                    " --dump-state " + (dir / "state.json").string() + " " + flags +
+        const std::string args = " --data-dir " + data.string() + " --script " +
+                                 (dir / "script.json").string() + " --dump-state " +
+                                 (dir / "state.json").string() + " " + flags;
+        if (window) return testing_support::RunInWindow(GALERUN_EXE, args, dir / "out.txt");
+        const std::string command = std::string(GALERUN_EXE) + " --headless --seconds 90" + args +
                                     " > " + (dir / "out.txt").string() + " 2>&1";
         return std::system(command.c_str());
     }
@@ -251,7 +248,7 @@ TEST_F(PartnerE2eTest, ARefusedRewardKeepsTheSavedTVL) {
 // the green link button; logged in with 2 TVL saved, the account, the unclaimed rewards with
 // their countdown and the orange claim button over the grey logout.
 TEST_F(PartnerE2eTest, TheWindowShowsTheLoggedOutAndTheLoggedInFaces) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    if (!testing_support::HaveVirtualDisplay())
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
     const fs::path shots(GALERUN_SHOTS_DIR);
     fs::create_directories(shots);

@@ -2,9 +2,6 @@
 // display, one picture each. Each picture must show its screen's title: the text is among
 // those the window drew for that frame, and the picture holds the text's ink, in its colour,
 // where it was drawn.
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/screenshot.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,38 +24,6 @@ struct Screen {
     std::vector<std::string> titles;  ///< any one of them
 };
 
-// Opaque pixels of a text as the font draws it at that size.
-int InkOf(const std::string& text, int pixels, bool bold) {
-    if (TTF_Init() != 0) return -1;
-    TTF_Font* font = TTF_OpenFont(bold ? GALERUN_FONT_BOLD : GALERUN_FONT, pixels);
-    if (!font) return -1;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    int ink = 0;
-    for (int y = 0; y < rgba->h; ++y) {
-        for (int x = 0; x < rgba->w; ++x)
-            ink += static_cast<const Uint8*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3] > 200;
-    }
-    SDL_FreeSurface(rgba);
-    SDL_FreeSurface(s);
-    TTF_CloseFont(font);
-    TTF_Quit();
-    return ink;
-}
-
-// Pixels of the picture within `tolerance` of a colour, in a box of picture pixels.
-int CountNear(SDL_Surface* s, SDL_Rect box, const int rgb[3], int tolerance) {
-    int n = 0;
-    for (int y = std::max(box.y, 0); y < box.y + box.h && y < s->h; ++y) {
-        for (int x = std::max(box.x, 0); x < box.x + box.w && x < s->w; ++x) {
-            const auto* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
-            n += std::abs(p[0] - rgb[0]) <= tolerance && std::abs(p[1] - rgb[1]) <= tolerance &&
-                 std::abs(p[2] - rgb[2]) <= tolerance;
-        }
-    }
-    return n;
-}
-
 // Checks one picture; empty when its title shows, else what is wrong.
 std::string CheckTitle(const fs::path& png, const std::string& title) {
     std::ifstream in(png.string() + ".texts.json");
@@ -64,11 +31,9 @@ std::string CheckTitle(const fs::path& png, const std::string& title) {
     const auto drawn =
         nlohmann::json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
     if (drawn.is_discarded()) return "unreadable texts beside " + png.string();
-    SDL_Surface* loaded = IMG_Load(png.string().c_str());
-    if (!loaded) return std::string("unreadable picture: ") + IMG_GetError();
-    SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    const double scale = picture->w / drawn["canvas"][0].get<double>();
+    const testing_support::Screenshot picture(png);
+    if (!picture.Loaded()) return std::string("unreadable picture: ") + IMG_GetError();
+    const double scale = picture.Width() / drawn["canvas"][0].get<double>();
     std::string why = "\"" + title + "\" was not drawn";
     for (const auto& text : drawn["texts"]) {
         if (text["text"] != title) continue;
@@ -77,12 +42,14 @@ std::string CheckTitle(const fs::path& png, const std::string& title) {
                            static_cast<int>(b[1].get<double>() * scale),
                            static_cast<int>(b[2].get<double>() * scale) + 1,
                            static_cast<int>(b[3].get<double>() * scale) + 1};
-        const int rgb[3] = {static_cast<int>(text["color"][0].get<double>() * 255 + 0.5),
-                            static_cast<int>(text["color"][1].get<double>() * 255 + 0.5),
-                            static_cast<int>(text["color"][2].get<double>() * 255 + 0.5)};
-        const int ink = InkOf(title, static_cast<int>(text["fontPixels"].get<double>() * scale),
-                              text.value("bold", false));
-        const int shown = CountNear(picture, box, rgb, 40);
+        const testing_support::Rgb colour{
+            static_cast<int>(text["color"][0].get<double>() * 255 + 0.5),
+            static_cast<int>(text["color"][1].get<double>() * 255 + 0.5),
+            static_cast<int>(text["color"][2].get<double>() * 255 + 0.5)};
+        const int ink = testing_support::InkOf(
+            title, static_cast<int>(text["fontPixels"].get<double>() * scale),
+            text.value("bold", false));
+        const int shown = picture.Count(box, colour, 40);
         // Half the glyphs' ink at least: an outline or a shadow may cover the rest.
         if (ink > 0 && shown >= ink / 2) {
             why.clear();
@@ -91,12 +58,11 @@ std::string CheckTitle(const fs::path& png, const std::string& title) {
         why = "\"" + title + "\" drawn, but only " + std::to_string(shown) + " of " +
               std::to_string(ink) + " ink pixels show in its box";
     }
-    SDL_FreeSurface(picture);
     return why;
 }
 
 TEST(ScreenshotsTest, EveryScreenIsPicturedWithItsTitle) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    if (!testing_support::HaveVirtualDisplay())
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
     const fs::path dir =
         fs::temp_directory_path() / ("galerun_e2e_screens_" + std::to_string(::getpid()));

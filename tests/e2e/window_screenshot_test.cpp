@@ -1,6 +1,5 @@
 // The real window under a virtual display: the game runs the demo scene, writes a screenshot
 // at a game second, and the picture shows the scene's colours and texts.
-#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,27 +15,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::InkOf;
 using testing_support::Near;
 using testing_support::Screenshot;
-
-// Opaque pixels of a text as the font draws it, to compare with what the window shows.
-int InkOf(const char* text, int pixels) {
-    if (TTF_Init() != 0) return -1;
-    TTF_Font* font = TTF_OpenFont(GALERUN_FONT_BOLD, pixels);
-    if (!font) return -1;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(font, text, SDL_Color{255, 255, 255, 255});
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    int ink = 0;
-    for (int y = 0; y < rgba->h; ++y) {
-        for (int x = 0; x < rgba->w; ++x)
-            ink += static_cast<const Uint8*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3] > 200;
-    }
-    SDL_FreeSurface(rgba);
-    SDL_FreeSurface(s);
-    TTF_CloseFont(font);
-    TTF_Quit();
-    return ink;
-}
 
 TEST(WindowScreenshotTest, DemoSceneShowsItsTextsAndColours) {
     if (!testing_support::HaveVirtualDisplay())

@@ -201,6 +201,43 @@ TEST_F(NativeAdTest, ATapOnTheTouchAreaIsAClick) {
     EXPECT_TRUE(world.LogCapture().Contains(engine::LogLevel::Info, "Logged clickAd ad gameOver"));
 }
 
+// A screen drawn under the card and a popup drawn over it, both covering the whole screen.
+constexpr const char* kLayers = R"({ "objects": [
+  { "name": "Under", "components": [ { "type": "Canvas", "sortingOrder": -5 } ], "children": [
+    { "name": "Back", "rect": { "stretch": true }, "components": [ { "type": "Image", "sprite": "white" } ] } ] },
+  { "name": "Over", "active": false, "components": [ { "type": "Canvas", "sortingOrder": 10 } ], "children": [
+    { "name": "Shade", "rect": { "stretch": true }, "components": [ { "type": "Image", "sprite": "white" } ] } ] } ] })";
+
+TEST_F(NativeAdTest, ATapReachesTheCardOnlyWhenNothingOverItTakesIt) {
+    Open();
+    ASSERT_TRUE(StepUntil([&] { return view->IsRegistered(); }));
+    world.AddScene("Layers", kLayers);
+    engine::SceneObject* popup = world.LoadScene("Layers").Find("Over");
+    ASSERT_NE(popup, nullptr);
+    auto& input = world.GetEngine().GetInput();
+    struct Case {
+        const char* what;
+        glm::vec2 at;  // inside the band
+        bool popupOpen;
+        size_t clicks;  // counted so far
+    };
+    const Case cases[] = {
+        {"on the picture, a popup over the card", {540, 1200}, true, 0},
+        {"beside the card, a popup over it", {30, 1200}, true, 0},
+        {"on the picture, popup closed", {540, 1200}, false, 1},
+        {"beside the card, over the screen under it", {30, 1200}, false, 2},
+    };
+    for (const Case& c : cases) {
+        popup->SetActive(c.popupOpen);
+        world.Step();
+        input.PointerPress(c.at);
+        world.Step();
+        input.PointerRelease(c.at);
+        world.Step(2);
+        EXPECT_EQ(sdk->Clicks().size(), c.clicks) << c.what;
+    }
+}
+
 TEST_F(NativeAdTest, AViewBackOnScreenStartsCleanWithTheNextAd) {
     Open();
     ASSERT_TRUE(StepUntil([&] { return view->IsRegistered(); }));

@@ -31,7 +31,12 @@ struct LevelGame {
         EXPECT_TRUE(game.StepUntil([&] { return game.SceneLoaded("MainMenu"); }));
         StartLevel();
     }
+    // The level open, and its ad offers back from the banner's button delay.
     void StartLevel(int id = 0) {
+        OpenLevel(id);
+        game.world.RunFor(0.6);
+    }
+    void OpenLevel(int id) {
         game::LevelManager::Instance()->SetCurrLevel(id);
         game::LevelManager::Instance()->RetryLevel();
         const std::string scene = "Level" + std::to_string(id);
@@ -60,6 +65,16 @@ struct LevelGame {
             list, std::string("Canvas/Doubler/Panel/") + part, engine::DrawItem::Kind::Text);
         return item ? item->text : "";
     }
+    // Whether a button's label is drawn in the scene (the level before may still be closing).
+    bool Drawn(const char* scene, const std::string& button) {
+        const std::string path = "Canvas/" + button + "/Label";
+        for (const engine::DrawItem& item : engine::BuildDrawList(GetEngine())) {
+            if (item.kind == engine::DrawItem::Kind::Text && item.object &&
+                item.object->GetScene()->Name() == scene && item.object->Path() == path)
+                return true;
+        }
+        return false;
+    }
     float TimeScale() { return GetEngine().GetTime().timeScale; }
     void NextVideosEnd(ShowResult result) {
         platform::SimulatedPlacement placement = Sdk().Script().For("rewardedVideo");
@@ -72,7 +87,7 @@ struct LevelGame {
         game.world.RunFor(0.8);
     }
     void OpenNoAdPopup() {
-        ASSERT_TRUE(Tap("Level0", "Canvas/NoAdButton"));
+        ASSERT_TRUE(Tap("Level0", "Canvas/NoAdOffer/NoAdButton"));
         ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("NoAdPopup"); }));
         game.world.Step(2);
     }
@@ -155,10 +170,30 @@ TEST(NoAdPopupTest, TurningAdsOffHidesTheBannerAndEveryVideoOfferForTheRun) {
 
     // The next level offers neither ads' removal nor a video boost.
     g.StartLevel(1);
-    EXPECT_FALSE(g.Find("Level1", "Canvas/NoAdButton").ActiveInHierarchy());
+    EXPECT_FALSE(g.Find("Level1", "Canvas/NoAdOffer").ActiveInHierarchy());
     g.Tap("Level1", "Canvas/BoostButton");
     EXPECT_FALSE(g.Find("Level1", "Canvas/Doubler").ActiveInHierarchy())
         << "no video to offer: the boost hides itself";
+}
+
+// The offers wait while the banner comes up, so a tap meant for the screen before is not taken
+// as one on them; with ads off the no-ads offer stays away after the wait.
+TEST(LevelOffersTest, TheAdOffersWaitOutTheBannersButtonDelay) {
+    const struct {
+        bool adsOff;
+        bool noAdsBack;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.adsOff ? "ads off" : "ads on");
+        LevelGame g;
+        g.Ads().disableAds = c.adsOff;
+        g.OpenLevel(1);
+        EXPECT_FALSE(g.Drawn("Level1", "NoAdOffer/NoAdButton"));
+        EXPECT_FALSE(g.Drawn("Level1", "BoostButton"));
+        g.game.world.RunFor(0.6);
+        EXPECT_EQ(g.Drawn("Level1", "NoAdOffer/NoAdButton"), c.noAdsBack);
+        EXPECT_TRUE(g.Drawn("Level1", "BoostButton"));
+    }
 }
 
 TEST(NoAdPopupTest, EveryWayOutGivesPlayBack) {
