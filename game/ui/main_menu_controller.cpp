@@ -23,8 +23,11 @@ constexpr const char* kPhoneIdFile = "phoneID";
 constexpr const char* kCostTable = "dynamicCost";
 constexpr const char* kDailyScene = "DailyLogin";
 
+// The spinner is shared: a daily check still waiting from the last visit may show it already.
 void SetSpinner(bool active) {
-    if (SceneController* scenes = SceneController::Instance()) scenes->SetLoadSpinnerActive(active);
+    SceneController* scenes = SceneController::Instance();
+    if (!scenes || (active && scenes->IsSceneOpen("LoadingSpinnerScene"))) return;
+    scenes->SetLoadSpinnerActive(active);
 }
 }  // namespace
 

@@ -259,6 +259,42 @@ TEST_F(PhysicsTest, MassImpulseAndVelocityBeforeTheFirstStep) {
     EXPECT_NEAR(rb->Velocity().x, 3.0f, 1e-4f);
 }
 
+TEST_F(PhysicsTest, ImpulsesReachTheirBodyOnceWhenOthersGoTheSameFrame) {
+    std::string boxes;
+    for (int i = 0; i < 4; ++i) {
+        boxes += fmt::format(R"({}{{ "name": "Box{}", "position": [{}, 0, 0], "components": [
+            {{ "type": "Rigidbody", "useGravity": false, "mass": 2 }}, {{ "type": "BoxCollider" }} ] }})",
+                             i ? "," : "", i, 3 * i);
+    }
+    Load(R"({ "objects": [ )" + boxes + "] }");
+    world.Step();
+    // The first bodies go while the last are pushed: the pushes must not follow the others'
+    // places in the world's bookkeeping.
+    engine::Destroy(Find("Box0"));
+    Find("Box1")->SetActive(false);
+    Find("Box2")->GetComponent<Rigidbody>()->AddForce({1, 0, 0}, engine::ForceMode::Impulse);
+    Find("Box3")->GetComponent<Rigidbody>()->AddForce({0, 4, 0}, engine::ForceMode::Impulse);
+    world.Step(3);
+    EXPECT_NEAR(Find("Box2")->GetComponent<Rigidbody>()->Velocity().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(Find("Box3")->GetComponent<Rigidbody>()->Velocity().y, 2.0f, 1e-4f);
+    EXPECT_EQ(world.GetEngine().GetSystem<engine::PhysicsWorld>()->BodyCount(), 2);
+}
+
+TEST_F(PhysicsTest, ARotationSetBackToItsLastWrittenValueTurnsTheBodyBack) {
+    Load(R"({ "objects": [ { "name": "Box", "components": [
+          { "type": "Rigidbody", "useGravity": false, "angularDrag": 0 }, { "type": "BoxCollider" } ] } ] })");
+    auto* rb = Find("Box")->GetComponent<Rigidbody>();
+    engine::Transform& t = Find("Box")->GetTransform();
+    t.SetRotation(glm::quat(1, 0, 0, 0));
+    rb->SetAngularVelocity({0, 0, 2});
+    world.Step(5);  // the body turns and writes its angle back
+    ASSERT_GT(t.EulerAngles().z, 5.0f);
+    t.SetRotation(glm::quat(1, 0, 0, 0));
+    rb->SetAngularVelocity({0, 0, 0});
+    world.Step(2);
+    EXPECT_NEAR(t.EulerAngles().z, 0.0f, 1e-3f);
+}
+
 TEST_F(PhysicsTest, GrowingObjectGrowsItsCollider) {
     Load(R"({ "objects": [
       { "name": "Player", "components": [
