@@ -15,6 +15,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "app/game_app.h"
@@ -35,9 +39,41 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// CPU seconds of the process's threads by kind: the game's own thread, the sound thread, the
+// GL driver's rasterizer threads and the rest (the stand-in services, the network).
+using ThreadCpu = std::map<std::string, double>;
+
+ThreadCpu CpuByThread() {
+    ThreadCpu out;
+    const long tick = sysconf(_SC_CLK_TCK);
+    const std::string self = std::to_string(::getpid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        const std::string name = line.substr(open + 1, close - open - 1);
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        double utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::stod(field);
+            if (i == 15) stime = std::stod(field);
+        }
+        const std::string kind = task.path().filename() == self   ? "game"
+                                 : name.rfind("SDLAudio", 0) == 0 ? "sound"
+                                 : name.rfind("llvmpipe", 0) == 0 ? "rasterizer"
+                                                                  : "other";
+        out[kind] += (utime + stime) / static_cast<double>(tick);
+    }
+    return out;
+}
+
 struct Stretch {
     double cpu = 0;
     long frames = 0;  ///< frames drawn
+    ThreadCpu threads;
 };
 
 struct MenuFigures {
@@ -60,19 +96,26 @@ public:
                                 kWarmSeconds + 2 * seconds_ + kSettleSeconds};
         if (stage_ >= 4 || t < edges[stage_]) return;
         const double cpu = ProcessCpuSeconds();
+        const ThreadCpu threads = CpuByThread();
+        auto since = [&] {
+            ThreadCpu d = threads;
+            for (auto& [kind, v] : d) v -= threads0_[kind];
+            return d;
+        };
         switch (stage_) {
             case 0:
             case 2:
                 cpu0_ = cpu;
                 frames0_ = frames;
+                threads0_ = threads;
                 break;
             case 1:
-                out_.moving = {cpu - cpu0_, frames - frames0_};
+                out_.moving = {cpu - cpu0_, frames - frames0_, since()};
                 Rectangles(e);
                 for (auto* tween : e.FindObjectsOfType<engine::TweenAnimation>()) tween->Stop();
                 break;
             case 3:
-                out_.resting = {cpu - cpu0_, frames - frames0_};
+                out_.resting = {cpu - cpu0_, frames - frames0_, since()};
                 break;
         }
         ++stage_;
@@ -99,6 +142,7 @@ private:
     int stage_ = 0;
     double cpu0_ = 0;
     long frames0_ = 0;
+    ThreadCpu threads0_;
 };
 
 MenuFigures Menu(double seconds, const std::filesystem::path& data) {
@@ -169,6 +213,9 @@ void Print(const char* what, const Stretch& menu, const Stretch& bare, double se
     std::printf("%s: menu %.3f s CPU, %ld frames drawn; bare window %.3f s CPU, %ld frames", what,
                 menu.cpu, menu.frames, bare.cpu, bare.frames);
     std::printf(" (over %.1f s); ratio %.2f\n", seconds, bare.cpu > 0 ? menu.cpu / bare.cpu : 0.0);
+    std::printf("  the menu's threads:");
+    for (const auto& [kind, v] : menu.threads) std::printf(" %s %.3f s", kind.c_str(), v);
+    std::printf("\n");
 }
 
 }  // namespace

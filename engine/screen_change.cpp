@@ -66,10 +66,27 @@ ScreenRect Footprint(const DrawItem& item) {
 }
 
 ScreenRect Union(const ScreenRect& a, const ScreenRect& b) {
-    if (a.size.x <= 0 || a.size.y <= 0) return b;
-    if (b.size.x <= 0 || b.size.y <= 0) return a;
     const glm::vec2 lo = glm::min(a.min, b.min), hi = glm::max(a.Max(), b.Max());
     return {lo, hi - lo};
+}
+
+bool Empty(const ScreenRect& r) {
+    return r.size.x <= 0 || r.size.y <= 0;
+}
+
+// Adds a rectangle to a set of rectangles apart from each other, merging what it meets.
+void Add(std::vector<ScreenRect>& regions, ScreenRect r) {
+    if (Empty(r)) return;
+    for (size_t i = 0; i < regions.size();) {
+        if (regions[i].Overlaps(r)) {
+            r = Union(r, regions[i]);
+            regions.erase(regions.begin() + static_cast<long>(i));
+            i = 0;  // the grown rectangle may meet one already passed
+        } else {
+            ++i;
+        }
+    }
+    regions.push_back(r);
 }
 
 }  // namespace
@@ -91,16 +108,26 @@ ScreenChange CompareScreens(const DrawList& shown, const DrawList& next, glm::ve
     const ScreenRect all{{0, 0}, canvas};
     for (size_t i = 0; i < next.size(); ++i) {
         if (Identical(shown[i], next[i]) || (Invisible(shown[i]) && Invisible(next[i]))) continue;
-        if (next[i].kind == DrawItem::Kind::Clear) {
+        if (shown[i].kind == DrawItem::Kind::Clear || next[i].kind == DrawItem::Kind::Clear) {
             change.whole = true;
             return change;
         }
-        change.region = Union(change.region, Union(Footprint(shown[i]), Footprint(next[i])));
+        const ScreenRect before = Footprint(shown[i]).Intersect(all);
+        const ScreenRect after = Footprint(next[i]).Intersect(all);
+        // A small move redraws one rectangle over both places, a jump two.
+        if (!Empty(before) && !Empty(after) && before.Overlaps(after)) {
+            Add(change.regions, Union(before, after));
+        } else {
+            Add(change.regions, before);
+            Add(change.regions, after);
+        }
     }
-    change.region = change.region.Intersect(all);
+    float area = 0;
+    for (const ScreenRect& r : change.regions) area += r.size.x * r.size.y;
     // Only what lies off the canvas moved: nothing to draw.
-    change.any = change.region.size.x > 0 && change.region.size.y > 0;
-    change.whole = change.region.size.x * change.region.size.y >= kWholeShare * canvas.x * canvas.y;
+    change.any = !change.regions.empty();
+    change.whole = area >= kWholeShare * canvas.x * canvas.y;
+    if (change.whole) change.regions.clear();
     return change;
 }
 

@@ -551,39 +551,51 @@ size_t SdlRenderer::FirstShown(const DrawList& list) const {
     return 0;
 }
 
-void SdlRenderer::Draw(const DrawList& list, const ScreenRect* region) {
+// Whole canvas pixels (y down) around a region, with a margin for filtered edges; nothing when
+// it lies off the canvas.
+std::optional<SDL_Rect> SdlRenderer::PixelsOf(const ScreenRect& region) const {
+    const float h = static_cast<float>(canvas_.y);
+    const int left = static_cast<int>(std::floor(region.min.x)) - 2;
+    const int top = static_cast<int>(std::floor(h - region.Max().y)) - 2;
+    const int right = static_cast<int>(std::ceil(region.Max().x)) + 2;
+    const int bottom = static_cast<int>(std::ceil(h - region.min.y)) + 2;
+    const SDL_Rect wanted{left, top, right - left, bottom - top};
+    const SDL_Rect all{0, 0, canvas_.x, canvas_.y};
+    SDL_Rect part;
+    if (SDL_IntersectRect(&wanted, &all, &part) != SDL_TRUE) return std::nullopt;
+    return part;
+}
+
+void SdlRenderer::Draw(const DrawList& list, const std::vector<ScreenRect>* regions) {
     ++frame_;
     for (const DrawItem& item : list) {
         if (item.kind == DrawItem::Kind::Sprite) SpriteTexture(item.sprite);  // its opacity
     }
     const bool kept = KeepCanvas();
-    region_.reset();
-    if (region && kept) {
-        // Whole canvas pixels around it, with a margin for filtered edges.
-        const float h = static_cast<float>(canvas_.y);
-        const int left = static_cast<int>(std::floor(region->min.x)) - 2;
-        const int top = static_cast<int>(std::floor(h - region->Max().y)) - 2;
-        const int right = static_cast<int>(std::ceil(region->Max().x)) + 2;
-        const int bottom = static_cast<int>(std::ceil(h - region->min.y)) + 2;
-        const SDL_Rect wanted{left, top, right - left, bottom - top};
-        const SDL_Rect all{0, 0, canvas_.x, canvas_.y};
-        SDL_Rect part;
-        if (SDL_IntersectRect(&wanted, &all, &part) != SDL_TRUE) {
-            ShowAgain();
-            return;
-        }
-        region_ = part;
-    }
     if (canvasTexture_) {
         SDL_SetRenderTarget(renderer_, canvasTexture_);
         const float k = static_cast<float>(canvasPixels_.x) / static_cast<float>(canvas_.x);
         SDL_RenderSetScale(renderer_, k, k);
     }
-    if (!region_) {
+    if (regions && kept) {
+        for (const ScreenRect& region : *regions) {
+            region_ = PixelsOf(region);
+            if (region_) Paint(list);
+        }
+        region_.reset();
+    } else {
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
+        Paint(list);
     }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (canvasTexture_) SDL_SetRenderTarget(renderer_, nullptr);
+    ShowAgain();
+    if (frame_ % kTextKeepFrames == 0) EvictTexts();
+}
+
+void SdlRenderer::Paint(const DrawList& list) {
     const SDL_Rect area = region_.value_or(SDL_Rect{0, 0, canvas_.x, canvas_.y});
     const float h = static_cast<float>(canvas_.y);
     for (size_t i = FirstShown(list); i < list.size(); ++i) {
@@ -611,11 +623,6 @@ void SdlRenderer::Draw(const DrawList& list, const ScreenRect* region) {
         else
             DrawText(item);
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    region_.reset();
-    if (canvasTexture_) SDL_SetRenderTarget(renderer_, nullptr);
-    ShowAgain();
-    if (frame_ % kTextKeepFrames == 0) EvictTexts();
 }
 
 bool SdlRenderer::ShowAgain() {

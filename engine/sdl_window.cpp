@@ -222,7 +222,7 @@ void SdlWindow::Render(Engine& engine) {
         whole ? ScreenChange{true, true, {}}
               : CompareScreens(shown_, list, glm::vec2(canvas_), 0.5f / draw_->PixelScale());
     if (change.any) {
-        draw_->Draw(list, change.whole ? nullptr : &change.region);
+        draw_->Draw(list, change.whole ? nullptr : &change.regions);
         shown_ = std::move(list);
         shownImages_ = images;
         stale_ = false;

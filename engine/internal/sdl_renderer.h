@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/draw_list.h"
 #include "engine/sprite.h"
@@ -33,10 +34,10 @@ public:
 
     /// Uses a sprite table, making every sprite's texture now so that no frame waits for one.
     void SetSprites(const SpriteTable* sprites);
-    /// Draws one frame (without presenting it). With a region (canvas pixels, y up) only that
-    /// part is drawn again over the last picture, which must then have been drawn from a list
-    /// equal to this one outside the region.
-    void Draw(const DrawList& list, const ScreenRect* region = nullptr);
+    /// Draws one frame (without presenting it). With regions (canvas pixels, y up) only those
+    /// parts are drawn again over the last picture, which must then have been drawn from a
+    /// list equal to this one outside them.
+    void Draw(const DrawList& list, const std::vector<ScreenRect>* regions = nullptr);
     /// Puts the last picture on the window again (for a screenshot of an unchanged frame);
     /// false when no picture is kept, and the list must be drawn again.
     bool ShowAgain();
@@ -73,6 +74,9 @@ private:
     bool SetClip(const DrawItem& item);
     /// The canvas texture at the window's current size; false when it is new (or there is none).
     bool KeepCanvas();
+    std::optional<SDL_Rect> PixelsOf(const ScreenRect& region) const;
+    /// Draws the list into the part being drawn (all of the canvas when there is none).
+    void Paint(const DrawList& list);
     size_t FirstShown(const DrawList& list) const;
     bool Covers(const DrawItem& item, const SDL_Rect& area) const;
     void DrawSprite(const DrawItem& item);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 
 constexpr glm::vec2 kCanvas{1080, 1920};
@@ -57,15 +60,28 @@ TEST(ScreenChangeTest, OnlyVisibleChangesCount) {
     }
 }
 
-TEST(ScreenChangeTest, RegionHoldsTheOldAndNewPlaceOfWhatDiffersAtAll) {
+// Regions as {left, bottom, right, top}, in any order.
+std::vector<glm::vec4> Corners(const std::vector<engine::ScreenRect>& regions) {
+    std::vector<glm::vec4> out;
+    for (const auto& r : regions) out.emplace_back(r.min, r.Max());
+    std::sort(out.begin(), out.end(), [](const glm::vec4& a, const glm::vec4& b) {
+        return std::tie(a.x, a.y) < std::tie(b.x, b.y);
+    });
+    return out;
+}
+
+TEST(ScreenChangeTest, RegionsHoldTheOldAndNewPlaceOfWhatDiffersAtAll) {
     engine::DrawList before = Screen(Box({100, 100}));
-    engine::DrawList after = Screen(Box({300, 100}));
-    after[1] = Box({500.2f, 500});  // under the tolerance, but drawn again with the rest
+    before.push_back(Box({650, 650}));
+    engine::DrawList after = Screen(Box({300, 100}));  // a jump: both places
+    after[1] = Box({500.2f, 500});     // under the tolerance, but drawn again with the rest
+    after.push_back(Box({560, 560}));  // meets the one above: one rectangle over all
     const auto change = engine::CompareScreens(before, after, kCanvas, 0.5f);
     ASSERT_TRUE(change.any);
     ASSERT_FALSE(change.whole);
-    EXPECT_EQ(change.region.min, glm::vec2(100, 100));
-    EXPECT_EQ(change.region.Max(), glm::vec2(600.2f, 600));
+    EXPECT_EQ(
+        Corners(change.regions),
+        (std::vector<glm::vec4>{{100, 100, 200, 200}, {300, 100, 400, 200}, {500, 500, 750, 750}}));
 }
 
 TEST(ScreenChangeTest, AnotherListOrALargeChangeIsDrawnWhole) {
