@@ -15,6 +15,8 @@ void LevelSelectController::Register(engine::Registry& r) {
         .Field("levelItemPrefab", &LevelSelectController::levelItemPrefab)
         .Field("nextBtn", &LevelSelectController::nextBtn)
         .Field("prevBtn", &LevelSelectController::prevBtn)
+        .Field("transitionSprite", &LevelSelectController::transitionSprite)
+        .Field("transitionDisabledSprite", &LevelSelectController::transitionDisabledSprite)
         .Field("levelItemArea", &LevelSelectController::levelItemArea)
         .Field("headerText", &LevelSelectController::headerText)
         .Method("SelectArea", &LevelSelectController::SelectArea);
@@ -65,12 +67,17 @@ void LevelSelectController::SpawnLevelItem(const LevelData& data) {
 
 void LevelSelectController::DisableTransitionButton() {
     const int count = static_cast<int>(areas.size());
-    // Faded as well as switched off, so the player sees there is nothing that way.
-    auto set = [](const engine::Ref<engine::Button>& ref, bool on) {
+    // Greyed and with a faded arrow as well as switched off, so the player sees there is
+    // nothing that way without telling green from grey.
+    auto set = [this](const engine::Ref<engine::Button>& ref, bool on) {
         engine::Button* button = ref.Get();
         if (!button) return;
         button->SetEnabled(on);
-        if (auto* image = button->GetComponent<engine::Image>()) image->color.a = on ? 1.0f : 0.35f;
+        auto* image = button->GetComponent<engine::Image>();
+        if (image && transitionSprite.Valid() && transitionDisabledSprite.Valid())
+            image->sprite = on ? transitionSprite : transitionDisabledSprite;
+        if (auto* label = button->GetObject().GetComponentInChildren<engine::Text>())
+            label->color.a = on ? 1.0f : 0.45f;
     };
     set(nextBtn, currAreaIndex < count - 1);
     set(prevBtn, currAreaIndex > 0);

@@ -26,6 +26,9 @@ public:
     engine::Ref<engine::Button> prevBtn;
     engine::Ref<engine::SceneObject> levelItemArea;
     engine::Ref<engine::Text> headerText;
+    /// The page buttons' face, and the greyed face they wear while there is no page that way.
+    engine::SpriteRef transitionSprite;
+    engine::SpriteRef transitionDisabledSprite;
     int currAreaIndex = 0;
     /// Area names in order of first appearance in the level table.
     std::vector<std::string> areas;

@@ -43,6 +43,7 @@ void TVLLoginController::Register(engine::Registry& r) {
         .Field("unclaimedText", &TVLLoginController::unclaimedText)
         .Field("expiryDurationText", &TVLLoginController::expiryDurationText)
         .Field("loginEmailText", &TVLLoginController::loginEmailText)
+        .Field("noRewardsPanel", &TVLLoginController::noRewardsPanel)
         .Method("DeviceLogin", &TVLLoginController::DeviceLogin)
         .Method("LogOut", &TVLLoginController::LogOut)
         .Method("GetUnclaimedTVL", &TVLLoginController::GetUnclaimedTVL)
@@ -129,6 +130,7 @@ void TVLLoginController::UpdateClaimDisplay() {
     if (engine::Text* t = expiryDurationText.Get()) t->GetObject().SetActive(visible);
     SetShown(claimButton, visible);
     SetShown(launchAppButton, !visible);
+    SetShown(noRewardsPanel, !visible);
 }
 
 // ---- Login ----

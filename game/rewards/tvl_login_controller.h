@@ -32,6 +32,8 @@ public:
     engine::Ref<engine::Text> unclaimedText;
     engine::Ref<engine::Text> expiryDurationText;
     engine::Ref<engine::Text> loginEmailText;
+    /// Stands where the unclaimed rewards would, while there are none.
+    engine::Ref<engine::SceneObject> noRewardsPanel;
 
     void Start() override;
     void OnEnable() override;

@@ -86,6 +86,8 @@ TEST(ScreenshotsTest, EveryScreenIsPicturedWithItsTitle) {
         {"exit", {"Leaving so soon?"}},
         {"wheel", {"Lucky Wheel"}},
         {"partner", {"Tavlo Prepaid Rewards"}},
+        // Linked with nothing saved: the panel says so instead of leaving a gap.
+        {"partner_linked", {"Tavlo Prepaid Rewards"}, {"No unclaimed Prepaid Rewards yet"}},
         {"daily_reward", {"Daily Reward"}},
         {"level", {"First Breeze"}},
         {"no_ads", {"No more ads?"}},

@@ -2,6 +2,7 @@
 // page buttons, locked rows and starting an open level.
 #include <gtest/gtest.h>
 
+#include "engine/draw_list.h"
 #include "game/economy/level_item_controller.h"
 #include "game/economy/level_select_controller.h"
 #include "tests/unit/gameplay/end_screen_world.h"
@@ -36,8 +37,16 @@ struct LevelSelectTest : ::testing::Test {
         }
         return rows;
     }
+    // Whether the page button takes taps; a switched-off one must also look it, greyed
+    // rather than only fainter green.
     bool ButtonOn(const char* path) {
-        return w.Object(kScreen, path).GetComponent<engine::Button>()->IsActiveAndEnabled();
+        const bool on =
+            w.Object(kScreen, path).GetComponent<engine::Button>()->IsActiveAndEnabled();
+        const auto list = engine::BuildDrawList(w.world.GetEngine());
+        const engine::DrawItem* face = engine::FindDrawItem(list, path);
+        EXPECT_TRUE(face) << path;
+        if (face) EXPECT_EQ(face->sprite, on ? "buttonGreen" : "buttonGrey") << path;
+        return on;
     }
 };
 

@@ -23,6 +23,7 @@ using testing_support::RunningPartner;
 
 constexpr const char* kClaim = "Canvas/Panel/LoggedIn/ClaimButton";
 constexpr const char* kLaunchApp = "Canvas/Panel/LoggedIn/LaunchAppButton";
+constexpr const char* kNothingSaved = "No unclaimed Prepaid Rewards yet";
 
 // A logged-in player with the Tavlo screen open; only the load and the screen write to the
 // cloud (no periodic save).
@@ -88,6 +89,7 @@ TEST_F(TVLLoginScreenTest, TheSavedTVLShowsWithItsCountdownUntilItExpires) {
     EXPECT_TRUE(TextShown(account));
     EXPECT_FALSE(Shown(kClaim));
     EXPECT_TRUE(Shown(kLaunchApp));
+    EXPECT_TRUE(TextShown(kNothingSaved));
 
     SaveTVL(2);
     clock.SetCurrTime(start.AddSeconds(5 * 60 - 3));  // 2 d 23 h 55 min 3 s left
@@ -96,6 +98,7 @@ TEST_F(TVLLoginScreenTest, TheSavedTVLShowsWithItsCountdownUntilItExpires) {
     EXPECT_TRUE(TextShown("Expires in 71:55:3"));
     EXPECT_TRUE(Shown(kClaim));
     EXPECT_FALSE(Shown(kLaunchApp));
+    EXPECT_FALSE(TextShown(kNothingSaved));
 
     clock.SetCurrTime(start.AddDays(3).AddSeconds(1));
     game->world.Step(5);
@@ -104,6 +107,7 @@ TEST_F(TVLLoginScreenTest, TheSavedTVLShowsWithItsCountdownUntilItExpires) {
     EXPECT_EQ(game->tvl->SavedTVL().Get(), 0);
     EXPECT_FALSE(Shown(kClaim));
     EXPECT_TRUE(Shown(kLaunchApp));
+    EXPECT_TRUE(TextShown(kNothingSaved));
 }
 
 // The amount file wins over the saved TVL for the payment; the analytics event and the record
