@@ -53,6 +53,10 @@ unsigned ChainVersionBelow(const SceneObject& object, const SceneObject* stop) {
 Collider* ColliderOf(b2Fixture* f) {
     return reinterpret_cast<Collider*>(f->GetUserData().pointer);
 }
+// A pair of colliders in one order whichever side Box2D names first.
+std::pair<Collider*, Collider*> Ordered(Collider* a, Collider* b) {
+    return std::less<Collider*>{}(a, b) ? std::pair{a, b} : std::pair{b, a};
+}
 Rigidbody* RigidbodyOf(b2Body* b) {
     return reinterpret_cast<Rigidbody*>(b->GetUserData().pointer);
 }
@@ -110,13 +114,12 @@ private:
         b2Fixture* fb = contact->GetFixtureB();
         Collider* ca = ColliderOf(fa);
         Collider* cb = ColliderOf(fb);
-        const Pair pair = std::less<Collider*>{}(ca, cb) ? Pair{ca, cb} : Pair{cb, ca};
+        const Pair pair = Ordered(ca, cb);
         if (begin) {
-            const bool again = owner_.pendingRetouch_.erase(pair) > 0;
-            owner_.touching_[pair] = fa->IsSensor() || fb->IsSensor();
-            if (again) return;  // a rebuilt shape still touches: nothing happened
+            // A rebuilt shape that still touches: nothing happened.
+            if (owner_.BeginPair(pair, fa->IsSensor() || fb->IsSensor())) return;
         } else {
-            owner_.touching_.erase(pair);
+            owner_.EndPair(pair);
         }
         const b2Vec2 va = fa->GetBody()->GetLinearVelocity(),
                      vb = fb->GetBody()->GetLinearVelocity();
@@ -224,10 +227,11 @@ void PhysicsWorld::Add(Collider& collider) {
 
 void PhysicsWorld::Remove(Collider& collider) {
     if (collider.world_ != this) return;
-    Detach(*colliders_[collider.slot_]);
+    ColliderEntry& entry = EntryOf(collider);
+    Detach(entry);
+    ForgetPairs(entry);
     colliders_[collider.slot_].reset();
     ++holes_;
-    ForgetPairs(&collider);
     collider.world_ = nullptr;
 }
 
@@ -367,33 +371,57 @@ void PhysicsWorld::Attach(ColliderEntry& entry) {
     }
 }
 
-void PhysicsWorld::MovePairsToPending(Collider* collider) {
-    for (auto it = touching_.begin(); it != touching_.end();) {
-        if (it->first.first == collider || it->first.second == collider) {
+size_t PhysicsWorld::PairHash::operator()(const Pair& p) const noexcept {
+    const std::hash<const void*> h;
+    return h(p.first) * 31u + h(p.second);
+}
+
+bool PhysicsWorld::BeginPair(const Pair& pair, bool trigger) {
+    const bool again = pendingRetouch_.erase(pair) > 0;
+    touching_[pair] = trigger;
+    EntryOf(*pair.first).partners.insert(pair.second);
+    EntryOf(*pair.second).partners.insert(pair.first);
+    return again;
+}
+
+void PhysicsWorld::EndPair(const Pair& pair) {
+    if (touching_.erase(pair) > 0) Unlink(pair);
+}
+
+void PhysicsWorld::Unlink(const Pair& pair) {
+    EntryOf(*pair.first).partners.erase(pair.second);
+    EntryOf(*pair.second).partners.erase(pair.first);
+}
+
+void PhysicsWorld::MovePairsToPending(ColliderEntry& entry) {
+    for (Collider* other : entry.partners) {
+        if (auto it = touching_.find(Ordered(entry.collider, other)); it != touching_.end()) {
             pendingRetouch_.insert(*it);
-            it = touching_.erase(it);
-        } else {
-            ++it;
+            touching_.erase(it);
         }
     }
 }
 
-void PhysicsWorld::ForgetPairs(Collider* collider) {
-    auto involves = [&](const auto& kv) {
-        return kv.first.first == collider || kv.first.second == collider;
-    };
-    std::erase_if(touching_, involves);
-    std::erase_if(pendingRetouch_, involves);
+void PhysicsWorld::ForgetPairs(ColliderEntry& entry) {
+    for (Collider* other : entry.partners) {
+        const Pair pair = Ordered(entry.collider, other);
+        touching_.erase(pair);
+        pendingRetouch_.erase(pair);
+        EntryOf(*other).partners.erase(entry.collider);
+    }
+    entry.partners.clear();
 }
 
 void PhysicsWorld::EndUntouchedPairs() {
-    for (const auto& [pair, trigger] : pendingRetouch_)
+    for (const auto& [pair, trigger] : pendingRetouch_) {
         listener_->events.push_back({pair.first, pair.second, false, trigger, {0.0f, 0.0f}});
+        Unlink(pair);
+    }
     pendingRetouch_.clear();
 }
 
 void PhysicsWorld::Detach(ColliderEntry& entry) {
-    MovePairsToPending(entry.collider);
+    MovePairsToPending(entry);
     ++suppressEvents_;
     if (entry.ownBody) {
         world_->DestroyBody(entry.ownBody);

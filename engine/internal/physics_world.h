@@ -79,6 +79,9 @@ private:
         unsigned shapeVersion = ~0u;    ///< ShapeVersion when built or last checked
         size_t staticSlot = 0;          ///< the own body's record in statics_
         bool belowBody = false;         ///< on an object below its body's object
+        /// The other side of each of its pairs in touching_ or pendingRetouch_, so removing a
+        /// collider visits only its own pairs.
+        std::unordered_set<Collider*> partners;
     };
     struct StaticRecord {
         ColliderEntry* entry = nullptr;  ///< nullptr: removed, swept at the next step
@@ -144,12 +147,20 @@ private:
     int suppressEvents_ = 0;          ///< contacts ended by removals are not reported
     // Pairs touching now (value: a trigger pair). A shape rebuilt by a scale change would end
     // and begin its contacts again: its pairs wait in pendingRetouch_ for the next step, and
-    // only those that no longer touch after it hear an exit.
+    // only those that no longer touch after it hear an exit, in the order of that map.
     using Pair = std::pair<Collider*, Collider*>;
-    std::map<Pair, bool> touching_;
+    struct PairHash {
+        size_t operator()(const Pair& p) const noexcept;
+    };
+    std::unordered_map<Pair, bool, PairHash> touching_;
     std::map<Pair, bool> pendingRetouch_;
-    void MovePairsToPending(Collider* collider);
-    void ForgetPairs(Collider* collider);
+    ColliderEntry& EntryOf(const Collider& collider) { return *colliders_[collider.slot_]; }
+    /// Records a pair that began touching; true when it had only waited for a rebuilt shape.
+    bool BeginPair(const Pair& pair, bool trigger);
+    void EndPair(const Pair& pair);
+    void Unlink(const Pair& pair);
+    void MovePairsToPending(ColliderEntry& entry);
+    void ForgetPairs(ColliderEntry& entry);
     void EndUntouchedPairs();
 };
 

@@ -82,6 +82,8 @@ TEST(ScreenshotsTest, EveryScreenIsPicturedWithItsTitle) {
         // A locked level's name over its lock's shade.
         {"level_select", {"Meadow"}, {"Dandelion Drift"}},
         {"store", {"Store"}},
+        {"store_confirm", {"A spark that rides the updraft."}},
+        {"exit", {"Leaving so soon?"}},
         {"wheel", {"Lucky Wheel"}},
         {"partner", {"Tavlo Prepaid Rewards"}},
         {"daily_reward", {"Daily Reward"}},

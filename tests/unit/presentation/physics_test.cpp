@@ -202,6 +202,32 @@ TEST_F(PhysicsTest, ContactCallbackMayDestroyItsObject) {
     EXPECT_EQ(world.GetEngine().GetSystem<engine::PhysicsWorld>()->BodyCount(), 1);
 }
 
+TEST_F(PhysicsTest, AColliderThatGoesEndsOnlyItsOwnPairs) {
+    // The player overlaps three triggers; one is disabled, the player leaves and comes back.
+    Load(R"({ "objects": [
+      { "name": "Player", "components": [
+          { "type": "Rigidbody", "isKinematic": true }, { "type": "BoxCollider", "size": [4, 1] }, { "type": "ContactLog" } ] },
+      { "name": "A", "position": [-1.5, 0, 0], "components": [ { "type": "CircleCollider", "radius": 0.3, "isTrigger": true } ] },
+      { "name": "B", "position": [0, 0, 0], "components": [ { "type": "CircleCollider", "radius": 0.3, "isTrigger": true } ] },
+      { "name": "C", "position": [1.5, 0, 0], "components": [ { "type": "CircleCollider", "radius": 0.3, "isTrigger": true } ] } ] })");
+    world.Step(2);
+    ASSERT_EQ(g_log.size(), 3u);
+    g_log.clear();
+    Find("B")->GetComponent<Collider>()->SetEnabled(false);
+    engine::Transform& player = Find("Player")->GetTransform();
+    player.SetPosition({0, 5, 0});
+    world.Step(2);
+    EXPECT_EQ(Sorted(g_log),
+              (std::vector<std::string>{"Player triggerExit A", "Player triggerExit C"}));
+    g_log.clear();
+    Find("B")->GetComponent<Collider>()->SetEnabled(true);
+    player.SetPosition({0, 0, 0});
+    world.Step(2);
+    EXPECT_EQ(Sorted(g_log),
+              (std::vector<std::string>{"Player triggerEnter A", "Player triggerEnter B",
+                                        "Player triggerEnter C"}));
+}
+
 TEST_F(PhysicsTest, TorqueSpinsWheelAndPegBrakesPutItToSleep) {
     // Pegs are child colliders of the wheel; the pointer is a static trigger above it. Contacts
     // of the pegs reach the wheel's own object, where its body is.
@@ -289,10 +315,12 @@ TEST_F(PhysicsTest, ARotationSetBackToItsLastWrittenValueTurnsTheBodyBack) {
     rb->SetAngularVelocity({0, 0, 2});
     world.Step(5);  // the body turns and writes its angle back
     ASSERT_GT(t.EulerAngles().z, 5.0f);
+    // Turned back by code, the body turns on from there (not from where it had got to).
     t.SetRotation(glm::quat(1, 0, 0, 0));
-    rb->SetAngularVelocity({0, 0, 0});
-    world.Step(2);
-    EXPECT_NEAR(t.EulerAngles().z, 0.0f, 1e-3f);
+    rb->SetAngularVelocity({0, 0, 0.5f});
+    world.Step(3);
+    EXPECT_GT(t.EulerAngles().z, 0.0f);
+    EXPECT_LT(t.EulerAngles().z, 3.0f);
 }
 
 TEST_F(PhysicsTest, GrowingObjectGrowsItsCollider) {
