@@ -45,7 +45,9 @@ struct LevelSelectTest : ::testing::Test {
         const auto list = engine::BuildDrawList(w.world.GetEngine());
         const engine::DrawItem* face = engine::FindDrawItem(list, path);
         EXPECT_TRUE(face) << path;
-        if (face) EXPECT_EQ(face->sprite, on ? "buttonGreen" : "buttonGrey") << path;
+        if (face) {
+            EXPECT_EQ(face->sprite, on ? "buttonGreen" : "buttonGrey") << path;
+        }
         return on;
     }
 };
