@@ -139,42 +139,48 @@ public:
     engine::Routine Wait() { co_await engine::WaitForSeconds(1e6f); }
 };
 
-std::string BodiesScene(int count) {
+// Objects on a grid one unit apart; touching ones carry triggers 1.5 units wide, so each
+// overlaps its eight neighbours (about four touching pairs an object).
+std::string BodiesScene(int count, bool touching) {
+    const char* collider =
+        touching ? R"({ "type": "BoxCollider", "size": [1.5, 1.5], "isTrigger": true })"
+                 : R"({ "type": "BoxCollider", "size": [0.5, 0.5] })";
     std::string s = R"({ "objects": [ )";
     for (int i = 0; i < count; ++i) {
         if (i) s += ",";
         s += R"({ "name": "O)" + std::to_string(i) + R"(", "position": [)" +
              std::to_string(i % 100) + ", " + std::to_string(i / 100) +
-             R"(, 0], "components": [ { "type": "Rigidbody", "useGravity": false },
-                 { "type": "BoxCollider", "size": [0.5, 0.5] }, { "type": "Waiter" } ] })";
+             R"(, 0], "components": [ { "type": "Rigidbody", "useGravity": false }, )" + collider +
+             R"(, { "type": "Waiter" } ] })";
     }
     return s + " ] }";
 }
 
-std::unique_ptr<engine::Engine> MakeBodies(int count) {
+std::unique_ptr<engine::Engine> MakeBodies(int count, bool touching) {
     engine::EngineConfig config;
     config.sceneBuildBudget = 1 << 30;  // set-up is not what is measured
     auto e = std::make_unique<engine::Engine>(config);
     engine::RegisterComponent<Waiter>(e->GetRegistry(), "Waiter");
     engine::RegisterEngineTypes(e->GetRegistry());
-    if (!e->Content().AddSceneText("S", BodiesScene(count)).empty()) return nullptr;
+    if (!e->Content().AddSceneText("S", BodiesScene(count, touching)).empty()) return nullptr;
     e->Scenes().LoadSceneAsync("S");
     for (int i = 0; i < 1000 && !e->Scenes().IsLoaded("S"); ++i) e->Step(1.0f / 60);
-    e->Step(1.0f / 60);
+    e->Step(1.0f / 60);  // the first step finds the touching pairs
     return e;
 }
 
-// Destroying every object at once, then the frame that carries it out.
-void BM_DestroyAllWithBodiesAndRoutines(benchmark::State& state) {
+// Times `removeAll` (then the frame that carries it out) on a fresh scene of `count` objects
+// per iteration; reports the cost per object.
+template <class Fn>
+void MeasureRemoval(benchmark::State& state, Fn&& removeAll) {
     const int count = static_cast<int>(state.range(0));
+    const bool touching = state.range(1) != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto e = MakeBodies(count);
+        auto e = MakeBodies(count, touching);
         if (!e) return state.SkipWithError("scene did not load");
-        std::vector<engine::SceneObject*> roots;
-        for (const auto& r : e->Scenes().GetSceneByName("S")->Roots()) roots.push_back(r.get());
         state.ResumeTiming();
-        for (auto* r : roots) e->Destroy(r);
+        removeAll(*e);
         e->Step(1.0f / 60);
         state.PauseTiming();
         e.reset();
@@ -184,32 +190,27 @@ void BM_DestroyAllWithBodiesAndRoutines(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// Destroying every object at once.
+void BM_DestroyAllWithBodiesAndRoutines(benchmark::State& state) {
+    MeasureRemoval(state, [](engine::Engine& e) {
+        std::vector<engine::SceneObject*> roots;
+        for (const auto& r : e.Scenes().GetSceneByName("S")->Roots()) roots.push_back(r.get());
+        for (auto* r : roots) e.Destroy(r);
+    });
+}
 BENCHMARK(BM_DestroyAllWithBodiesAndRoutines)
-    ->Arg(1000)
-    ->Arg(10000)
+    ->ArgNames({"objects", "touching"})
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
 void BM_UnloadWithBodiesAndRoutines(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto e = MakeBodies(count);
-        if (!e) return state.SkipWithError("scene did not load");
-        state.ResumeTiming();
-        e->Scenes().UnloadSceneAsync("S");
-        e->Step(1.0f / 60);
-        state.PauseTiming();
-        e.reset();
-        state.ResumeTiming();
-    }
-    state.counters["perObject"] =
-        benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    MeasureRemoval(state, [](engine::Engine& e) { e.Scenes().UnloadSceneAsync("S"); });
 }
 BENCHMARK(BM_UnloadWithBodiesAndRoutines)
-    ->Arg(1000)
-    ->Arg(10000)
+    ->ArgNames({"objects", "touching"})
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

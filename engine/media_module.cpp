@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <mutex>
 
 #include "engine/image_decode.h"
@@ -12,6 +13,11 @@ namespace engine {
 namespace {
 
 constexpr const char* kModuleFile = "libgalerun_media.so";
+
+// The music synthesizer's worker threads (OpenMP) would otherwise spin on the cores between
+// audio blocks. Read when the module brings the threading library in; set at start-up, before
+// any thread could read the environment, and never over a value the user gave.
+[[maybe_unused]] const bool kQuietSynthThreads = setenv("OMP_WAIT_POLICY", "PASSIVE", 0) == 0;
 
 std::filesystem::path ExecutableFolder() {
     std::error_code ec;

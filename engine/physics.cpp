@@ -78,6 +78,7 @@ void Rigidbody::AddForce(glm::vec3 force, ForceMode mode) {
             break;
     }
     sleepRequested_ = false;
+    if (world_) world_->QueuePending(*this);
 }
 
 void Rigidbody::AddTorque(glm::vec3 torque, ForceMode mode) {
@@ -86,6 +87,7 @@ void Rigidbody::AddTorque(glm::vec3 torque, ForceMode mode) {
     else
         angularImpulse_ += torque.z;
     sleepRequested_ = false;
+    if (world_) world_->QueuePending(*this);
 }
 
 void Rigidbody::Sleep() {

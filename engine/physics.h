@@ -16,6 +16,7 @@
 // on the main thread, to the components of both objects (the collider's object and, when
 // different, its Rigidbody's object), so a callback may destroy or create objects freely.
 // Disabling or destroying a collider ends its contacts silently (no exit callbacks).
+#include <cstddef>
 #include <glm/glm.hpp>
 
 #include "engine/component.h"
@@ -26,13 +27,6 @@ class b2Fixture;
 namespace engine {
 
 class PhysicsWorld;
-/// A Box2D body's pose after the last sync with its object, and the transform writes that
-/// pose reflects (the physics world's own bookkeeping).
-struct SyncedPose {
-    glm::vec2 position{0.0f};
-    float angle = 0;
-    unsigned version = ~0u;
-};
 
 class Rigidbody;
 
@@ -96,7 +90,8 @@ private:
     glm::vec2 force_{0.0f}, impulse_{0.0f};
     float torque_ = 0, angularImpulse_ = 0;
     bool sleepRequested_ = false;
-    SyncedPose synced_;
+    bool pendingQueued_ = false;  ///< waits in the world's list of bodies to push this step
+    std::size_t slot_ = 0;        ///< where the world keeps its record
 };
 
 class Collider : public Component {
@@ -117,6 +112,7 @@ public:
 protected:
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;
+    std::size_t slot_ = 0;  ///< where the world keeps its entry
 };
 
 class BoxCollider : public Collider {

@@ -31,18 +31,31 @@ glm::vec2 LossyScale(const Transform& t) {
     return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1]))};
 }
 
-// Mixes the write counters of an object and its ancestors up to `stop` (not included): any
-// write among them, or a move to another parent, changes it, so an unchanged value means an
-// unchanged pose and the pose need not be read back through the hierarchy.
-unsigned ChainVersion(const SceneObject& object, const SceneObject* stop = nullptr) {
+constexpr unsigned kChainMix = 0x9E3779B1u;
+
+// Mixes the write counters of an object and its ancestors: any write among them, or a move to
+// another parent, changes it, so an unchanged value means an unchanged pose and the pose need
+// not be read back through the hierarchy. Mixed from the root down, so a child's value follows
+// from its parent's.
+unsigned ChainVersion(const SceneObject& object) {
+    const SceneObject* parent = object.Parent();
+    return (parent ? ChainVersion(*parent) * kChainMix : 0u) + object.GetTransform().Version() + 1;
+}
+
+// The same for the objects from `object` up to `stop` (not included).
+unsigned ChainVersionBelow(const SceneObject& object, const SceneObject* stop) {
     unsigned v = 0;
     for (const SceneObject* o = &object; o && o != stop; o = o->Parent())
-        v = v * 0x9E3779B1u + o->GetTransform().Version() + 1;
+        v = v * kChainMix + o->GetTransform().Version() + 1;
     return v;
 }
 
 Collider* ColliderOf(b2Fixture* f) {
     return reinterpret_cast<Collider*>(f->GetUserData().pointer);
+}
+// A pair of colliders in one order whichever side Box2D names first.
+std::pair<Collider*, Collider*> Ordered(Collider* a, Collider* b) {
+    return std::less<Collider*>{}(a, b) ? std::pair{a, b} : std::pair{b, a};
 }
 Rigidbody* RigidbodyOf(b2Body* b) {
     return reinterpret_cast<Rigidbody*>(b->GetUserData().pointer);
@@ -101,13 +114,12 @@ private:
         b2Fixture* fb = contact->GetFixtureB();
         Collider* ca = ColliderOf(fa);
         Collider* cb = ColliderOf(fb);
-        const Pair pair = std::less<Collider*>{}(ca, cb) ? Pair{ca, cb} : Pair{cb, ca};
+        const Pair pair = Ordered(ca, cb);
         if (begin) {
-            const bool again = owner_.pendingRetouch_.erase(pair) > 0;
-            owner_.touching_[pair] = fa->IsSensor() || fb->IsSensor();
-            if (again) return;  // a rebuilt shape still touches: nothing happened
+            // A rebuilt shape that still touches: nothing happened.
+            if (owner_.BeginPair(pair, fa->IsSensor() || fb->IsSensor())) return;
         } else {
-            owner_.touching_.erase(pair);
+            owner_.EndPair(pair);
         }
         const b2Vec2 va = fa->GetBody()->GetLinearVelocity(),
                      vb = fb->GetBody()->GetLinearVelocity();
@@ -137,10 +149,11 @@ PhysicsWorld::~PhysicsWorld() {
         joint->joint_ = nullptr;
         joint->pin_ = nullptr;
     }
-    for (Rigidbody* rb : bodies_) {
-        if (!rb) continue;
-        rb->world_ = nullptr;
-        rb->body_ = nullptr;
+    for (BodyRecord& r : bodies_) {
+        if (!r.rb) continue;
+        r.rb->world_ = nullptr;
+        r.rb->body_ = nullptr;
+        r.rb->pendingQueued_ = false;
     }
     ++suppressEvents_;
     world_.reset();
@@ -165,10 +178,16 @@ int PhysicsWorld::BodyCount() const {
 void PhysicsWorld::Add(Rigidbody& rb) {
     if (rb.world_) return;
     rb.world_ = this;
-    bodyIndex_[&rb] = bodies_.size();
-    bodies_.push_back(&rb);
+    rb.slot_ = bodies_.size();
+    bodies_.push_back({&rb, {}});
     CreateBody(rb);
     structureDirty_ = true;
+}
+
+void PhysicsWorld::QueuePending(Rigidbody& rb) {
+    if (rb.world_ != this || rb.pendingQueued_) return;
+    rb.pendingQueued_ = true;
+    pending_.push_back(rb.slot_);
 }
 
 void PhysicsWorld::Remove(Rigidbody& rb) {
@@ -187,11 +206,10 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
         --suppressEvents_;
         rb.body_ = nullptr;
     }
-    if (auto it = bodyIndex_.find(&rb); it != bodyIndex_.end()) {
-        bodies_[it->second] = nullptr;
-        bodyIndex_.erase(it);
-        ++holes_;
-    }
+    // Its slot in pending_ goes with the sweep before the next step.
+    bodies_[rb.slot_].rb = nullptr;
+    ++holes_;
+    rb.pendingQueued_ = false;
     massDirty_.erase(&rb);
     rb.world_ = nullptr;
     structureDirty_ = true;
@@ -202,20 +220,18 @@ void PhysicsWorld::Add(Collider& collider) {
     collider.world_ = this;
     auto entry = std::make_unique<ColliderEntry>();
     entry->collider = &collider;
-    colliderIndex_[&collider] = colliders_.size();
+    collider.slot_ = colliders_.size();
     colliders_.push_back(std::move(entry));
     structureDirty_ = true;
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
     if (collider.world_ != this) return;
-    if (auto it = colliderIndex_.find(&collider); it != colliderIndex_.end()) {
-        Detach(*colliders_[it->second]);
-        colliders_[it->second].reset();
-        colliderIndex_.erase(it);
-        ++holes_;
-    }
-    ForgetPairs(&collider);
+    ColliderEntry& entry = EntryOf(collider);
+    Detach(entry);
+    ForgetPairs(entry);
+    colliders_[collider.slot_].reset();
+    ++holes_;
     collider.world_ = nullptr;
 }
 
@@ -241,8 +257,15 @@ void PhysicsWorld::CreateBody(Rigidbody& rb) {
     def.awake = !rb.sleepRequested_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
     rb.body_ = world_->CreateBody(&def);
-    rb.synced_ = {glm::vec2(t.Position()), def.angle, ChainVersion(rb.GetObject())};
+    bodies_[rb.slot_].pose = {
+        rb.body_,
+        &rb.GetObject(),
+        {glm::vec2(t.Position()), def.angle, ChainVersion(rb.GetObject()), t.Rotation()}};
     massDirty_.insert(&rb);
+    // What code asked of the body while it was away waits for the next step.
+    const bool pushed = rb.force_ != glm::vec2(0.0f) || rb.impulse_ != glm::vec2(0.0f) ||
+                        rb.torque_ != 0 || rb.angularImpulse_ != 0;
+    if (rb.sleepRequested_ || pushed) QueuePending(rb);
 }
 
 void PhysicsWorld::ResetMass(Rigidbody& rb) {
@@ -267,7 +290,8 @@ unsigned PhysicsWorld::ShapeVersion(const Collider& c, const Rigidbody* rb) {
     // On its body's object (or on its own static body) only its scale shapes it; below the
     // body, so do the writes of the objects between them and the body's scale.
     if (!rb || &rb->GetObject() == &c.GetObject()) return c.GetTransform().ScaleVersion();
-    return ChainVersion(c.GetObject(), &rb->GetObject()) * 31u + rb->GetTransform().ScaleVersion();
+    return ChainVersionBelow(c.GetObject(), &rb->GetObject()) * 31u +
+           rb->GetTransform().ScaleVersion();
 }
 
 PhysicsWorld::ShapeKey PhysicsWorld::KeyOf(const Collider& c, const Rigidbody* rb,
@@ -308,7 +332,11 @@ void PhysicsWorld::Attach(ColliderEntry& entry) {
         def.position = ToB2(bodyPos);
         def.angle = bodyAngle;
         body = entry.ownBody = world_->CreateBody(&def);
-        entry.own = {bodyPos, bodyAngle, ChainVersion(c.GetObject())};
+        entry.staticSlot = statics_.size();
+        statics_.push_back({&entry,
+                            {body,
+                             &c.GetObject(),
+                             {bodyPos, bodyAngle, ChainVersion(c.GetObject()), ct.Rotation()}}});
     }
     const ShapeKey key = KeyOf(c, rb, bodyPos, bodyAngle);
     const glm::vec2 scale = key.scale, local = key.local;
@@ -336,42 +364,69 @@ void PhysicsWorld::Attach(ColliderEntry& entry) {
     entry.key = key;
     entry.shapeVersion = ShapeVersion(c, rb);
     entry.belowBody = rb && &rb->GetObject() != &c.GetObject();
+    if (entry.belowBody) ++belowBodyCount_;
     if (rb) {
         massDirty_.insert(rb);
         attachedTo_[rb].push_back(&entry);
     }
 }
 
-void PhysicsWorld::MovePairsToPending(Collider* collider) {
-    for (auto it = touching_.begin(); it != touching_.end();) {
-        if (it->first.first == collider || it->first.second == collider) {
+size_t PhysicsWorld::PairHash::operator()(const Pair& p) const noexcept {
+    const std::hash<const void*> h;
+    return h(p.first) * 31u + h(p.second);
+}
+
+bool PhysicsWorld::BeginPair(const Pair& pair, bool trigger) {
+    const bool again = pendingRetouch_.erase(pair) > 0;
+    touching_[pair] = trigger;
+    EntryOf(*pair.first).partners.insert(pair.second);
+    EntryOf(*pair.second).partners.insert(pair.first);
+    return again;
+}
+
+void PhysicsWorld::EndPair(const Pair& pair) {
+    if (touching_.erase(pair) > 0) Unlink(pair);
+}
+
+void PhysicsWorld::Unlink(const Pair& pair) {
+    EntryOf(*pair.first).partners.erase(pair.second);
+    EntryOf(*pair.second).partners.erase(pair.first);
+}
+
+void PhysicsWorld::MovePairsToPending(ColliderEntry& entry) {
+    for (Collider* other : entry.partners) {
+        if (auto it = touching_.find(Ordered(entry.collider, other)); it != touching_.end()) {
             pendingRetouch_.insert(*it);
-            it = touching_.erase(it);
-        } else {
-            ++it;
+            touching_.erase(it);
         }
     }
 }
 
-void PhysicsWorld::ForgetPairs(Collider* collider) {
-    auto involves = [&](const auto& kv) {
-        return kv.first.first == collider || kv.first.second == collider;
-    };
-    std::erase_if(touching_, involves);
-    std::erase_if(pendingRetouch_, involves);
+void PhysicsWorld::ForgetPairs(ColliderEntry& entry) {
+    for (Collider* other : entry.partners) {
+        const Pair pair = Ordered(entry.collider, other);
+        touching_.erase(pair);
+        pendingRetouch_.erase(pair);
+        EntryOf(*other).partners.erase(entry.collider);
+    }
+    entry.partners.clear();
 }
 
 void PhysicsWorld::EndUntouchedPairs() {
-    for (const auto& [pair, trigger] : pendingRetouch_)
+    for (const auto& [pair, trigger] : pendingRetouch_) {
         listener_->events.push_back({pair.first, pair.second, false, trigger, {0.0f, 0.0f}});
+        Unlink(pair);
+    }
     pendingRetouch_.clear();
 }
 
 void PhysicsWorld::Detach(ColliderEntry& entry) {
-    MovePairsToPending(entry.collider);
+    MovePairsToPending(entry);
     ++suppressEvents_;
     if (entry.ownBody) {
         world_->DestroyBody(entry.ownBody);
+        statics_[entry.staticSlot].entry = nullptr;
+        ++holes_;
     } else if (entry.fixture) {
         entry.fixture->GetBody()->DestroyFixture(entry.fixture);
         if (entry.attached) massDirty_.insert(entry.attached);
@@ -384,17 +439,25 @@ void PhysicsWorld::Detach(ColliderEntry& entry) {
         }
     }
     --suppressEvents_;
+    if (entry.belowBody) --belowBodyCount_;
     entry.ownBody = nullptr;
     entry.fixture = nullptr;
     entry.attached = nullptr;
+    entry.belowBody = false;
 }
 
 void PhysicsWorld::SweepHoles() {
     if (holes_ == 0) return;
-    std::erase(bodies_, nullptr);
+    std::erase_if(bodies_, [](const BodyRecord& r) { return !r.rb; });
     std::erase(colliders_, nullptr);
-    for (size_t i = 0; i < bodies_.size(); ++i) bodyIndex_[bodies_[i]] = i;
-    for (size_t i = 0; i < colliders_.size(); ++i) colliderIndex_[colliders_[i]->collider] = i;
+    std::erase_if(statics_, [](const StaticRecord& r) { return !r.entry; });
+    pending_.clear();
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        bodies_[i].rb->slot_ = i;
+        if (bodies_[i].rb->pendingQueued_) pending_.push_back(i);
+    }
+    for (size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->collider->slot_ = i;
+    for (size_t i = 0; i < statics_.size(); ++i) statics_[i].entry->staticSlot = i;
     holes_ = 0;
 }
 
@@ -403,39 +466,18 @@ void PhysicsWorld::SyncStructure() {
     const bool recheckOwners = structureDirty_;
     structureDirty_ = false;
     // A collider on its body's own object (or on its own static body) changes shape only
-    // with a scale write, and most steps have none anywhere.
+    // with a scale write, and most steps have none anywhere. An unbuilt collider always comes
+    // with a change of structure.
     const unsigned scaleWrites = TransformScaleWrites();
     const bool anyScaled = scaleWrites != seenScaleWrites_;
     seenScaleWrites_ = scaleWrites;
-    for (auto& e : colliders_) {
-        ColliderEntry& entry = *e;
-        if (entry.fixture && !recheckOwners && !anyScaled && !entry.belowBody) continue;
-        Collider& c = *entry.collider;
-        bool rebuild = !entry.fixture;
-        if (!rebuild && recheckOwners) {
-            Rigidbody* rb = c.AttachedRigidbody();
-            rebuild = (rb && rb->world_ == this ? rb : nullptr) != entry.attached;
-        }
-        if (!rebuild) {
-            const unsigned shape = ShapeVersion(c, entry.attached);
-            if (shape != entry.shapeVersion) {
-                // Scaled, or moved below its body: rebuild only if the shape really changed.
-                entry.shapeVersion = shape;
-                const Transform& bt =
-                    entry.attached ? entry.attached->GetTransform() : c.GetTransform();
-                const ShapeKey key =
-                    KeyOf(c, entry.attached, glm::vec2(bt.Position()), ZAngle(bt.Rotation()));
-                auto differs = [](glm::vec2 a, glm::vec2 b) {
-                    return glm::any(glm::greaterThan(glm::abs(a - b), glm::vec2(1e-4f)));
-                };
-                rebuild = differs(key.local, entry.key.local) ||
-                          differs(key.scale, entry.key.scale) ||
-                          std::abs(Wrap(key.angle - entry.key.angle)) > 1e-4f;
+    if (recheckOwners || anyScaled || belowBodyCount_ > 0) {
+        for (auto& e : colliders_) {
+            if (e->fixture && !recheckOwners && !anyScaled && !e->belowBody) continue;
+            if (NeedsRebuild(*e, recheckOwners)) {
+                Detach(*e);
+                Attach(*e);
             }
-        }
-        if (rebuild) {
-            Detach(entry);
-            Attach(entry);
         }
     }
     for (Rigidbody* rb : massDirty_) {
@@ -445,54 +487,89 @@ void PhysicsWorld::SyncStructure() {
     SyncJoints();
 }
 
+bool PhysicsWorld::NeedsRebuild(ColliderEntry& entry, bool recheckOwner) {
+    if (!entry.fixture) return true;
+    Collider& c = *entry.collider;
+    if (recheckOwner) {
+        Rigidbody* rb = c.AttachedRigidbody();
+        if ((rb && rb->world_ == this ? rb : nullptr) != entry.attached) return true;
+    }
+    const unsigned shape = ShapeVersion(c, entry.attached);
+    if (shape == entry.shapeVersion) return false;
+    // Scaled, or moved below its body: rebuild only if the shape really changed.
+    entry.shapeVersion = shape;
+    const Transform& bt = entry.attached ? entry.attached->GetTransform() : c.GetTransform();
+    const ShapeKey key = KeyOf(c, entry.attached, glm::vec2(bt.Position()), ZAngle(bt.Rotation()));
+    auto differs = [](glm::vec2 a, glm::vec2 b) {
+        return glm::any(glm::greaterThan(glm::abs(a - b), glm::vec2(1e-4f)));
+    };
+    return differs(key.local, entry.key.local) || differs(key.scale, entry.key.scale) ||
+           std::abs(Wrap(key.angle - entry.key.angle)) > 1e-4f;
+}
+
 // ---------------------------------------------------------------------------------------
 // The step
 
-namespace {
-
-// Pushes an object's pose into its body when a write since the last sync moved it; true
-// when the body moved.
-bool Push(b2Body* body, const SceneObject& object, SyncedPose& s) {
+bool PhysicsWorld::Push(PoseRecord& record, ParentPose& cache) {
+    const SceneObject& object = *record.object;
+    const Transform& t = object.GetTransform();
+    const SceneObject* parent = object.Parent();
+    if (parent && parent != cache.parent) {
+        const Transform& pt = parent->GetTransform();
+        const glm::mat4 m = pt.LocalToWorld();
+        cache = {parent, ChainVersion(*parent), glm::mat3(m), glm::vec3(m[3]), pt.Rotation()};
+    }
     // Only objects written since the last sync are read back through their hierarchy.
-    const unsigned version = ChainVersion(object);
+    SyncedPose& s = record.synced;
+    const unsigned version = (parent ? cache.version * kChainMix : 0u) + t.Version() + 1;
     if (version == s.version) return false;
     s.version = version;
-    const Transform& t = object.GetTransform();
-    const glm::vec2 p(t.Position());
-    const float a = ZAngle(t.Rotation());
+    const glm::vec2 p(parent ? cache.linear * t.LocalPosition() + cache.position
+                             : t.LocalPosition());
+    const glm::quat q = parent ? cache.rotation * t.LocalRotation() : t.LocalRotation();
+    const bool turned = q != s.rotation;
+    const float a = turned ? ZAngle(q) : s.angle;
     if (glm::any(glm::greaterThan(glm::abs(p - s.position), glm::vec2(kPoseEpsilon))) ||
         std::abs(Wrap(a - s.angle)) > kPoseEpsilon) {
-        body->SetTransform(ToB2(p), a);
+        record.body->SetTransform(ToB2(p), a);
         s.position = p;
         s.angle = a;
+        s.rotation = q;
         return true;
     }
     return false;
 }
 
-}  // namespace
-
 int PhysicsWorld::PrepareBodies(float step) {
-    // One pass over the bodies: the pose code gave them, then what pushes them this step.
+    // The poses code gave the bodies, then what pushes them this step.
+    ParentPose parent;
+    const bool pins = !joints_.empty();
+    for (BodyRecord& r : bodies_) {
+        if (Push(r.pose, parent) && pins) MovePins(*r.rb);
+    }
+    // Continuous detection and the turn limit are plain fields code may set at any time.
     int substeps = 1;
     limited_.clear();
-    for (Rigidbody* rb : bodies_) {
-        if (Push(rb->body_, rb->GetObject(), rb->synced_) && !joints_.empty()) MovePins(*rb);
-        if (rb->collisionDetection == CollisionDetection::Continuous)
-            substeps = std::max(substeps, SubstepsFor(*rb, step));
-        if (rb->maxAngularVelocity > 0) limited_.push_back(rb);
-        ApplyPending(*rb);
+    for (BodyRecord& r : bodies_) {
+        Rigidbody& rb = *r.rb;
+        if (rb.collisionDetection == CollisionDetection::Continuous)
+            substeps = std::max(substeps, SubstepsFor(rb, step));
+        if (rb.maxAngularVelocity > 0) limited_.push_back(&rb);
     }
+    for (size_t slot : pending_) ApplyPending(*bodies_[slot].rb);
+    pending_.clear();
     return substeps;
 }
 
 void PhysicsWorld::PushStaticColliders() {
-    for (auto& e : colliders_) {
-        if (e->ownBody) Push(e->ownBody, e->collider->GetObject(), e->own);
+    ParentPose parent;
+    for (StaticRecord& r : statics_) {
+        if (r.entry) Push(r.pose, parent);
     }
 }
 
 void PhysicsWorld::ApplyPending(Rigidbody& rb) {
+    rb.pendingQueued_ = false;
     b2Body* b = rb.body_;
     if (rb.sleepRequested_) {
         b->SetAwake(false);
@@ -507,19 +584,25 @@ void PhysicsWorld::ApplyPending(Rigidbody& rb) {
 }
 
 void PhysicsWorld::PullTransforms() {
-    for (Rigidbody* rb : bodies_) {
-        b2Body* b = rb->body_;
-        SyncedPose& s = rb->synced_;
+    // Only a body Box2D moved touches its object.
+    for (BodyRecord& r : bodies_) {
+        const b2Body* b = r.pose.body;
+        SyncedPose& s = r.pose.synced;
         const glm::vec2 p{b->GetPosition().x, b->GetPosition().y};
         const float a = b->GetAngle();
         if (p == s.position && a == s.angle) continue;
-        Transform& t = rb->GetTransform();
+        SceneObject& object = *r.pose.object;
+        Transform& t = object.GetTransform();
         const glm::vec3 old = t.Position();
         t.SetPosition({p, old.z});
-        if (a != s.angle)
+        if (a != s.angle) {
             t.SetRotation(glm::angleAxis(a - ZAngle(t.Rotation()), glm::vec3(0, 0, 1)) *
                           t.Rotation());
-        s = {p, a, ChainVersion(rb->GetObject())};
+            s.rotation = glm::quat(0.0f, 0.0f, 0.0f, 0.0f);  // worked out at the next push
+        }
+        s.position = p;
+        s.angle = a;
+        s.version = ChainVersion(object);
     }
 }
 

@@ -56,6 +56,31 @@ float Frac(float v) {
     return v - std::floor(v);
 }
 
+// True when every pixel is fully opaque: such a picture is drawn without blending.
+bool IsOpaque(SDL_Surface* surface) {
+    if (!surface->format->Amask) return true;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return false;
+    bool opaque = SDL_LockSurface(rgba) == 0;
+    for (int y = 0; opaque && y < rgba->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x) {
+            if (row[x * 4 + 3] != 255) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return opaque;
+}
+
+bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out;
+    return SDL_IntersectRect(&a, &b, &out) == SDL_TRUE;
+}
+
 // Builds textured triangles over a draw item's quad. (s, t) is the place in the quad (0..1,
 // t up); (u, v) the place in the texture (0..1, v up).
 class Mesh {
@@ -174,6 +199,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, glm::ivec2 canvasSize,
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (canvasTexture_) SDL_DestroyTexture(canvasTexture_);
     for (auto& [id, t] : spriteTextures_) SDL_DestroyTexture(t.texture);
     for (auto& [key, t] : textTextures_) SDL_DestroyTexture(t.first.texture);
     for (auto& [key, f] : fonts_) TTF_CloseFont(f);
@@ -220,6 +246,7 @@ const SdlRenderer::Texture& SdlRenderer::SpriteTexture(const std::string& id) {
         tex.texture = SDL_CreateTextureFromSurface(renderer_, surface);
         tex.width = surface->w;
         tex.height = surface->h;
+        tex.opaque = IsOpaque(surface);
         SDL_FreeSurface(surface);
         if (tex.texture) SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
     }
@@ -362,14 +389,18 @@ void SdlRenderer::DrawSprite(const DrawItem& item) {
             }
         }
     }
+    // An opaque picture hides what is under it: no need to read that back and blend.
+    const bool solid = tex.opaque && ToSdl(item.color).a == 255;
+    if (solid) SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_NONE);
     mesh.Draw(renderer_, tex.texture);
+    if (solid) SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
     if (sprites_ && !item.sprite.empty()) {
         if (const SpriteData* data = sprites_->Find(item.sprite); data && !data->label.empty())
             DrawLabel(item, *data);
     }
 }
 
-void SdlRenderer::DrawLabel(const DrawItem& item, const SpriteData& sprite) {
+DrawItem SdlRenderer::LabelOf(const DrawItem& item, const SpriteData& sprite) {
     DrawItem label = item;
     label.kind = DrawItem::Kind::Text;
     label.text = sprite.label;
@@ -381,7 +412,41 @@ void SdlRenderer::DrawLabel(const DrawItem& item, const SpriteData& sprite) {
     label.bold = true;
     label.outlinePixels = 0;
     label.tabularDigits = false;
-    DrawText(label);
+    return label;
+}
+
+void SdlRenderer::DrawLabel(const DrawItem& item, const SpriteData& sprite) {
+    DrawText(LabelOf(item, sprite));
+}
+
+SdlRenderer::TextKey SdlRenderer::KeyOf(const DrawItem& item) {
+    static constexpr int kWrapAlign[3] = {TTF_WRAPPED_ALIGN_LEFT, TTF_WRAPPED_ALIGN_CENTER,
+                                          TTF_WRAPPED_ALIGN_RIGHT};
+    return {item.text,
+            static_cast<int>(std::lround(item.fontPixels)),
+            item.bold,
+            item.wrap && !item.tabularDigits
+                ? std::max(1, static_cast<int>(std::lround(item.size.x)))
+                : 0,
+            kWrapAlign[static_cast<int>(item.alignment) % 3],
+            0,
+            item.tabularDigits};
+}
+
+void SdlRenderer::KeepTexts(const DrawItem& item) {
+    auto keep = [&](TextKey key, float outline) {
+        if (auto it = textTextures_.find(key); it != textTextures_.end())
+            it->second.second = frame_;
+        key.outline = static_cast<int>(std::lround(outline));
+        if (auto it = textTextures_.find(key); it != textTextures_.end())
+            it->second.second = frame_;
+    };
+    if (item.kind == DrawItem::Kind::Text) {
+        keep(KeyOf(item), item.outlinePixels);
+    } else if (const SpriteData* data = sprites_ ? sprites_->Find(item.sprite) : nullptr;
+               data && !data->label.empty()) {
+        keep(KeyOf(LabelOf(item, *data)), 0);
+    }
 }
 
 void SdlRenderer::DrawText(const DrawItem& item) {
@@ -389,17 +454,7 @@ void SdlRenderer::DrawText(const DrawItem& item) {
     if (pixels < 2 || item.size.x <= 0 || item.size.y <= 0) return;
     const int column = static_cast<int>(item.alignment) % 3;  // left, centre, right
     const int row = static_cast<int>(item.alignment) / 3;     // upper, middle, lower
-    static constexpr int kWrapAlign[3] = {TTF_WRAPPED_ALIGN_LEFT, TTF_WRAPPED_ALIGN_CENTER,
-                                          TTF_WRAPPED_ALIGN_RIGHT};
-    TextKey key{item.text,
-                pixels,
-                item.bold,
-                item.wrap && !item.tabularDigits
-                    ? std::max(1, static_cast<int>(std::lround(item.size.x)))
-                    : 0,
-                kWrapAlign[column],
-                0,
-                item.tabularDigits};
+    TextKey key = KeyOf(item);
     const Texture* tex = TextTexture(key);
     if (!tex || !tex->texture) return;
     // Placed in the item's own rectangle (x right, y down from its top left), then carried
@@ -428,44 +483,154 @@ void SdlRenderer::DrawText(const DrawItem& item) {
     place(*tex, x, y, item.color);
 }
 
-void SdlRenderer::SetClip(const DrawItem& item) {
-    if (!item.clipped) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        return;
+bool SdlRenderer::SetClip(const DrawItem& item) {
+    std::optional<SDL_Rect> clip = region_;
+    if (item.clipped) {
+        const int left = static_cast<int>(std::floor(item.clip.min.x));
+        const int right = static_cast<int>(std::ceil(item.clip.Max().x));
+        const int top =
+            static_cast<int>(std::floor(static_cast<float>(canvas_.y) - item.clip.Max().y));
+        const int bottom =
+            static_cast<int>(std::ceil(static_cast<float>(canvas_.y) - item.clip.min.y));
+        SDL_Rect mask{left, top, right - left, bottom - top};
+        if (clip && SDL_IntersectRect(&mask, &*clip, &mask) != SDL_TRUE) return false;
+        clip = mask;
     }
-    const int left = static_cast<int>(std::floor(item.clip.min.x));
-    const int right = static_cast<int>(std::ceil(item.clip.Max().x));
-    const int top = static_cast<int>(std::floor(static_cast<float>(canvas_.y) - item.clip.Max().y));
-    const int bottom = static_cast<int>(std::ceil(static_cast<float>(canvas_.y) - item.clip.min.y));
-    const SDL_Rect r{left, top, std::max(0, right - left), std::max(0, bottom - top)};
-    SDL_RenderSetClipRect(renderer_, &r);
+    // SDL takes an empty rectangle for no clipping at all.
+    if (clip && (clip->w <= 0 || clip->h <= 0)) return false;
+    SDL_RenderSetClipRect(renderer_, clip ? &*clip : nullptr);
+    return true;
 }
 
-void SdlRenderer::Draw(const DrawList& list) {
+float SdlRenderer::PixelScale() const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return 1;
+    return std::min(static_cast<float>(w) / static_cast<float>(canvas_.x),
+                    static_cast<float>(h) / static_cast<float>(canvas_.y));
+}
+
+bool SdlRenderer::KeepCanvas() {
+    const float k = PixelScale();
+    const glm::ivec2 pixels{std::max(1, static_cast<int>(std::lround(canvas_.x * k))),
+                            std::max(1, static_cast<int>(std::lround(canvas_.y * k)))};
+    if (canvasTexture_ && pixels == canvasPixels_) return true;
+    if (canvasTexture_) SDL_DestroyTexture(canvasTexture_);
+    canvasTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, pixels.x, pixels.y);
+    canvasPixels_ = pixels;
+    if (canvasTexture_) {
+        // Copied pixel for pixel onto the window, over nothing.
+        SDL_SetTextureBlendMode(canvasTexture_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(canvasTexture_, SDL_ScaleModeNearest);
+    }
+    return false;
+}
+
+// An opaque, unturned, unclipped picture over the whole of the area hides everything before it.
+bool SdlRenderer::Covers(const DrawItem& item, const SDL_Rect& area) const {
+    if (item.kind != DrawItem::Kind::Sprite || item.clipped || item.preserveAspect ||
+        item.fill != FillMethod::None || ToSdl(item.color).a != 255)
+        return false;
+    const glm::vec2* c = item.corners;
+    if (c[0].y != c[1].y || c[2].y != c[3].y || c[0].x != c[3].x || c[1].x != c[2].x) return false;
+    const auto it = spriteTextures_.find(item.sprite);
+    if (it == spriteTextures_.end() || !it->second.opaque || !it->second.texture) return false;
+    const float h = static_cast<float>(canvas_.y);
+    const ScreenRect b = item.Bounds();
+    return b.min.x <= static_cast<float>(area.x) &&
+           b.Max().x >= static_cast<float>(area.x + area.w) &&
+           h - b.Max().y <= static_cast<float>(area.y) &&
+           h - b.min.y >= static_cast<float>(area.y + area.h);
+}
+
+size_t SdlRenderer::FirstShown(const DrawList& list) const {
+    const SDL_Rect area = region_.value_or(SDL_Rect{0, 0, canvas_.x, canvas_.y});
+    for (size_t i = list.size(); i-- > 0;) {
+        if (Covers(list[i], area)) return i;
+    }
+    return 0;
+}
+
+// Whole canvas pixels (y down) around a region, with a margin for filtered edges; nothing when
+// it lies off the canvas.
+std::optional<SDL_Rect> SdlRenderer::PixelsOf(const ScreenRect& region) const {
+    const float h = static_cast<float>(canvas_.y);
+    const int left = static_cast<int>(std::floor(region.min.x)) - 2;
+    const int top = static_cast<int>(std::floor(h - region.Max().y)) - 2;
+    const int right = static_cast<int>(std::ceil(region.Max().x)) + 2;
+    const int bottom = static_cast<int>(std::ceil(h - region.min.y)) + 2;
+    const SDL_Rect wanted{left, top, right - left, bottom - top};
+    const SDL_Rect all{0, 0, canvas_.x, canvas_.y};
+    SDL_Rect part;
+    if (SDL_IntersectRect(&wanted, &all, &part) != SDL_TRUE) return std::nullopt;
+    return part;
+}
+
+void SdlRenderer::Draw(const DrawList& list, const std::vector<ScreenRect>* regions) {
     ++frame_;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     for (const DrawItem& item : list) {
-        switch (item.kind) {
-            case DrawItem::Kind::Clear: {
-                const SDL_Color c = ToSdl(item.color);
-                SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-                const SDL_Rect all{0, 0, canvas_.x, canvas_.y};
-                SDL_RenderFillRect(renderer_, &all);
-                break;
-            }
-            case DrawItem::Kind::Sprite:
-                SetClip(item);
-                DrawSprite(item);
-                break;
-            case DrawItem::Kind::Text:
-                SetClip(item);
-                DrawText(item);
-                break;
+        if (item.kind == DrawItem::Kind::Sprite) SpriteTexture(item.sprite);  // its opacity
+    }
+    const bool kept = KeepCanvas();
+    if (canvasTexture_) {
+        SDL_SetRenderTarget(renderer_, canvasTexture_);
+        const float k = static_cast<float>(canvasPixels_.x) / static_cast<float>(canvas_.x);
+        SDL_RenderSetScale(renderer_, k, k);
+    }
+    if (regions && kept) {
+        for (const ScreenRect& region : *regions) {
+            region_ = PixelsOf(region);
+            if (region_) Paint(list);
         }
+        region_.reset();
+    } else {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        Paint(list);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    if (canvasTexture_) SDL_SetRenderTarget(renderer_, nullptr);
+    ShowAgain();
     if (frame_ % kTextKeepFrames == 0) EvictTexts();
+}
+
+void SdlRenderer::Paint(const DrawList& list) {
+    const SDL_Rect area = region_.value_or(SDL_Rect{0, 0, canvas_.x, canvas_.y});
+    const float h = static_cast<float>(canvas_.y);
+    for (size_t i = FirstShown(list); i < list.size(); ++i) {
+        const DrawItem& item = list[i];
+        if (item.kind == DrawItem::Kind::Clear) {
+            const SDL_Color c = ToSdl(item.color);
+            SDL_RenderSetClipRect(renderer_, region_ ? &*region_ : nullptr);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+            SDL_RenderFillRect(renderer_, &area);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            continue;
+        }
+        const ScreenRect b = item.Bounds();
+        const SDL_Rect bounds{static_cast<int>(std::floor(b.min.x)) - 1,
+                              static_cast<int>(std::floor(h - b.Max().y)) - 1,
+                              static_cast<int>(std::ceil(b.size.x)) + 3,
+                              static_cast<int>(std::ceil(b.size.y)) + 3};
+        if (!Overlap(bounds, area) || !SetClip(item)) {
+            KeepTexts(item);  // still on screen: its textures stay
+            continue;
+        }
+        if (item.kind == DrawItem::Kind::Sprite)
+            DrawSprite(item);
+        else
+            DrawText(item);
+    }
+}
+
+bool SdlRenderer::ShowAgain() {
+    if (!canvasTexture_) return false;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);  // the letterbox bars
+    SDL_RenderCopy(renderer_, canvasTexture_, nullptr, nullptr);
+    return true;
 }
 
 bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file, std::string* error) {

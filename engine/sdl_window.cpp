@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/draw_list.h"
+#include "engine/internal/screen_change.h"
 #include "engine/internal/sdl_renderer.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
@@ -214,13 +215,23 @@ void SdlWindow::Render(Engine& engine) {
         for (const auto& s : sprites->sprites) images += s.imageVersion;
     }
     DrawList list = BuildDrawList(engine);
-    // Nothing changed: the window keeps showing its last picture, at no cost.
-    if (!stale_ && !screenshot_ && images == shownImages_ && list == shown_) return;
-    draw_->Draw(list);
-    shown_ = std::move(list);
-    shownImages_ = images;
-    stale_ = false;
-    ++framesDrawn_;
+    // Only what moved by half a window pixel or more, or changed otherwise, is drawn again; a
+    // screen at rest keeps showing its last picture at no cost.
+    const bool whole = stale_ || images != shownImages_;
+    const ScreenChange change =
+        whole ? ScreenChange{true, true, {}}
+              : CompareScreens(shown_, list, glm::vec2(canvas_), 0.5f / draw_->PixelScale());
+    if (change.any) {
+        draw_->Draw(list, change.whole ? nullptr : &change.regions);
+        shown_ = std::move(list);
+        shownImages_ = images;
+        stale_ = false;
+        ++framesDrawn_;
+    } else if (!screenshot_) {
+        return;
+    } else if (!draw_->ShowAgain()) {
+        draw_->Draw(shown_);  // a screenshot of what the window shows
+    }
     if (screenshot_) {
         std::string error;
         if (draw_->SaveScreenshot(*screenshot_, &error)) {

@@ -277,24 +277,53 @@ void RestBackend::Database(HttpMethod method, const DatabaseReference& at, std::
     // The database answers a write with the value it now holds: only that answer confirms it.
     std::optional<Json> written;
     if (method == HttpMethod::Put) written = ParseJson(body);
-    http_->Send(Request(method, std::move(url), std::move(body)),
-                [done = std::move(done), written = std::move(written),
-                 isWrite = method == HttpMethod::Put](const HttpResponse& r) {
-                    DatabaseResult result;
-                    std::string why;
-                    std::optional<Json> answer;
-                    if (!r.Ok()) {
-                        result.error = Failure(r);
-                    } else if (!(answer = ParseJson(r.body, {}, &why))) {
-                        result.error = "the answer is not JSON: " + why;
-                    } else if (isWrite && !(written && SameValue(*answer, *written))) {
-                        result.error = "the answer does not confirm the write";
-                    } else {
-                        result.ok = true;
-                        result.json = r.body;
-                    }
-                    if (done) done(result);
-                });
+    HttpCallback finish = [done = std::move(done), written = std::move(written),
+                           isWrite = method == HttpMethod::Put](const HttpResponse& r) {
+        DatabaseResult result;
+        std::string why;
+        std::optional<Json> answer;
+        if (!r.Ok()) {
+            result.error = Failure(r);
+        } else if (!(answer = ParseJson(r.body, {}, &why))) {
+            result.error = "the answer is not JSON: " + why;
+        } else if (isWrite && !(written && SameValue(*answer, *written))) {
+            result.error = "the answer does not confirm the write";
+        } else {
+            result.ok = true;
+            result.json = r.body;
+        }
+        if (done) done(result);
+    };
+    {
+        std::lock_guard lock(mutex_);
+        auto& queue = databaseQueues_[url];
+        queue.push_back({Request(method, url, std::move(body)), std::move(finish)});
+        if (queue.size() > 1) return;  // sent once the requests before it are answered
+    }
+    SendNextDatabaseRequest(url);
+}
+
+// Sends the oldest request waiting for `url`; its answer sends the next one.
+void RestBackend::SendNextDatabaseRequest(const std::string& url) {
+    HttpRequest request;
+    {
+        std::lock_guard lock(mutex_);
+        request = std::move(databaseQueues_.at(url).front().request);
+    }
+    http_->Send(std::move(request), [this, url](const HttpResponse& r) {
+        HttpCallback done;
+        bool more = false;
+        {
+            std::lock_guard lock(mutex_);
+            auto queue = databaseQueues_.find(url);
+            done = std::move(queue->second.front().done);
+            queue->second.pop_front();
+            more = !queue->second.empty();
+            if (!more) databaseQueues_.erase(queue);
+        }
+        if (more) SendNextDatabaseRequest(url);
+        done(r);
+    });
 }
 
 void RestBackend::SetAnalyticsCollectionEnabled(bool enabled) {

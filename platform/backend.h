@@ -6,8 +6,10 @@
 // the caller's: callers hand results to their own thread themselves. Each completion runs
 // exactly once, unless the backend is destroyed first. A read always completes: requests
 // have time-outs, so a backend that cannot be reached gives a failed read.
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -140,6 +142,7 @@ private:
     HttpRequest Request(HttpMethod method, std::string url, std::string body = {}) const;
     void Database(HttpMethod method, const DatabaseReference& at, std::string body,
                   std::function<void(const DatabaseResult&)> done);
+    void SendNextDatabaseRequest(const std::string& url);
     // Push, on the worker thread.
     void RegisterDevice();
     void SendSubscriptions();
@@ -151,6 +154,14 @@ private:
     std::string databaseUrl_;
     std::optional<std::string> userId_;
     bool analyticsEnabled_ = false;
+    // Database requests by URL, in the order made. One per URL is on the wire at a time (the
+    // front), so a read sees the writes made before it and writes land in the order made:
+    // parallel connections would otherwise let a later request overtake an earlier one.
+    struct DatabaseRequest {
+        HttpRequest request;
+        HttpCallback done;
+    };
+    std::map<std::string, std::deque<DatabaseRequest>> databaseQueues_;
     std::unique_ptr<Worker> worker_;
     std::unique_ptr<PushState> push_;  // worker thread only
     std::unique_ptr<CurlHttpClient> http_;

@@ -3,6 +3,7 @@
 // the fixed step, writes simulated poses back and delivers the recorded contacts. The rules
 // the components rely on are stated in physics.h.
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -31,6 +32,9 @@ public:
     b2World& World() { return *world_; }
 
     // Called by the components.
+    /// Forces or impulses wait on the body until the next step: only bodies queued here are
+    /// visited for them.
+    void QueuePending(Rigidbody& body);
     void Add(Rigidbody& body);
     void Remove(Rigidbody& body);
     void Add(Collider& collider);
@@ -41,6 +45,27 @@ public:
     struct ContactEvent;
 
 private:
+    /// A body's pose after the last sync with its object, and the transform writes that pose
+    /// reflects. `rotation` is the world rotation `angle` was read from (a zero quaternion when
+    /// unknown), so an unturned object needs no angle worked out again.
+    struct SyncedPose {
+        glm::vec2 position{0.0f};
+        float angle = 0;
+        unsigned version = ~0u;
+        glm::quat rotation{0.0f, 0.0f, 0.0f, 0.0f};
+    };
+    /// What the per-step passes read of a Box2D body and its object. The records sit in
+    /// contiguous arrays in the order the bodies were made (the order Box2D allocates them
+    /// in), so the passes stream through memory rather than chasing components.
+    struct PoseRecord {
+        b2Body* body = nullptr;
+        SceneObject* object = nullptr;
+        SyncedPose synced;
+    };
+    struct BodyRecord {
+        Rigidbody* rb = nullptr;  ///< nullptr: removed, swept at the next step
+        PoseRecord pose;
+    };
     struct ShapeKey {
         glm::vec2 local, scale;
         float angle;
@@ -52,12 +77,31 @@ private:
         Rigidbody* attached = nullptr;  ///< the body it belongs to, or nullptr
         ShapeKey key{};                 ///< the shape in its body's frame, as built
         unsigned shapeVersion = ~0u;    ///< ShapeVersion when built or last checked
-        SyncedPose own;                 ///< the own body's pose after the last sync
+        size_t staticSlot = 0;          ///< the own body's record in statics_
         bool belowBody = false;         ///< on an object below its body's object
+        /// The other side of each of its pairs in touching_ or pendingRetouch_, so removing a
+        /// collider visits only its own pairs.
+        std::unordered_set<Collider*> partners;
+    };
+    struct StaticRecord {
+        ColliderEntry* entry = nullptr;  ///< nullptr: removed, swept at the next step
+        PoseRecord pose;
+    };
+    /// Siblings share their parent's world pose: worked out once per pass (nothing writes a
+    /// transform during one).
+    struct ParentPose {
+        const SceneObject* parent = nullptr;
+        unsigned version = 0;
+        glm::mat3 linear{1.0f};
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
     class Listener;
 
     void SyncStructure();
+    /// True when the entry has no fixture yet, belongs to another body now, or its shape
+    /// changed.
+    bool NeedsRebuild(ColliderEntry& entry, bool recheckOwner);
     ShapeKey KeyOf(const Collider& c, const Rigidbody* rb, glm::vec2 bodyPos,
                    float bodyAngle) const;
     /// Changes whenever a write may have changed the collider's shape in its body's frame.
@@ -69,6 +113,9 @@ private:
     /// Pushes each body's moved transform and its pending forces; the sub-steps needed.
     int PrepareBodies(float step);
     void PushStaticColliders();
+    /// Pushes an object's pose into its body when a write since the last sync moved it; true
+    /// when the body moved.
+    static bool Push(PoseRecord& record, ParentPose& parent);
     void ApplyPending(Rigidbody& rb);
     void PullTransforms();
     void Dispatch();
@@ -82,14 +129,15 @@ private:
 
     std::unique_ptr<b2World> world_;
     std::unique_ptr<Listener> listener_;
-    // Removals leave holes (nullptr) that the next step sweeps in one pass, so removing N
-    // bodies or colliders costs O(N) in all; the indexes find an entry without a search.
-    std::vector<Rigidbody*> bodies_;
+    // Removals leave holes that the next step sweeps in one pass, so removing N bodies or
+    // colliders costs O(N) in all; each component knows its slot, so none is searched for.
+    std::vector<BodyRecord> bodies_;
     std::vector<std::unique_ptr<ColliderEntry>> colliders_;
-    std::unordered_map<const Rigidbody*, size_t> bodyIndex_;
-    std::unordered_map<const Collider*, size_t> colliderIndex_;
+    std::vector<StaticRecord> statics_;
+    std::vector<size_t> pending_;  ///< slots of bodies with forces or a sleep to apply
     std::unordered_map<const Rigidbody*, std::vector<ColliderEntry*>> attachedTo_;
     size_t holes_ = 0;
+    size_t belowBodyCount_ = 0;  ///< entries whose shape follows the objects between them
     void SweepHoles();
     std::unordered_set<Rigidbody*> massDirty_;
     std::vector<HingeJoint*> joints_;
@@ -99,12 +147,20 @@ private:
     int suppressEvents_ = 0;          ///< contacts ended by removals are not reported
     // Pairs touching now (value: a trigger pair). A shape rebuilt by a scale change would end
     // and begin its contacts again: its pairs wait in pendingRetouch_ for the next step, and
-    // only those that no longer touch after it hear an exit.
+    // only those that no longer touch after it hear an exit, in the order of that map.
     using Pair = std::pair<Collider*, Collider*>;
-    std::map<Pair, bool> touching_;
+    struct PairHash {
+        size_t operator()(const Pair& p) const noexcept;
+    };
+    std::unordered_map<Pair, bool, PairHash> touching_;
     std::map<Pair, bool> pendingRetouch_;
-    void MovePairsToPending(Collider* collider);
-    void ForgetPairs(Collider* collider);
+    ColliderEntry& EntryOf(const Collider& collider) { return *colliders_[collider.slot_]; }
+    /// Records a pair that began touching; true when it had only waited for a rebuilt shape.
+    bool BeginPair(const Pair& pair, bool trigger);
+    void EndPair(const Pair& pair);
+    void Unlink(const Pair& pair);
+    void MovePairsToPending(ColliderEntry& entry);
+    void ForgetPairs(ColliderEntry& entry);
     void EndUntouchedPairs();
 };
 

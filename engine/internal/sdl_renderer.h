@@ -1,12 +1,17 @@
 #pragma once
 // Draws a draw list with SDL2's renderer: sprites as textured geometry (fills, texture
 // offsets, preserved aspect), texts with SDL2_ttf. Works in canvas pixels (1080 x 1920 by
-// default); SDL letterboxes that canvas into the window.
+// default); SDL letterboxes that canvas into the window. The picture is kept in a texture of
+// the window's pixel size, so a frame that changes a part of it draws only that part again.
+#include <SDL_rect.h>
+
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/draw_list.h"
 #include "engine/sprite.h"
@@ -29,8 +34,15 @@ public:
 
     /// Uses a sprite table, making every sprite's texture now so that no frame waits for one.
     void SetSprites(const SpriteTable* sprites);
-    /// Draws one frame (without presenting it).
-    void Draw(const DrawList& list);
+    /// Draws one frame (without presenting it). With regions (canvas pixels, y up) only those
+    /// parts are drawn again over the last picture, which must then have been drawn from a
+    /// list equal to this one outside them.
+    void Draw(const DrawList& list, const std::vector<ScreenRect>* regions = nullptr);
+    /// Puts the last picture on the window again (for a screenshot of an unchanged frame);
+    /// false when no picture is kept, and the list must be drawn again.
+    bool ShowAgain();
+    /// Window pixels per canvas pixel.
+    float PixelScale() const;
     /// Writes what was last drawn, at the window's resolution, as a PNG; false with a reason.
     bool SaveScreenshot(const std::filesystem::path& file, std::string* error);
     /// The font's file; empty text when none could be opened.
@@ -41,6 +53,7 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         unsigned version = 0;  ///< the sprite's image version it was made from
+        bool opaque = false;   ///< no pixel lets what is under it show through
     };
     struct TextKey {
         std::string text;
@@ -57,10 +70,22 @@ private:
     static SDL_Surface* RenderTabular(TTF_Font* font, TTF_Font* plain, const std::string& text,
                                       int outline);
     TTF_Font* Font(int pixels, bool bold, int outline);
-    void SetClip(const DrawItem& item);
+    /// Clips to the item's mask and the part being drawn; false when nothing of it shows.
+    bool SetClip(const DrawItem& item);
+    /// The canvas texture at the window's current size; false when it is new (or there is none).
+    bool KeepCanvas();
+    std::optional<SDL_Rect> PixelsOf(const ScreenRect& region) const;
+    /// Draws the list into the part being drawn (all of the canvas when there is none).
+    void Paint(const DrawList& list);
+    size_t FirstShown(const DrawList& list) const;
+    bool Covers(const DrawItem& item, const SDL_Rect& area) const;
     void DrawSprite(const DrawItem& item);
     void DrawText(const DrawItem& item);
     void DrawLabel(const DrawItem& item, const SpriteData& sprite);
+    static DrawItem LabelOf(const DrawItem& item, const SpriteData& sprite);
+    static TextKey KeyOf(const DrawItem& item);
+    /// Marks the text textures of an item that is shown but not drawn this frame as in use.
+    void KeepTexts(const DrawItem& item);
     void EvictTexts();
 
     SDL_Renderer* renderer_;
@@ -72,6 +97,9 @@ private:
     std::map<TextKey, std::pair<Texture, long>> textTextures_;
     std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
     long frame_ = 0;
+    SDL_Texture* canvasTexture_ = nullptr;  ///< the picture; nullptr draws straight to the window
+    glm::ivec2 canvasPixels_{0};
+    std::optional<SDL_Rect> region_;  ///< the part being drawn, canvas pixels, y down
 };
 
 }  // namespace engine

@@ -23,8 +23,8 @@ constexpr const char* kPhoneIdFile = "phoneID";
 constexpr const char* kCostTable = "dynamicCost";
 constexpr const char* kDailyScene = "DailyLogin";
 
-// The menu's reads hand the spinner on to the login (which hides it), so they show it once
-// and hide it whoever put it up.
+// The spinner is shared (a daily check still waiting from the last visit may show it already)
+// and the menu's reads hand it on to the login, which hides it: shown once, hidden by any.
 void SetSpinner(bool active) {
     SceneController* scenes = SceneController::Instance();
     if (!scenes) return;

@@ -1,7 +1,7 @@
 // scripts/screenshots: every screen and popup walked in the real window under a virtual
 // display, one picture each. Each picture must show its screen's title: the text is among
 // those the window drew for that frame, and the picture holds the text's ink, in its colour,
-// where it was drawn.
+// where it was drawn. A few screens must also show texts that something drawn over them hid.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,11 +21,12 @@ namespace fs = std::filesystem;
 
 struct Screen {
     const char* file;
-    std::vector<std::string> titles;  ///< any one of them
+    std::vector<std::string> titles;          ///< any one of them
+    std::vector<std::string> alsoShown = {};  ///< each of them
 };
 
-// Checks one picture; empty when its title shows, else what is wrong.
-std::string CheckTitle(const fs::path& png, const std::string& title) {
+// Checks one text of a picture; empty when it shows, else what is wrong.
+std::string CheckShown(const fs::path& png, const std::string& wanted) {
     std::ifstream in(png.string() + ".texts.json");
     if (!in) return "no texts beside " + png.string();
     const auto drawn =
@@ -34,9 +35,9 @@ std::string CheckTitle(const fs::path& png, const std::string& title) {
     const testing_support::Screenshot picture(png);
     if (!picture.Loaded()) return std::string("unreadable picture: ") + IMG_GetError();
     const double scale = picture.Width() / drawn["canvas"][0].get<double>();
-    std::string why = "\"" + title + "\" was not drawn";
+    std::string why = "\"" + wanted + "\" was not drawn";
     for (const auto& text : drawn["texts"]) {
-        if (text["text"] != title) continue;
+        if (text["text"] != wanted) continue;
         const auto& b = text["box"];
         const SDL_Rect box{static_cast<int>(b[0].get<double>() * scale),
                            static_cast<int>(b[1].get<double>() * scale),
@@ -47,7 +48,7 @@ std::string CheckTitle(const fs::path& png, const std::string& title) {
             static_cast<int>(text["color"][1].get<double>() * 255 + 0.5),
             static_cast<int>(text["color"][2].get<double>() * 255 + 0.5)};
         const int ink = testing_support::InkOf(
-            title, static_cast<int>(text["fontPixels"].get<double>() * scale),
+            wanted, static_cast<int>(text["fontPixels"].get<double>() * scale),
             text.value("bold", false));
         const int shown = picture.Count(box, colour, 40);
         // Half the glyphs' ink at least: an outline or a shadow may cover the rest.
@@ -55,7 +56,7 @@ std::string CheckTitle(const fs::path& png, const std::string& title) {
             why.clear();
             break;
         }
-        why = "\"" + title + "\" drawn, but only " + std::to_string(shown) + " of " +
+        why = "\"" + wanted + "\" drawn, but only " + std::to_string(shown) + " of " +
               std::to_string(ink) + " ink pixels show in its box";
     }
     return why;
@@ -78,8 +79,11 @@ TEST(ScreenshotsTest, EveryScreenIsPicturedWithItsTitle) {
         {"debug_panel", {"Debug Panel"}},
         {"rating", {"Enjoying Gale Run?"}},
         {"message", {"Is balance above: False 5000"}},
-        {"level_select", {"Meadow"}},
+        // A locked level's name over its lock's shade.
+        {"level_select", {"Meadow"}, {"Dandelion Drift"}},
         {"store", {"Store"}},
+        {"store_confirm", {"A spark that rides the updraft."}},
+        {"exit", {"Leaving so soon?"}},
         {"wheel", {"Lucky Wheel"}},
         {"partner", {"Tavlo Prepaid Rewards"}},
         {"daily_reward", {"Daily Reward"}},
@@ -96,10 +100,11 @@ TEST(ScreenshotsTest, EveryScreenIsPicturedWithItsTitle) {
         ASSERT_TRUE(fs::exists(png)) << png;
         std::string why;
         for (const std::string& title : s.titles) {
-            why = CheckTitle(png, title);
+            why = CheckShown(png, title);
             if (why.empty()) break;
         }
         EXPECT_EQ(why, "");
+        for (const std::string& text : s.alsoShown) EXPECT_EQ(CheckShown(png, text), "");
     }
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }

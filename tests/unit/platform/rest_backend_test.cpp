@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/log.h"
 #include "platform/backend.h"
@@ -99,6 +101,47 @@ TEST_F(RestBackendTest, ReadsTheSeededTablesAndWritesRawJson) {
     EXPECT_TRUE(write.Wait().ok);
     EXPECT_EQ(Read(*backend, root.Child("players")).json, R"({"acc 1":{"coins":12}})");
     EXPECT_EQ(Read(*backend, root.Child("players").Child("nobody")).json, "null");
+}
+
+// Over a database whose writes take a while to land, requests for one path still land in
+// the order made: a read sees the writes made before it, and the last write wins.
+TEST_F(RestBackendTest, RequestsForOnePathLandInTheOrderMade) {
+    httplib::Server database;
+    std::mutex mutex;
+    std::string stored = "null";
+    std::vector<std::string> landed;
+    database.Put(R"(/db/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::lock_guard lock(mutex);
+        stored = req.body;
+        landed.push_back("PUT " + req.body);
+        res.set_content(req.body, "application/json");
+    });
+    database.Get(R"(/db/.*)", [&](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        landed.push_back("GET");
+        res.set_content(stored, "application/json");
+    });
+    const int port = database.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { database.listen_after_bind(); });
+
+    auto backend = MakeBackend();
+    backend->SetDatabaseUrl("http://127.0.0.1:" + std::to_string(port) + "/db");
+    const auto at = root.Child("players").Child("acc");
+    Completion<DatabaseResult> first, second, read;
+    backend->SetRawJsonValue(at, "1", first.Callback());
+    backend->SetRawJsonValue(at, "2", second.Callback());
+    backend->GetValue(at, read.Callback());
+    EXPECT_EQ(read.Wait().json, "2");
+    EXPECT_TRUE(first.Wait().ok);
+    EXPECT_TRUE(second.Wait().ok);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(landed, (std::vector<std::string>{"PUT 1", "PUT 2", "GET"}));
+    }
+    backend.reset();  // its kept-alive connections would hold the server's stop
+    database.stop();
+    serving.join();
 }
 
 TEST_F(RestBackendTest, FailedReadsCompleteWithAReason) {

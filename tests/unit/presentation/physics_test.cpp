@@ -202,6 +202,32 @@ TEST_F(PhysicsTest, ContactCallbackMayDestroyItsObject) {
     EXPECT_EQ(world.GetEngine().GetSystem<engine::PhysicsWorld>()->BodyCount(), 1);
 }
 
+TEST_F(PhysicsTest, AColliderThatGoesEndsOnlyItsOwnPairs) {
+    // The player overlaps three triggers; one is disabled, the player leaves and comes back.
+    Load(R"({ "objects": [
+      { "name": "Player", "components": [
+          { "type": "Rigidbody", "isKinematic": true }, { "type": "BoxCollider", "size": [4, 1] }, { "type": "ContactLog" } ] },
+      { "name": "A", "position": [-1.5, 0, 0], "components": [ { "type": "CircleCollider", "radius": 0.3, "isTrigger": true } ] },
+      { "name": "B", "position": [0, 0, 0], "components": [ { "type": "CircleCollider", "radius": 0.3, "isTrigger": true } ] },
+      { "name": "C", "position": [1.5, 0, 0], "components": [ { "type": "CircleCollider", "radius": 0.3, "isTrigger": true } ] } ] })");
+    world.Step(2);
+    ASSERT_EQ(g_log.size(), 3u);
+    g_log.clear();
+    Find("B")->GetComponent<Collider>()->SetEnabled(false);
+    engine::Transform& player = Find("Player")->GetTransform();
+    player.SetPosition({0, 5, 0});
+    world.Step(2);
+    EXPECT_EQ(Sorted(g_log),
+              (std::vector<std::string>{"Player triggerExit A", "Player triggerExit C"}));
+    g_log.clear();
+    Find("B")->GetComponent<Collider>()->SetEnabled(true);
+    player.SetPosition({0, 0, 0});
+    world.Step(2);
+    EXPECT_EQ(Sorted(g_log),
+              (std::vector<std::string>{"Player triggerEnter A", "Player triggerEnter B",
+                                        "Player triggerEnter C"}));
+}
+
 TEST_F(PhysicsTest, TorqueSpinsWheelAndPegBrakesPutItToSleep) {
     // Pegs are child colliders of the wheel; the pointer is a static trigger above it. Contacts
     // of the pegs reach the wheel's own object, where its body is.
@@ -257,6 +283,44 @@ TEST_F(PhysicsTest, MassImpulseAndVelocityBeforeTheFirstStep) {
     rb->SetEnabled(true);
     world.Step();
     EXPECT_NEAR(rb->Velocity().x, 3.0f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, ImpulsesReachTheirBodyOnceWhenOthersGoTheSameFrame) {
+    std::string boxes;
+    for (int i = 0; i < 4; ++i) {
+        boxes += fmt::format(R"({}{{ "name": "Box{}", "position": [{}, 0, 0], "components": [
+            {{ "type": "Rigidbody", "useGravity": false, "mass": 2 }}, {{ "type": "BoxCollider" }} ] }})",
+                             i ? "," : "", i, 3 * i);
+    }
+    Load(R"({ "objects": [ )" + boxes + "] }");
+    world.Step();
+    // The first bodies go while the last are pushed: the pushes must not follow the others'
+    // places in the world's bookkeeping.
+    engine::Destroy(Find("Box0"));
+    Find("Box1")->SetActive(false);
+    Find("Box2")->GetComponent<Rigidbody>()->AddForce({1, 0, 0}, engine::ForceMode::Impulse);
+    Find("Box3")->GetComponent<Rigidbody>()->AddForce({0, 4, 0}, engine::ForceMode::Impulse);
+    world.Step(3);
+    EXPECT_NEAR(Find("Box2")->GetComponent<Rigidbody>()->Velocity().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(Find("Box3")->GetComponent<Rigidbody>()->Velocity().y, 2.0f, 1e-4f);
+    EXPECT_EQ(world.GetEngine().GetSystem<engine::PhysicsWorld>()->BodyCount(), 2);
+}
+
+TEST_F(PhysicsTest, ARotationSetBackToItsLastWrittenValueTurnsTheBodyBack) {
+    Load(R"({ "objects": [ { "name": "Box", "components": [
+          { "type": "Rigidbody", "useGravity": false, "angularDrag": 0 }, { "type": "BoxCollider" } ] } ] })");
+    auto* rb = Find("Box")->GetComponent<Rigidbody>();
+    engine::Transform& t = Find("Box")->GetTransform();
+    t.SetRotation(glm::quat(1, 0, 0, 0));
+    rb->SetAngularVelocity({0, 0, 2});
+    world.Step(5);  // the body turns and writes its angle back
+    ASSERT_GT(t.EulerAngles().z, 5.0f);
+    // Turned back by code, the body turns on from there (not from where it had got to).
+    t.SetRotation(glm::quat(1, 0, 0, 0));
+    rb->SetAngularVelocity({0, 0, 0.5f});
+    world.Step(3);
+    EXPECT_GT(t.EulerAngles().z, 0.0f);
+    EXPECT_LT(t.EulerAngles().z, 3.0f);
 }
 
 TEST_F(PhysicsTest, GrowingObjectGrowsItsCollider) {

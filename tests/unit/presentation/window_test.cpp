@@ -13,6 +13,7 @@
 #include "engine/internal/sdl_window.h"
 #include "engine/reflect.h"
 #include "engine/sprite.h"
+#include "engine/tween.h"
 #include "engine/ui.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_world.h"
@@ -160,13 +161,25 @@ TEST_F(WindowTest, DrawsOnlyWhenThePictureChanges) {
         ->SetText("Gale Run!");
     world.Step();
     EXPECT_EQ(window->FramesDrawn(), drawn + 1);
+    // A move of less than half a window pixel (one canvas pixel here) shows nothing new.
+    engine::SceneObject& play =
+        *world.GetEngine().Scenes().GetSceneByName("Menu")->Find("Canvas/Play");
+    auto move = [&](float dx) {
+        engine::TweenSystem::SetPosition(
+            play, engine::TweenSystem::PositionOf(play) + glm::vec3(dx, 0, 0));
+        world.Step();
+    };
+    move(0.6f);
+    EXPECT_EQ(window->FramesDrawn(), drawn + 1);
+    move(0.6f);  // now 1.2 canvas pixels from where it was drawn
+    EXPECT_EQ(window->FramesDrawn(), drawn + 2);
     // The window uncovered after being hidden must show its picture again.
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_EXPOSED;
     SDL_PushEvent(&e);
     world.Step(2);
-    EXPECT_EQ(window->FramesDrawn(), drawn + 2);
+    EXPECT_EQ(window->FramesDrawn(), drawn + 3);
 }
 
 TEST_F(WindowTest, ScreenshotIsWritten) {
@@ -307,24 +320,32 @@ namespace {
 // What the window draws from a turned item and from a text with an outline.
 class WindowPixelsTest : public ::testing::Test {
 protected:
-    void Shoot(std::string_view scene) {
+    void Open(std::string_view scene) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         world.AddScene("Pixels", scene);
         world.LoadScene("Pixels");
         std::string error;
-        auto window = engine::SdlWindow::Open(world.GetEngine(), {}, &error);
-        ASSERT_TRUE(window) << error;
-        auto* w = window.get();
-        world.GetEngine().AddSystem(std::move(window));
+        auto opened = engine::SdlWindow::Open(world.GetEngine(), {}, &error);
+        ASSERT_TRUE(opened) << error;
+        window = opened.get();
+        world.GetEngine().AddSystem(std::move(opened));
+    }
+    // A screenshot taken at the next frame.
+    void Capture() {
         const std::string shot =
             testing::TempDir() + "pixels_shot-" + std::to_string(::getpid()) + ".png";
-        w->RequestScreenshot(shot);
+        window->RequestScreenshot(shot);
         world.Step();
         SDL_Surface* loaded = IMG_Load(shot.c_str());
         ASSERT_TRUE(loaded);
+        if (image) SDL_FreeSurface(image);
         image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(loaded);
         std::filesystem::remove(shot);
+    }
+    void Shoot(std::string_view scene) {
+        Open(scene);
+        if (window) Capture();
     }
     ~WindowPixelsTest() override {
         if (image) SDL_FreeSurface(image);
@@ -341,6 +362,7 @@ protected:
         return n;
     }
     testing_support::TestWorld world;
+    engine::SdlWindow* window = nullptr;
     SDL_Surface* image = nullptr;
 };
 
@@ -359,6 +381,33 @@ TEST_F(WindowPixelsTest, MaskClipsWhatTheWindowDraws) {
     EXPECT_TRUE(green(225, 480));
     EXPECT_FALSE(green(210, 480));
     EXPECT_FALSE(green(100, 480));
+}
+
+// A frame that moves one item draws only the part around its old and new place over the kept
+// picture: the item shows at its new place, leaves no trail and the rest stays as it was.
+TEST_F(WindowPixelsTest, PartRedrawnAfterAMoveLeavesNoTrail) {
+    Open(R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Back", "rect": { "stretch": true }, "components": [ { "type": "Image" } ] },
+        { "name": "Box", "rect": { "anchor": [0.25, 0.5], "size": [100, 100] }, "components": [
+            { "type": "Image", "color": "#FF0000" } ] },
+        { "name": "Other", "rect": { "anchor": [0.75, 0.25], "size": [100, 100] }, "components": [
+            { "type": "Image", "color": "#00FF00" } ] } ] } ] })");
+    ASSERT_TRUE(window);
+    world.Step();
+    const long drawn = window->FramesDrawn();
+    engine::SceneObject& box =
+        *world.GetEngine().Scenes().GetSceneByName("Pixels")->Find("Canvas/Box");
+    engine::TweenSystem::SetPosition(box,
+                                     engine::TweenSystem::PositionOf(box) + glm::vec3(300, 0, 0));
+    world.Step();
+    EXPECT_EQ(window->FramesDrawn(), drawn + 1);
+    Capture();
+    EXPECT_EQ(window->FramesDrawn(), drawn + 1)
+        << "a screenshot of an unchanged frame draws nothing";
+    // Window pixels: the box moved from (135, 480) to (285, 480); the other sits at (405, 720).
+    EXPECT_EQ(Count({280, 475, 10, 10}, 255, 0, 0), 100);
+    EXPECT_EQ(Count({130, 475, 10, 10}, 255, 255, 255), 100);
+    EXPECT_EQ(Count({400, 715, 10, 10}, 0, 255, 0), 100);
 }
 
 TEST_F(WindowPixelsTest, TurnedBarIsDrawnTurned) {

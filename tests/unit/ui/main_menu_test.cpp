@@ -134,6 +134,20 @@ TEST(MainMenuTest, EachBadgeShowsWhereSomethingWaits) {
     EXPECT_TRUE(m.game.StepUntil([&] { return !Drawn(m, "Canvas/PartnerButton/Badge"); }));
 }
 
+// A daily check's balance read can still be out when the player comes back to the menu: the
+// next check shares the spinner the first one showed (a second open is a warning, which fails
+// the test).
+TEST(MainMenuTest, ADailyCheckStillWaitingSharesTheSpinnerWithTheNextOne) {
+    MenuGame m;
+    ASSERT_TRUE(m.AtMenu());
+    m.LogIn();
+    m.partner.SetFault({{"prefix", "/endpoints/balance"}, {"latencyMs", 1500}});
+    ASSERT_TRUE(m.Open("MainMenu"));
+    ASSERT_TRUE(m.Open("MainMenu"));
+    EXPECT_TRUE(
+        m.game.StepUntil([&] { return !MenuGame::Scenes()->IsSceneOpen("LoadingSpinnerScene"); }));
+}
+
 TEST(MainMenuTest, APhoneThatLoggedInBeforeLogsInAtStartAndIsTracked) {
     MenuGame m([](MenuGame& g) {
         g.partner.Link("PHONE-7");

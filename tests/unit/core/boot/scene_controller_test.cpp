@@ -242,7 +242,13 @@ TEST(BootTest, TheLoadingScreenLoadsTheMainMenuBehindIt) {
 // While the gate runs, the boot scene shows the title and a spinner, and no progress; once the
 // loading screen has opened, the boot scene's own screen is gone.
 TEST(BootTest, TheBootSceneShowsTheTitleAndASpinnerDuringTheGate) {
-    testing_support::ShippedGame game;
+    // The server time is held back for a few seconds of real time, so the gate is still
+    // running while the test looks, however slowly a loaded machine steps the frames.
+    testing_support::RunningEmulator clock;
+    clock.SetFault({{"prefix", "/GetTime"}, {"latencyMs", 5000}});
+    testing_support::ShippedGame game(
+        testing_support::SeedTablesFile(),
+        [&](game::BackendSettings& settings) { settings.serverTimeUrl = clock.Get().TimeUrl(); });
     game.world.Step(2);
     ASSERT_FALSE(game.SceneLoaded("LoadingScreen"));
     auto list = engine::BuildDrawList(game.world.GetEngine());
