@@ -156,19 +156,20 @@ TEST_P(PiggyBankTest, TheBreakIsSettledByThePaymentsOutcome) {
     auto* claim = m.Find("Store", "Canvas/PiggyBank/ClaimButton")->GetComponent<engine::Button>();
     EXPECT_FALSE(claim->Click()) << "off while the break is in flight";
     game::GameManager* gm = game::GameManager::Instance();
+    constexpr const char* kEarlier = "An earlier message";
     if (c.popupUp) {
         // Up and started well before the answer: the manager's "Claim Error" cannot open again.
         m.game.world.ExpectWarning("MessagePopup is already active!");
-        gm->SetMsgPopup("Claim Error", "An earlier message", "default");
-        ASSERT_TRUE(m.game.StepUntil([&] {
-            return PopupOnScreen(m.game.world.GetEngine()).content == "An earlier message";
-        }));
+        gm->SetMsgPopup("Claim Error", kEarlier, "default");
+        ASSERT_TRUE(m.game.StepUntil(
+            [&] { return PopupOnScreen(m.game.world.GetEngine()).content == kEarlier; }));
     }
     ASSERT_TRUE(m.game.StepUntil([&] {
         return c.noTvl ? m.game.SceneLoaded("NoTVL")
                        : !game::TVLManager::Instance()->IsRewarding() &&
                              (m.Logged("Logged buyTokens") ||
-                              MenuGame::Scenes()->IsSceneOpen("MessagePopup"));
+                              (MenuGame::Scenes()->IsSceneOpen("MessagePopup") &&
+                               gm->MsgPopupContent() != kEarlier));
     }));
     m.game.world.Step(5);
     for (const auto& line : m.game.world.LogCapture().Lines())
