@@ -6,8 +6,10 @@
 namespace engine {
 namespace {
 
-// A region this much of the canvas or more is drawn whole: cheaper than keeping it apart.
+// Changes over this much of the canvas or more, or in more places than this, are drawn whole:
+// cheaper than keeping them apart (each place draws what reaches it on its own).
 constexpr float kWholeShare = 0.7f;
+constexpr size_t kMostRegions = 16;
 
 int Channel(float v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
@@ -120,6 +122,11 @@ ScreenChange CompareScreens(const DrawList& shown, const DrawList& next, glm::ve
         } else {
             Add(change.regions, before);
             Add(change.regions, after);
+        }
+        if (change.regions.size() > kMostRegions) {
+            change.whole = true;
+            change.regions.clear();
+            return change;
         }
     }
     float area = 0;

@@ -513,17 +513,17 @@ bool SdlRenderer::KeepCanvas() {
     const float k = PixelScale();
     const glm::ivec2 pixels{std::max(1, static_cast<int>(std::lround(canvas_.x * k))),
                             std::max(1, static_cast<int>(std::lround(canvas_.y * k)))};
-    if (canvasTexture_ && pixels == canvasPixels_) return true;
+    if (pixels == canvasPixels_) return canvasTexture_ != nullptr;  // made, or cannot be
     if (canvasTexture_) SDL_DestroyTexture(canvasTexture_);
+    canvasKept_ = false;
     canvasTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_TARGET, pixels.x, pixels.y);
     canvasPixels_ = pixels;
-    if (canvasTexture_) {
-        // Copied pixel for pixel onto the window, over nothing.
-        SDL_SetTextureBlendMode(canvasTexture_, SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(canvasTexture_, SDL_ScaleModeNearest);
-    }
-    return false;
+    if (!canvasTexture_) return false;
+    // Copied pixel for pixel onto the window, over nothing.
+    SDL_SetTextureBlendMode(canvasTexture_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(canvasTexture_, SDL_ScaleModeNearest);
+    return true;
 }
 
 // An opaque, unturned, unclipped picture over the whole of the area hides everything before it.
@@ -571,27 +571,36 @@ void SdlRenderer::Draw(const DrawList& list, const std::vector<ScreenRect>* regi
     for (const DrawItem& item : list) {
         if (item.kind == DrawItem::Kind::Sprite) SpriteTexture(item.sprite);  // its opacity
     }
-    const bool kept = KeepCanvas();
-    if (canvasTexture_) {
-        SDL_SetRenderTarget(renderer_, canvasTexture_);
-        const float k = static_cast<float>(canvasPixels_.x) / static_cast<float>(canvas_.x);
-        SDL_RenderSetScale(renderer_, k, k);
-    }
-    if (regions && kept) {
-        for (const ScreenRect& region : *regions) {
-            region_ = PixelsOf(region);
-            if (region_) Paint(list);
-        }
-        region_.reset();
-    } else {
+    // A whole frame goes straight to the window; parts are drawn over the kept picture, which a
+    // whole frame drawn into it first provides.
+    if (!regions || !KeepCanvas()) {
+        canvasKept_ = false;
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         Paint(list);
+    } else {
+        SDL_SetRenderTarget(renderer_, canvasTexture_);
+        const float k = static_cast<float>(canvasPixels_.x) / static_cast<float>(canvas_.x);
+        SDL_RenderSetScale(renderer_, k, k);
+        if (canvasKept_) {
+            for (const ScreenRect& region : *regions) {
+                region_ = PixelsOf(region);
+                if (region_) Paint(list);
+            }
+            region_.reset();
+        } else {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            Paint(list);
+            canvasKept_ = true;
+        }
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        ShowAgain();
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
-    if (canvasTexture_) SDL_SetRenderTarget(renderer_, nullptr);
-    ShowAgain();
     if (frame_ % kTextKeepFrames == 0) EvictTexts();
 }
 
@@ -626,7 +635,7 @@ void SdlRenderer::Paint(const DrawList& list) {
 }
 
 bool SdlRenderer::ShowAgain() {
-    if (!canvasTexture_) return false;
+    if (!canvasTexture_ || !canvasKept_) return false;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);  // the letterbox bars
     SDL_RenderCopy(renderer_, canvasTexture_, nullptr, nullptr);

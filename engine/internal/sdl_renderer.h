@@ -1,8 +1,9 @@
 #pragma once
 // Draws a draw list with SDL2's renderer: sprites as textured geometry (fills, texture
 // offsets, preserved aspect), texts with SDL2_ttf. Works in canvas pixels (1080 x 1920 by
-// default); SDL letterboxes that canvas into the window. The picture is kept in a texture of
-// the window's pixel size, so a frame that changes a part of it draws only that part again.
+// default); SDL letterboxes that canvas into the window. While frames change only parts of
+// the picture, it is kept in a texture of the window's pixel size and only those parts are
+// drawn again; a frame that changes it all is drawn straight to the window.
 #include <SDL_rect.h>
 
 #include <filesystem>
@@ -72,7 +73,7 @@ private:
     TTF_Font* Font(int pixels, bool bold, int outline);
     /// Clips to the item's mask and the part being drawn; false when nothing of it shows.
     bool SetClip(const DrawItem& item);
-    /// The canvas texture at the window's current size; false when it is new (or there is none).
+    /// Makes the canvas texture fit the window's current size; false when there can be none.
     bool KeepCanvas();
     std::optional<SDL_Rect> PixelsOf(const ScreenRect& region) const;
     /// Draws the list into the part being drawn (all of the canvas when there is none).
@@ -97,7 +98,8 @@ private:
     std::map<TextKey, std::pair<Texture, long>> textTextures_;
     std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
     long frame_ = 0;
-    SDL_Texture* canvasTexture_ = nullptr;  ///< the picture; nullptr draws straight to the window
+    SDL_Texture* canvasTexture_ = nullptr;  ///< the kept picture
+    bool canvasKept_ = false;               ///< it holds what the window shows
     glm::ivec2 canvasPixels_{0};
     std::optional<SDL_Rect> region_;  ///< the part being drawn, canvas pixels, y down
 };

@@ -91,6 +91,12 @@ TEST(ScreenChangeTest, AnotherListOrALargeChangeIsDrawnWhole) {
     EXPECT_TRUE(engine::CompareScreens(before, longer, kCanvas, 0.5f).whole);
     const auto big = engine::CompareScreens(before, Screen(Box({0, 0}, kCanvas)), kCanvas, 0.5f);
     EXPECT_TRUE(big.any && big.whole);
+    engine::DrawList scattered = before, moved = before;
+    for (int i = 0; i < 40; ++i) {  // particles, say: forty small changes apart
+        scattered.push_back(Box({20.0f * static_cast<float>(i), 1500}, {4, 4}));
+        moved.push_back(Box({20.0f * static_cast<float>(i), 1510}, {4, 4}));
+    }
+    EXPECT_TRUE(engine::CompareScreens(scattered, moved, kCanvas, 0.5f).whole);
     engine::DrawList cleared = before;
     cleared[0].color = {0.2f, 0.4f, 0.6f, 1};
     EXPECT_TRUE(engine::CompareScreens(before, cleared, kCanvas, 0.5f).whole);

@@ -383,7 +383,7 @@ TEST_F(WindowPixelsTest, MaskClipsWhatTheWindowDraws) {
     EXPECT_FALSE(green(100, 480));
 }
 
-// A frame that moves one item draws only the part around its old and new place over the kept
+// Frames that move one item draw only the part around its old and new place over the kept
 // picture: the item shows at its new place, leaves no trail and the rest stays as it was.
 TEST_F(WindowPixelsTest, PartRedrawnAfterAMoveLeavesNoTrail) {
     Open(R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
@@ -397,16 +397,20 @@ TEST_F(WindowPixelsTest, PartRedrawnAfterAMoveLeavesNoTrail) {
     const long drawn = window->FramesDrawn();
     engine::SceneObject& box =
         *world.GetEngine().Scenes().GetSceneByName("Pixels")->Find("Canvas/Box");
-    engine::TweenSystem::SetPosition(box,
-                                     engine::TweenSystem::PositionOf(box) + glm::vec3(300, 0, 0));
-    world.Step();
-    EXPECT_EQ(window->FramesDrawn(), drawn + 1);
+    for (int i = 0; i < 2; ++i) {  // the first keeps the picture, the second draws a part of it
+        engine::TweenSystem::SetPosition(
+            box, engine::TweenSystem::PositionOf(box) + glm::vec3(150, 0, 0));
+        world.Step();
+    }
+    EXPECT_EQ(window->FramesDrawn(), drawn + 2);
     Capture();
-    EXPECT_EQ(window->FramesDrawn(), drawn + 1)
+    EXPECT_EQ(window->FramesDrawn(), drawn + 2)
         << "a screenshot of an unchanged frame draws nothing";
-    // Window pixels: the box moved from (135, 480) to (285, 480); the other sits at (405, 720).
+    // Window pixels: the box went from (135, 480) by (210, 480) to (285, 480); the other sits
+    // at (405, 720).
     EXPECT_EQ(Count({280, 475, 10, 10}, 255, 0, 0), 100);
     EXPECT_EQ(Count({130, 475, 10, 10}, 255, 255, 255), 100);
+    EXPECT_EQ(Count({205, 475, 10, 10}, 255, 255, 255), 100);
     EXPECT_EQ(Count({400, 715, 10, 10}, 0, 255, 0), 100);
 }
 
