@@ -213,7 +213,7 @@ TEST(MainMenuTest, TheDailyCheckHidesOnlyTheSpinnerItShowed) {
     ASSERT_TRUE(m.partner.Call(platform::HttpMethod::Delete, "/admin/faults").Ok());
 
     // The login's: the check's answer leaves it up, the login's end takes it down.
-    m.partner.SetFault({{"prefix", "/endpoints/login"}, {"latencyMs", 1500}});
+    m.partner.SetFault({{"prefix", "/endpoints/login"}, {"latencyMs", 2500}});
     bool loginEnded = false;
     const engine::ScopedConnection login =
         tvl->OnLogin.Sink().Connect([&](bool) { loginEnded = true; });
