@@ -114,12 +114,11 @@ private:
         b2Fixture* fb = contact->GetFixtureB();
         Collider* ca = ColliderOf(fa);
         Collider* cb = ColliderOf(fb);
-        const Pair pair = Ordered(ca, cb);
         if (begin) {
             // A rebuilt shape that still touches: nothing happened.
-            if (owner_.BeginPair(pair, fa->IsSensor() || fb->IsSensor())) return;
+            if (owner_.BeginPair(*ca, *cb, fa->IsSensor() || fb->IsSensor())) return;
         } else {
-            owner_.EndPair(pair);
+            owner_.EndPair(*ca, *cb);
         }
         const b2Vec2 va = fa->GetBody()->GetLinearVelocity(),
                      vb = fb->GetBody()->GetLinearVelocity();
@@ -371,51 +370,77 @@ void PhysicsWorld::Attach(ColliderEntry& entry) {
     }
 }
 
-size_t PhysicsWorld::PairHash::operator()(const Pair& p) const noexcept {
-    const std::hash<const void*> h;
-    return h(p.first) * 31u + h(p.second);
+PhysicsWorld::PairLink* PhysicsWorld::FindPair(ColliderEntry& a, ColliderEntry& b) {
+    const bool fromA = a.pairs.size() <= b.pairs.size();
+    ColliderEntry& from = fromA ? a : b;
+    ColliderEntry& to = fromA ? b : a;
+    for (PairLink& link : from.pairs) {
+        if (link.other == &to) return fromA ? &link : &to.pairs[link.mirror];
+    }
+    return nullptr;
 }
 
-bool PhysicsWorld::BeginPair(const Pair& pair, bool trigger) {
-    const bool again = pendingRetouch_.erase(pair) > 0;
-    touching_[pair] = trigger;
-    EntryOf(*pair.first).partners.insert(pair.second);
-    EntryOf(*pair.second).partners.insert(pair.first);
-    return again;
+void PhysicsWorld::DropHalf(ColliderEntry& entry, uint32_t index) {
+    // The last half moves into the hole; its other side learns where it went.
+    const auto last = static_cast<uint32_t>(entry.pairs.size() - 1);
+    if (index != last) {
+        entry.pairs[index] = entry.pairs[last];
+        const PairLink& moved = entry.pairs[index];
+        moved.other->pairs[moved.mirror].mirror = index;
+    }
+    entry.pairs.pop_back();
 }
 
-void PhysicsWorld::EndPair(const Pair& pair) {
-    if (touching_.erase(pair) > 0) Unlink(pair);
+void PhysicsWorld::DropPair(ColliderEntry& entry, uint32_t index) {
+    const PairLink link = entry.pairs[index];
+    DropHalf(*link.other, link.mirror);
+    DropHalf(entry, index);
 }
 
-void PhysicsWorld::Unlink(const Pair& pair) {
-    EntryOf(*pair.first).partners.erase(pair.second);
-    EntryOf(*pair.second).partners.erase(pair.first);
+bool PhysicsWorld::BeginPair(Collider& a, Collider& b, bool trigger) {
+    ColliderEntry& ea = EntryOf(a);
+    ColliderEntry& eb = EntryOf(b);
+    if (PairLink* link = FindPair(ea, eb)) {
+        const bool again = link->pending;
+        if (again) pendingRetouch_.erase(Ordered(&a, &b));
+        PairLink& mirror = link->other->pairs[link->mirror];
+        link->pending = mirror.pending = false;
+        link->trigger = mirror.trigger = trigger;
+        return again;
+    }
+    ea.pairs.push_back({&eb, static_cast<uint32_t>(eb.pairs.size()), trigger, false});
+    eb.pairs.push_back({&ea, static_cast<uint32_t>(ea.pairs.size() - 1), trigger, false});
+    return false;
+}
+
+void PhysicsWorld::EndPair(Collider& a, Collider& b) {
+    ColliderEntry& ea = EntryOf(a);
+    if (PairLink* link = FindPair(ea, EntryOf(b)); link && !link->pending)
+        DropPair(ea, static_cast<uint32_t>(link - ea.pairs.data()));
 }
 
 void PhysicsWorld::MovePairsToPending(ColliderEntry& entry) {
-    for (Collider* other : entry.partners) {
-        if (auto it = touching_.find(Ordered(entry.collider, other)); it != touching_.end()) {
-            pendingRetouch_.insert(*it);
-            touching_.erase(it);
-        }
+    for (PairLink& link : entry.pairs) {
+        if (link.pending) continue;
+        link.pending = link.other->pairs[link.mirror].pending = true;
+        pendingRetouch_.emplace(Ordered(entry.collider, link.other->collider), link.trigger);
     }
 }
 
 void PhysicsWorld::ForgetPairs(ColliderEntry& entry) {
-    for (Collider* other : entry.partners) {
-        const Pair pair = Ordered(entry.collider, other);
-        touching_.erase(pair);
-        pendingRetouch_.erase(pair);
-        EntryOf(*other).partners.erase(entry.collider);
+    for (const PairLink& link : entry.pairs) {
+        if (link.pending) pendingRetouch_.erase(Ordered(entry.collider, link.other->collider));
+        DropHalf(*link.other, link.mirror);
     }
-    entry.partners.clear();
+    entry.pairs.clear();
 }
 
 void PhysicsWorld::EndUntouchedPairs() {
     for (const auto& [pair, trigger] : pendingRetouch_) {
         listener_->events.push_back({pair.first, pair.second, false, trigger, {0.0f, 0.0f}});
-        Unlink(pair);
+        ColliderEntry& first = EntryOf(*pair.first);
+        if (PairLink* link = FindPair(first, EntryOf(*pair.second)))
+            DropPair(first, static_cast<uint32_t>(link - first.pairs.data()));
     }
     pendingRetouch_.clear();
 }

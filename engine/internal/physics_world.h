@@ -2,6 +2,7 @@
 // The engine system that owns the Box2D world: syncs moved transforms into bodies, steps at
 // the fixed step, writes simulated poses back and delivers the recorded contacts. The rules
 // the components rely on are stated in physics.h.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <map>
@@ -70,6 +71,15 @@ private:
         glm::vec2 local, scale;
         float angle;
     };
+    struct ColliderEntry;
+    /// One side of a touching pair. `mirror` is where the other side's half sits in its list,
+    /// so either half goes in O(1).
+    struct PairLink {
+        ColliderEntry* other = nullptr;
+        uint32_t mirror = 0;
+        bool trigger = false;
+        bool pending = false;  ///< waits in pendingRetouch_ for a rebuilt shape
+    };
     struct ColliderEntry {
         Collider* collider = nullptr;
         b2Fixture* fixture = nullptr;
@@ -79,9 +89,9 @@ private:
         unsigned shapeVersion = ~0u;    ///< ShapeVersion when built or last checked
         size_t staticSlot = 0;          ///< the own body's record in statics_
         bool belowBody = false;         ///< on an object below its body's object
-        /// The other side of each of its pairs in touching_ or pendingRetouch_, so removing a
-        /// collider visits only its own pairs.
-        std::unordered_set<Collider*> partners;
+        /// Its touching pairs, each held by both sides: a collider's removal visits only its
+        /// own pairs, and a contact looks through the shorter list of its two sides.
+        std::vector<PairLink> pairs;
     };
     struct StaticRecord {
         ColliderEntry* entry = nullptr;  ///< nullptr: removed, swept at the next step
@@ -145,20 +155,19 @@ private:
     bool structureDirty_ = false;
     unsigned seenScaleWrites_ = ~0u;  ///< TransformScaleWrites() at the last sync
     int suppressEvents_ = 0;          ///< contacts ended by removals are not reported
-    // Pairs touching now (value: a trigger pair). A shape rebuilt by a scale change would end
-    // and begin its contacts again: its pairs wait in pendingRetouch_ for the next step, and
-    // only those that no longer touch after it hear an exit, in the order of that map.
+    // A shape rebuilt by a scale change would end and begin its contacts again: its pairs wait
+    // in pendingRetouch_ (value: a trigger pair) for the next step, and only those that no
+    // longer touch after it hear an exit, in the order of that map.
     using Pair = std::pair<Collider*, Collider*>;
-    struct PairHash {
-        size_t operator()(const Pair& p) const noexcept;
-    };
-    std::unordered_map<Pair, bool, PairHash> touching_;
     std::map<Pair, bool> pendingRetouch_;
     ColliderEntry& EntryOf(const Collider& collider) { return *colliders_[collider.slot_]; }
     /// Records a pair that began touching; true when it had only waited for a rebuilt shape.
-    bool BeginPair(const Pair& pair, bool trigger);
-    void EndPair(const Pair& pair);
-    void Unlink(const Pair& pair);
+    bool BeginPair(Collider& a, Collider& b, bool trigger);
+    void EndPair(Collider& a, Collider& b);
+    /// The half of the pair held by `a`, or nullptr.
+    static PairLink* FindPair(ColliderEntry& a, ColliderEntry& b);
+    static void DropHalf(ColliderEntry& entry, uint32_t index);
+    static void DropPair(ColliderEntry& entry, uint32_t index);
     void MovePairsToPending(ColliderEntry& entry);
     void ForgetPairs(ColliderEntry& entry);
     void EndUntouchedPairs();

@@ -202,14 +202,17 @@ TEST_F(PhysicsTest, ContactCallbackMayDestroyItsObject) {
     EXPECT_EQ(world.GetEngine().GetSystem<engine::PhysicsWorld>()->BodyCount(), 1);
 }
 
-TEST_F(PhysicsTest, AColliderThatGoesEndsOnlyItsOwnPairs) {
-    // The player overlaps three triggers; one is disabled, the player leaves and comes back.
-    Load(R"({ "objects": [
+// The player overlaps three triggers.
+constexpr const char* kPlayerAmongThree = R"({ "objects": [
       { "name": "Player", "components": [
           { "type": "Rigidbody", "isKinematic": true }, { "type": "BoxCollider", "size": [4, 1] }, { "type": "ContactLog" } ] },
       { "name": "A", "position": [-1.5, 0, 0], "components": [ { "type": "CircleCollider", "radius": 0.3, "isTrigger": true } ] },
       { "name": "B", "position": [0, 0, 0], "components": [ { "type": "CircleCollider", "radius": 0.3, "isTrigger": true } ] },
-      { "name": "C", "position": [1.5, 0, 0], "components": [ { "type": "CircleCollider", "radius": 0.3, "isTrigger": true } ] } ] })");
+      { "name": "C", "position": [1.5, 0, 0], "components": [ { "type": "CircleCollider", "radius": 0.3, "isTrigger": true } ] } ] })";
+
+TEST_F(PhysicsTest, AColliderThatGoesEndsOnlyItsOwnPairs) {
+    // One trigger is disabled, the player leaves and comes back.
+    Load(kPlayerAmongThree);
     world.Step(2);
     ASSERT_EQ(g_log.size(), 3u);
     g_log.clear();
@@ -227,6 +230,45 @@ TEST_F(PhysicsTest, AColliderThatGoesEndsOnlyItsOwnPairs) {
               (std::vector<std::string>{"Player triggerEnter A", "Player triggerEnter B",
                                         "Player triggerEnter C"}));
 }
+
+// Which trigger goes and which leaves: every order, since the bookkeeping of the pairs that
+// stay depends on where the gone one sat among them.
+struct PairCase {
+    const char* gone;
+    const char* leaving;
+    const char* staying;
+};
+void PrintTo(const PairCase& c, std::ostream* os) {
+    *os << c.gone << " goes, " << c.leaving << " leaves";
+}
+class PairBookkeepingTest : public PhysicsTest, public ::testing::WithParamInterface<PairCase> {};
+
+TEST_P(PairBookkeepingTest, PairsThatStayKeepTheirExitAndTheirSilenceOnARebuild) {
+    const PairCase& c = GetParam();
+    Load(kPlayerAmongThree);
+    world.Step(2);
+    ASSERT_EQ(g_log.size(), 3u);
+    g_log.clear();
+    Find(c.gone)->GetComponent<Collider>()->SetEnabled(false);
+    Find(c.leaving)->GetTransform().SetPosition({0, 5, 0});
+    world.Step(2);
+    EXPECT_EQ(g_log, (std::vector<std::string>{std::string("Player triggerExit ") + c.leaving}));
+    g_log.clear();
+    // The player grows: its shape is rebuilt, and a pair that still touches says nothing.
+    engine::Transform& player = Find("Player")->GetTransform();
+    player.SetLocalScale({1.1f, 1, 1});
+    world.Step(2);
+    EXPECT_TRUE(g_log.empty()) << g_log.front();
+    g_log.clear();
+    player.SetPosition({0, -5, 0});
+    world.Step(2);
+    EXPECT_EQ(g_log, (std::vector<std::string>{std::string("Player triggerExit ") + c.staying}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOrder, PairBookkeepingTest,
+                         ::testing::Values(PairCase{"A", "B", "C"}, PairCase{"A", "C", "B"},
+                                           PairCase{"B", "A", "C"}, PairCase{"B", "C", "A"},
+                                           PairCase{"C", "A", "B"}, PairCase{"C", "B", "A"}));
 
 TEST_F(PhysicsTest, TorqueSpinsWheelAndPegBrakesPutItToSleep) {
     // Pegs are child colliders of the wheel; the pointer is a static trigger above it. Contacts
