@@ -274,13 +274,20 @@ void RestBackend::Database(HttpMethod method, const DatabaseReference& at, std::
         url.append(1, '/').append(PercentEncode(key));
     }
     url += at.keys.empty() ? "/.json" : ".json";
-    HttpCallback finish = [done = std::move(done)](const HttpResponse& r) {
+    // The database answers a write with the value it now holds: only that answer confirms it.
+    std::optional<Json> written;
+    if (method == HttpMethod::Put) written = ParseJson(body);
+    HttpCallback finish = [done = std::move(done), written = std::move(written),
+                           isWrite = method == HttpMethod::Put](const HttpResponse& r) {
         DatabaseResult result;
         std::string why;
+        std::optional<Json> answer;
         if (!r.Ok()) {
             result.error = Failure(r);
-        } else if (!ParseJson(r.body, {}, &why)) {
+        } else if (!(answer = ParseJson(r.body, {}, &why))) {
             result.error = "the answer is not JSON: " + why;
+        } else if (isWrite && !(written && SameValue(*answer, *written))) {
+            result.error = "the answer does not confirm the write";
         } else {
             result.ok = true;
             result.json = r.body;

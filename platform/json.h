@@ -36,6 +36,10 @@ struct JsonLimits {
 std::optional<Json> ParseJson(std::string_view text, const JsonLimits& limits = {},
                               std::string* error = nullptr, size_t* errorByte = nullptr);
 
+/// Whether two documents hold the same value, whatever the order of their objects' keys
+/// (numbers compare by value: 1 and 1.0 are the same).
+bool SameValue(const Json& a, const Json& b);
+
 /// Whether `text` is well-formed UTF-8 (what a JSON string must hold).
 bool IsValidUtf8(std::string_view text);
 

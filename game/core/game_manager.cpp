@@ -211,6 +211,20 @@ void GameManager::SetMsgPopup(const std::string& header, const std::string& cont
         scenes->OpenSceneAsync("MessagePopup", true);
 }
 
+void GameManager::ReplaceMsgPopup(const std::string& header, const std::string& content,
+                                  const std::string& iconId) {
+    SceneController* scenes = SceneController::Instance();
+    if (!scenes || !scenes->IsSceneOpen("MessagePopup")) {
+        SetMsgPopup(header, content, iconId);
+        return;
+    }
+    msgPopupHeader = header;
+    msgPopupContent = content;
+    msgPopupIcon = iconId;
+    // A popup still loading reads these as it starts; one already up is told.
+    OnMsgPopupReplaced.Raise();
+}
+
 void GameManager::AddBackButton(engine::Button* button) {
     backButtons.emplace_back(button);
 }

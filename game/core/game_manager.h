@@ -69,6 +69,8 @@ public:
     engine::Event<bool> OnGameEnd;
     engine::Event<const std::string&> ShowInstructions;
     engine::Event<const std::string&> SetNewPlayerAsset;
+    /// The message of the popup on screen was replaced (ReplaceMsgPopup).
+    engine::Event<> OnMsgPopupReplaced;
     static inline engine::Event<> OnPlayerRespawn;
 
     engine::Ref<Spawner> spawner;
@@ -96,6 +98,10 @@ public:
     void CheckNetworkTime();
     void SetMsgPopup(const std::string& header, const std::string& content,
                      const std::string& iconId);
+    /// Shows this message in place of the one the open popup shows, whether or not that popup
+    /// has started yet; opens the popup when none is open.
+    void ReplaceMsgPopup(const std::string& header, const std::string& content,
+                         const std::string& iconId);
     void AddBackButton(engine::Button* button);
     /// Removes that button's own entry (the newest one if it is there twice), wherever it is
     /// on the stack: a popup may close under a newer one. Not on the stack: a warning.

@@ -70,10 +70,22 @@ void SceneController::SwitchScene(const std::string& sceneName) {
 
 void SceneController::SetLoadSpinnerActive(bool active) {
     if (active) {
+        if (!IsSceneOpen(kSpinnerScene)) ++spinnerShowings_;
         OpenSceneAsync(kSpinnerScene, true);
     } else {
         CloseSceneAsync(kSpinnerScene);
     }
+}
+
+int SceneController::ShowLoadSpinner() {
+    if (IsSceneOpen(kSpinnerScene)) return 0;
+    SetLoadSpinnerActive(true);
+    return spinnerShowings_;
+}
+
+void SceneController::HideLoadSpinner(int showing) {
+    if (showing != 0 && showing == spinnerShowings_ && IsSceneOpen(kSpinnerScene))
+        SetLoadSpinnerActive(false);
 }
 
 void SceneController::StartLoadingScreen() {

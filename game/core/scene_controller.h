@@ -35,6 +35,11 @@ public:
     void SwitchScene(const std::string& sceneName);
     /// The spinner is shared: one close hides it for every caller that opened it.
     void SetLoadSpinnerActive(bool active);
+    /// Shows the spinner unless it is up already. The answer names this showing (0 when it
+    /// was up already); HideLoadSpinner with it closes the spinner only while it is still that
+    /// showing, so a caller never takes down a spinner someone else put up.
+    int ShowLoadSpinner();
+    void HideLoadSpinner(int showing);
     /// Chooses the scene to load behind the loading screen and starts loading it.
     void StartLoadingScreen();
     void CheckForInterstatialTrigger();
@@ -46,6 +51,7 @@ private:
     engine::Routine UnloadWhenLoadedCR(std::string sceneName,
                                        std::shared_ptr<engine::AsyncOperation> load);
 
+    int spinnerShowings_ = 0;  ///< how often the spinner was put up; the current one last
     /// The loads started by OpenSceneAsync, by scene name, until a close or a later open.
     std::map<std::string, std::shared_ptr<engine::AsyncOperation>> opening_;
 };

@@ -338,21 +338,13 @@ void StoreController::SettleBreak(StoreController* store, const BankBreak& charg
 }
 
 void StoreController::ShowMayBePaid() {
-    GameManager* gm = GameManager::Instance();
-    SceneController* scenes = SceneController::Instance();
-    if (!gm || !scenes) return;
-    constexpr const char* kHeader = "TVL on its way";
-    constexpr const char* kContent =
-        "Your TVL may take a while to arrive. Check the Tavlo app later.";
-    if (!scenes->IsSceneOpen("MessagePopup")) {
-        gm->SetMsgPopup(kHeader, kContent, "tavloIcon");
-        return;
+    // The manager has just shown "Claim Error": this explanation takes its place in the same
+    // popup, whether that popup is still loading or already up.
+    if (GameManager* gm = GameManager::Instance()) {
+        gm->ReplaceMsgPopup("TVL on its way",
+                            "Your TVL may take a while to arrive. Check the Tavlo app later.",
+                            "tavloIcon");
     }
-    // The manager's "Claim Error" popup opened in this frame and reads its text as it starts:
-    // this explanation takes its place rather than opening a second popup.
-    gm->msgPopupHeader = kHeader;
-    gm->msgPopupContent = kContent;
-    gm->msgPopupIcon = "tavloIcon";
 }
 
 void StoreController::UpdateMenu(StoreController* store) {

@@ -29,10 +29,7 @@ void GameSceneController::Start() {
     if (!gm) return;
     if (engine::Camera* camera = camera3D.Get()) camera->SetEnabled(!gm->Use2D());
     if (engine::SceneObject* overlay = startDisplay.Get()) overlay->SetActive(gm->LoadFromGame());
-    if (engine::SceneObject* offer = noAdButton.Get()) {
-        const AdManager* ads = adManager.Get();
-        offer->SetActive(!(ads && ads->disableAds));
-    }
+    RefreshNoAdOffer();
     gm->TogglePlayerActive(false);
     gm->TogglePlayerModel(true);
     gm->ToggleInstructions(instructions);
@@ -40,6 +37,7 @@ void GameSceneController::Start() {
 }
 
 void GameSceneController::Update() {
+    RefreshNoAdOffer();
     if (slowTimeLeft > 0) {
         slowTimeLeft = std::max(0.0f, slowTimeLeft - engine::GetTime().deltaTime);
         if (slowTimeLeft == 0) RefreshSlowDisplay();
@@ -58,6 +56,16 @@ void GameSceneController::SlowFall(float factor, float duration) {
 
 void GameSceneController::RefreshSlowDisplay() {
     if (engine::SceneObject* tint = slowDisplay.Get()) tint->SetActive(slowTimeLeft > 0);
+}
+
+// The offer follows the ad manager's switch, so ads turned off inside this level (the no-ads
+// popup, the debug panel) take it away at once rather than at the next level.
+void GameSceneController::RefreshNoAdOffer() {
+    engine::SceneObject* offer = noAdButton.Get();
+    if (!offer) return;
+    const AdManager* ads = adManager.Get();
+    const bool shown = !(ads && ads->disableAds);
+    if (offer->ActiveSelf() != shown) offer->SetActive(shown);
 }
 
 void GameSceneController::ToggleDisplays(bool willClose) {

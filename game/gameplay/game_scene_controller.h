@@ -1,7 +1,7 @@
 #pragma once
 // Prepares a level when its scene starts (camera, start overlay, no-ads offer, player frozen
-// and shown, instructions posted, earnings counted from here) and refreshes the banner ad on
-// a fixed period.
+// and shown, instructions posted, earnings counted from here), keeps the no-ads offer away
+// while ads are off, and refreshes the banner ad on a fixed period.
 #include <string>
 
 #include "engine/camera.h"
@@ -48,6 +48,7 @@ public:
 
 private:
     void RefreshSlowDisplay();
+    void RefreshNoAdOffer();
 
     ManagerRef<AdManager> adManager;
     ManagerRef<CurrencyManager> currencyManager;

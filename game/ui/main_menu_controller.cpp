@@ -23,11 +23,16 @@ constexpr const char* kPhoneIdFile = "phoneID";
 constexpr const char* kCostTable = "dynamicCost";
 constexpr const char* kDailyScene = "DailyLogin";
 
-// The spinner is shared: a daily check still waiting from the last visit may show it already.
+// The spinner is shared (a daily check still waiting from the last visit may show it already)
+// and the menu's reads hand it on to the login, which hides it: shown once, hidden by any.
 void SetSpinner(bool active) {
     SceneController* scenes = SceneController::Instance();
-    if (!scenes || (active && scenes->IsSceneOpen("LoadingSpinnerScene"))) return;
-    scenes->SetLoadSpinnerActive(active);
+    if (!scenes) return;
+    if (active) {
+        scenes->ShowLoadSpinner();
+    } else {
+        scenes->SetLoadSpinnerActive(false);
+    }
 }
 }  // namespace
 
@@ -202,7 +207,8 @@ void MainMenuController::CheckDaily() {
 void MainMenuController::OpenDaily() {
     TVLManager* tvl = tvlManager.Get();
     GameManager* gm = GameManager::Instance();
-    if (!tvl || !gm) return;
+    SceneController* scenes = SceneController::Instance();
+    if (!tvl || !gm || !scenes) return;
     const auto last = platform::DateTime::Parse(tvl->PlayerSave().dailyLastClaim);
     if (!last) return;
     if (last->AddDays(1) > gm->CurrTime()) {
@@ -210,17 +216,17 @@ void MainMenuController::OpenDaily() {
         return;
     }
     // Still open from an earlier visit of the menu: it stays the one offer.
-    if (SceneController* scenes = SceneController::Instance();
-        scenes && scenes->IsSceneOpen(kDailyScene))
-        return;
-    SetSpinner(true);
-    tvl->GetTVLBalance([](double balance, const std::string& /*error*/) {
-        SetSpinner(false);
+    if (scenes->IsSceneOpen(kDailyScene)) return;
+    // The check hides only a spinner it put up: one already up (a login, an earlier check) is
+    // its owner's to hide.
+    const int showing = scenes->ShowLoadSpinner();
+    tvl->GetTVLBalance([showing](double balance, const std::string& /*error*/) {
+        SceneController* controller = SceneController::Instance();
+        if (!controller) return;
+        controller->HideLoadSpinner(showing);
         const TVLManager* manager = TVLManager::FindInstance();
         if (!manager || manager->testNoTVL || !(balance > manager->TvlCap())) return;
-        if (SceneController* scenes = SceneController::Instance()) {
-            scenes->OpenSceneAsync(kDailyScene, true);
-        }
+        controller->OpenSceneAsync(kDailyScene, true);
     });
 }
 

@@ -45,15 +45,33 @@ void MessagePopupController::Register(engine::Registry& r) {
         .Field("iconImage", &MessagePopupController::iconImage);
 }
 
+void MessagePopupController::Awake() {
+    if (engine::Image* icon = iconImage.Get()) {
+        authoredIcon_ = icon->sprite;
+        authoredIconRotation_ = icon->GetTransform().LocalRotation();
+    }
+}
+
+void MessagePopupController::OnEnable() {
+    if (GameManager* gm = GameManager::Instance())
+        Listen(gm->OnMsgPopupReplaced, [this] { ShowMessage(); });
+}
+
 void MessagePopupController::Start() {
+    ShowMessage();
+}
+
+void MessagePopupController::ShowMessage() {
     const GameManager* gm = GameManager::Instance();
     if (!gm) return;
     SetText(headerText, gm->MsgPopupHeader());
     SetText(contentText, gm->MsgPopupContent());
     engine::Image* icon = iconImage.Get();
-    if (!icon || gm->MsgPopupIcon() == "default") return;
-    icon->GetTransform().SetLocalRotation(glm::quat(1, 0, 0, 0));
-    icon->sprite = gm->GetIcon(gm->MsgPopupIcon());
+    if (!icon) return;
+    // "default" keeps the popup's own icon, as authored (a replaced message may have changed it).
+    const bool own = gm->MsgPopupIcon() == "default";
+    icon->GetTransform().SetLocalRotation(own ? authoredIconRotation_ : glm::quat(1, 0, 0, 0));
+    icon->sprite = own ? authoredIcon_ : gm->GetIcon(gm->MsgPopupIcon());
 }
 
 void NoConnectController::Register(engine::Registry& r) {

@@ -35,8 +35,17 @@ public:
     engine::Ref<engine::Text> contentText;
     engine::Ref<engine::Image> iconImage;
 
-    /// Reads the game manager's message once: a later message does not change an open popup.
+    /// Shows the game manager's message as it starts, and again whenever that message is
+    /// replaced while the popup is open (a later SetMsgPopup does not change it).
+    void Awake() override;
+    void OnEnable() override;
     void Start() override;
+
+private:
+    void ShowMessage();
+
+    engine::SpriteRef authoredIcon_;  ///< what the "default" icon id shows
+    glm::quat authoredIconRotation_{1, 0, 0, 0};
 };
 
 class NoConnectController : public engine::Component {

@@ -393,18 +393,12 @@ Expectation Expected(const Flow& flow, const Fault& fault) {
     if (name == "push register") return {"tokens while failing 0, after 1"};
     if (name == "push poll") return {"messages while failing 0, after 1"};
     if (name == "analytics") return {"events after recovery 1"};
-    if (name == "cloud save") {
-        // The callback says whether the write landed; a 200 the client cannot tell from one.
-        return {std::string("called back 1 time(s) with ") +
-                (f == "a body of the wrong types" ? "true" : "false") + ", cloud copy intact"};
-    }
+    // The callback says whether the write landed: only an answer holding the written value
+    // confirms it.
+    if (name == "cloud save") return {"called back 1 time(s) with false, cloud copy intact"};
     if (name == "cloud load") return {"loaded 0 time(s)"};
-    if (name == "logout") {
-        // Both writes answered 200 (JSON of any shape): the logout goes on to a fresh player.
-        if (f == "a body of the wrong types")
-            return {"logged out, no popup, cloud copy intact", false};
-        return {"logged in, popup \"Logout Error\", cloud copy intact"};
-    }
+    // A write the answer does not confirm is a failed write: the local progress stays.
+    if (name == "logout") return {"logged in, popup \"Logout Error\", cloud copy intact"};
     if (name == "partner login")
         return {"called back 1 time(s) with Failed, popup \"Login Error\", logged out"};
     if (name == "partner balance") return {"balance 0 with an error, popup \"Claim Error\""};

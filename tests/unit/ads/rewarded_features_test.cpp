@@ -75,6 +75,11 @@ struct LevelGame {
         }
         return false;
     }
+    // Whether the bottom banner strip is drawn.
+    bool BannerDrawn() {
+        const engine::DrawList list = engine::BuildDrawList(GetEngine());
+        return engine::FindDrawItem(list, "AdOverlay/Banner") != nullptr;
+    }
     float TimeScale() { return GetEngine().GetTime().timeScale; }
     void NextVideosEnd(ShowResult result) {
         platform::SimulatedPlacement placement = Sdk().Script().For("rewardedVideo");
@@ -156,6 +161,7 @@ TEST(NoAdPopupTest, TurningAdsOffHidesTheBannerAndEveryVideoOfferForTheRun) {
     LevelGame g;
     g.game.world.RunFor(0.3);
     ASSERT_TRUE(g.Sdk().Banner() && g.Sdk().Banner()->visible) << "the level's banner view";
+    ASSERT_TRUE(g.BannerDrawn());
 
     g.OpenNoAdPopup();
     EXPECT_EQ(g.TimeScale(), 0);
@@ -164,9 +170,15 @@ TEST(NoAdPopupTest, TurningAdsOffHidesTheBannerAndEveryVideoOfferForTheRun) {
     EXPECT_TRUE(g.Ads().disableAds);
     EXPECT_FALSE(g.Sdk().Banner().has_value()) << "hidden and discarded";
     EXPECT_EQ(g.TimeScale(), 1);
+    // The level the player bought it in loses the banner and its own offer at once.
+    EXPECT_FALSE(g.BannerDrawn());
+    EXPECT_FALSE(g.Drawn("Level0", "NoAdOffer/NoAdButton"));
+    EXPECT_TRUE(g.Drawn("Level0", "BoostButton")) << "the level's other offer stays";
 
     g.game.world.RunFor(21);  // the level's banner refresh comes and goes
     EXPECT_FALSE(g.Sdk().Banner().has_value());
+    EXPECT_FALSE(g.BannerDrawn());
+    EXPECT_FALSE(g.Drawn("Level0", "NoAdOffer/NoAdButton"));
 
     // The next level offers neither ads' removal nor a video boost.
     g.StartLevel(1);

@@ -171,6 +171,30 @@ TEST_F(RestBackendTest, FailedReadsCompleteWithAReason) {
     EXPECT_FALSE(r.error.empty());
 }
 
+// The database answers a write with the value it now holds; any other 200 has not confirmed
+// it, and a caller that then drops its own copy would lose the data.
+TEST_F(RestBackendTest, AWriteCountsOnlyWhenTheAnswerHoldsTheWrittenValue) {
+    auto backend = MakeBackend();
+    const struct {
+        const char* answer;
+        bool ok;
+    } cases[] = {
+        {R"({"gems":3,"coins":12.0})", true},  // the same value, keys in another order
+        {R"({"coins":"12","gems":3})", false}, {R"({"coins":12})", false},
+        {R"({"id":7,"tvl":"x"})", false},      {"null", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        emulator.SetFault({{"prefix", "/db/players"}, {"status", 200}, {"body", c.answer}});
+        Completion<DatabaseResult> write;
+        backend->SetRawJsonValue(root.Child("players").Child("a"), R"({"coins":12,"gems":3})",
+                                 write.Callback());
+        const DatabaseResult r = write.Wait();
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.error, c.ok ? "" : "the answer does not confirm the write");
+    }
+}
+
 TEST_F(RestBackendTest, AnonymousUserIsRememberedAcrossRuns) {
     std::string uid;
     {

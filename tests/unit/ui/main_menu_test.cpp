@@ -37,6 +37,13 @@ bool Drawn(MenuGame& m, const char* path) {
     return engine::FindDrawItem(list, path) != nullptr;
 }
 
+// Whether anything of the loading spinner is drawn.
+bool SpinnerDrawn(MenuGame& m) {
+    for (const engine::DrawItem& item : engine::BuildDrawList(m.game.world.GetEngine()))
+        if (item.object && item.object->GetScene()->Name() == "LoadingSpinnerScene") return true;
+    return false;
+}
+
 TEST(MainMenuTest, AFirstStartReadsTheBankOnceBehindTheSpinnerAndALaterVisitReadsNothing) {
     MenuGame m([](MenuGame& g) {
         g.game.emulator.SetFault({{"prefix", "/db/dynamicCost"}, {"latencyMs", 700}});
@@ -186,6 +193,40 @@ TEST(MainMenuTest, TheDailyOfferOpensADayAfterTheLastClaimByServerTimeAndPaysThe
     const auto claimed = platform::DateTime::Parse(record.dailyLastClaim);
     ASSERT_TRUE(claimed);
     EXPECT_GT(claimed->AddSeconds(60), gm->CurrTime()) << "the claim is dated now";
+}
+
+// The spinner is shared with the Tavlo login: the daily check puts it up only when nobody has,
+// and takes down only the one it put up.
+TEST(MainMenuTest, TheDailyCheckHidesOnlyTheSpinnerItShowed) {
+    MenuGame m;
+    ASSERT_TRUE(m.AtMenu());
+    m.LogIn();
+    game::TVLManager* tvl = game::TVLManager::Instance();
+
+    // Its own: up while the balance is read, gone with the answer.
+    m.partner.SetFault({{"prefix", "/endpoints/balance"}, {"latencyMs", 600}});
+    ASSERT_TRUE(m.Open("MainMenu"));
+    EXPECT_TRUE(SpinnerDrawn(m)) << "while the balance is read";
+    ASSERT_TRUE(m.game.StepUntil([&] { return m.game.SceneLoaded("DailyLogin"); }));
+    EXPECT_TRUE(m.game.StepUntil([&] { return !SpinnerDrawn(m); }));
+    MenuGame::Scenes()->CloseSceneAsync("DailyLogin");
+    ASSERT_TRUE(m.partner.Call(platform::HttpMethod::Delete, "/admin/faults").Ok());
+
+    // The login's: the check's answer leaves it up, the login's end takes it down.
+    m.partner.SetFault({{"prefix", "/endpoints/login"}, {"latencyMs", 2500}});
+    bool loginEnded = false;
+    const engine::ScopedConnection login =
+        tvl->OnLogin.Sink().Connect([&](bool) { loginEnded = true; });
+    tvl->loginRequested = true;
+    tvl->DeviceLogin();
+    m.game.world.Step(2);
+    ASSERT_TRUE(SpinnerDrawn(m)) << "the login's";
+    ASSERT_TRUE(m.Open("MainMenu"));
+    ASSERT_TRUE(m.game.StepUntil([&] { return m.game.SceneLoaded("DailyLogin"); }));
+    m.game.world.Step(5);
+    ASSERT_FALSE(loginEnded);
+    EXPECT_TRUE(SpinnerDrawn(m)) << "the login is still under way";
+    EXPECT_TRUE(m.game.StepUntil([&] { return loginEnded && !SpinnerDrawn(m); }));
 }
 
 }  // namespace

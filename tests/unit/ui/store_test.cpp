@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/button.h"
+#include "engine/draw_list.h"
 #include "engine/engine.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
@@ -115,7 +116,24 @@ struct BankCase {
     bool paid;             ///< the ledger holds the 25 TVL
     bool charged;          ///< the 500 gems stay spent and the day marked
     const char* popup;     ///< the message popup's header, or ""
+    bool popupUp = false;  ///< a message popup is already on screen when the payment ends
 };
+
+// What the message popup on screen shows: header, text and icon ("" when it is not drawn).
+struct DrawnPopup {
+    std::string header, content, icon;
+};
+DrawnPopup PopupOnScreen(engine::Engine& engine) {
+    DrawnPopup shown;
+    for (const engine::DrawItem& item : engine::BuildDrawList(engine)) {
+        if (!item.object || item.object->GetScene()->Name() != "MessagePopup") continue;
+        const std::string path = item.object->Path();
+        if (path == "Canvas/Panel/Header") shown.header = item.text;
+        if (path == "Canvas/Panel/Content") shown.content = item.text;
+        if (path == "Canvas/Panel/Icon") shown.icon = item.sprite;
+    }
+    return shown;
+}
 
 class PiggyBankTest : public StoreTest, public ::testing::WithParamInterface<BankCase> {};
 
@@ -137,11 +155,21 @@ TEST_P(PiggyBankTest, TheBreakIsSettledByThePaymentsOutcome) {
     ASSERT_TRUE(Tap("Canvas/PiggyBank/ClaimButton"));
     auto* claim = m.Find("Store", "Canvas/PiggyBank/ClaimButton")->GetComponent<engine::Button>();
     EXPECT_FALSE(claim->Click()) << "off while the break is in flight";
+    game::GameManager* gm = game::GameManager::Instance();
+    constexpr const char* kEarlier = "An earlier message";
+    if (c.popupUp) {
+        // Up and started well before the answer: the manager's "Claim Error" cannot open again.
+        m.game.world.ExpectWarning("MessagePopup is already active!");
+        gm->SetMsgPopup("Claim Error", kEarlier, "default");
+        ASSERT_TRUE(m.game.StepUntil(
+            [&] { return PopupOnScreen(m.game.world.GetEngine()).content == kEarlier; }));
+    }
     ASSERT_TRUE(m.game.StepUntil([&] {
         return c.noTvl ? m.game.SceneLoaded("NoTVL")
                        : !game::TVLManager::Instance()->IsRewarding() &&
                              (m.Logged("Logged buyTokens") ||
-                              MenuGame::Scenes()->IsSceneOpen("MessagePopup"));
+                              (MenuGame::Scenes()->IsSceneOpen("MessagePopup") &&
+                               gm->MsgPopupContent() != kEarlier));
     }));
     m.game.world.Step(5);
     for (const auto& line : m.game.world.LogCapture().Lines())
@@ -160,8 +188,11 @@ TEST_P(PiggyBankTest, TheBreakIsSettledByThePaymentsOutcome) {
     if (c.paid) {
         EXPECT_EQ(m.TextOf("Store", "Canvas/TvlReceived/Panel/Amount"), "25");
     }
-    if (*c.popup) {
-        EXPECT_EQ(game::GameManager::Instance()->MsgPopupHeader(), c.popup);
+    const DrawnPopup shown = PopupOnScreen(m.game.world.GetEngine());
+    EXPECT_EQ(shown.header, c.popup) << "the message popup on screen";
+    if (std::string(c.popup) == "TVL on its way") {
+        EXPECT_EQ(shown.content, "Your TVL may take a while to arrive. Check the Tavlo app later.");
+        EXPECT_EQ(shown.icon, gm->GetIcon("tavloIcon").name);
     }
     // Unless it is spent, the bank can be broken again.
     EXPECT_EQ(claim->Enabled(), !c.charged) << "the claim button";
@@ -184,7 +215,15 @@ INSTANTIATE_TEST_SUITE_P(
                                false,
                                false,
                                true,
-                               "TVL on its way"}),
+                               "TVL on its way"},
+                      BankCase{"TimedOutBehindAnOpenPopup",
+                               {{"prefix", "/endpoints/reward"}, {"latencyMs", 1500}},
+                               100000,
+                               false,
+                               false,
+                               true,
+                               "TVL on its way",
+                               true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -95,6 +95,26 @@ TEST(SceneControllerTest, APopupOpensWhileTheBootLoadIsHeldBack) {
     EXPECT_TRUE(boot.Loaded("MainMenu"));
 }
 
+// A showing hides only itself: once someone else closed the spinner and put it up again, the
+// first showing's hide leaves the new one alone.
+TEST(SceneControllerTest, AShowingOfTheSpinnerHidesOnlyItself) {
+    BootWorld boot;
+    SceneController* scenes = SceneController::Instance();
+    const int first = scenes->ShowLoadSpinner();
+    EXPECT_NE(first, 0);
+    EXPECT_EQ(scenes->ShowLoadSpinner(), 0) << "already up: shown once, no warning";
+    scenes->SetLoadSpinnerActive(false);  // someone else's close
+    const int second = scenes->ShowLoadSpinner();
+    boot.world.Step(2);
+    scenes->HideLoadSpinner(first);
+    scenes->HideLoadSpinner(0);
+    boot.world.Step(2);
+    EXPECT_TRUE(boot.Loaded("LoadingSpinnerScene")) << "the second showing's";
+    scenes->HideLoadSpinner(second);
+    boot.world.Step(2);
+    EXPECT_FALSE(boot.Loaded("LoadingSpinnerScene"));
+}
+
 TEST(SceneControllerTest, TheSpinnerIsShared) {
     BootWorld boot;
     SceneController* scenes = SceneController::Instance();
