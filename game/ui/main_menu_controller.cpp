@@ -1,6 +1,7 @@
 #include "game/ui/main_menu_controller.h"
 
 #include <cmath>
+#include <memory>
 
 #include "engine/log.h"
 #include "engine/reflect.h"
@@ -22,6 +23,8 @@ constexpr const char* kHighscoreFile = "highscore";
 constexpr const char* kPhoneIdFile = "phoneID";
 constexpr const char* kCostTable = "dynamicCost";
 constexpr const char* kDailyScene = "DailyLogin";
+// Alive while a daily check's balance read is out (the menu may be gone and back meanwhile).
+std::weak_ptr<bool> dailyCheckOut;
 
 // The spinner is shared (a daily check still waiting from the last visit may show it already)
 // and the menu's reads hand it on to the login, which hides it: shown once, hidden by any.
@@ -217,15 +220,22 @@ void MainMenuController::OpenDaily() {
     }
     // Still open from an earlier visit of the menu: it stays the one offer.
     if (scenes->IsSceneOpen(kDailyScene)) return;
+    // A check from an earlier visit still waits for its balance: its answer is the offer for
+    // this visit too, so two answers cannot both open the popup.
+    if (!dailyCheckOut.expired()) return;
     // The check hides only a spinner it put up: one already up (a login, an earlier check) is
     // its owner's to hide.
     const int showing = scenes->ShowLoadSpinner();
-    tvl->GetTVLBalance([showing](double balance, const std::string& /*error*/) {
+    // Owned by the request, so it lapses with it even when the answer never comes.
+    auto out = std::make_shared<bool>(true);
+    dailyCheckOut = out;
+    tvl->GetTVLBalance([showing, out](double balance, const std::string& /*error*/) {
         SceneController* controller = SceneController::Instance();
         if (!controller) return;
         controller->HideLoadSpinner(showing);
         const TVLManager* manager = TVLManager::FindInstance();
         if (!manager || manager->testNoTVL || !(balance > manager->TvlCap())) return;
+        if (controller->IsSceneOpen(kDailyScene)) return;
         controller->OpenSceneAsync(kDailyScene, true);
     });
 }

@@ -7,6 +7,7 @@
 #include "game/core/save_manager.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
+#include "game/rewards/tvl_service.h"
 #include "game/spinwheel/spin_wheel_manager.h"
 #include "game/ui/main_menu_controller.h"
 #include "tests/unit/ui/menu_game.h"
@@ -135,17 +136,28 @@ TEST(MainMenuTest, EachBadgeShowsWhereSomethingWaits) {
 }
 
 // A daily check's balance read can still be out when the player comes back to the menu: the
-// next check shares the spinner the first one showed (a second open is a warning, which fails
-// the test).
+// next check waits for the same answer and shares the spinner the first one showed, so the
+// offer opens once (a second open or a second spinner is a warning, which fails the test).
 TEST(MainMenuTest, ADailyCheckStillWaitingSharesTheSpinnerWithTheNextOne) {
     MenuGame m;
     ASSERT_TRUE(m.AtMenu());
     m.LogIn();
     m.partner.SetFault({{"prefix", "/endpoints/balance"}, {"latencyMs", 1500}});
+    const auto balanceReads = [&] {
+        int n = 0;
+        for (const auto& sent :
+             m.game.world.GetEngine().GetSystem<game::TVLService>()->SentRequests())
+            n += sent.path == game::TVLService::kBalancePath;
+        return n;
+    };
+    const int before = balanceReads();
     ASSERT_TRUE(m.Open("MainMenu"));
     ASSERT_TRUE(m.Open("MainMenu"));
-    EXPECT_TRUE(
-        m.game.StepUntil([&] { return !MenuGame::Scenes()->IsSceneOpen("LoadingSpinnerScene"); }));
+    EXPECT_EQ(balanceReads() - before, 1);
+    EXPECT_TRUE(m.game.StepUntil([&] {
+        return m.game.SceneLoaded("DailyLogin") &&
+               !MenuGame::Scenes()->IsSceneOpen("LoadingSpinnerScene");
+    }));
 }
 
 TEST(MainMenuTest, APhoneThatLoggedInBeforeLogsInAtStartAndIsTracked) {
