@@ -218,7 +218,10 @@ TEST(MainMenuTest, TheDailyCheckHidesOnlyTheSpinnerItShowed) {
     // Its own: up while the balance is read, gone with the answer.
     m.partner.SetFault({{"prefix", "/endpoints/balance"}, {"latencyMs", 600}});
     ASSERT_TRUE(m.Open("MainMenu"));
-    EXPECT_TRUE(SpinnerDrawn(m)) << "while the balance is read";
+    // The spinner's scene loads over a few frames, more of them on a busy machine.
+    EXPECT_TRUE(m.game.StepUntil([&] {
+        return SpinnerDrawn(m) && !MenuGame::Scenes()->IsSceneOpen("DailyLogin");
+    })) << "while the balance is read";
     ASSERT_TRUE(m.game.StepUntil([&] { return m.game.SceneLoaded("DailyLogin"); }));
     EXPECT_TRUE(m.game.StepUntil([&] { return !SpinnerDrawn(m); }));
     MenuGame::Scenes()->CloseSceneAsync("DailyLogin");
@@ -231,8 +234,8 @@ TEST(MainMenuTest, TheDailyCheckHidesOnlyTheSpinnerItShowed) {
         tvl->OnLogin.Sink().Connect([&](bool) { loginEnded = true; });
     tvl->loginRequested = true;
     tvl->DeviceLogin();
-    m.game.world.Step(2);
-    ASSERT_TRUE(SpinnerDrawn(m)) << "the login's";
+    ASSERT_TRUE(m.game.StepUntil([&] { return SpinnerDrawn(m); })) << "the login's";
+    ASSERT_FALSE(loginEnded);
     ASSERT_TRUE(m.Open("MainMenu"));
     ASSERT_TRUE(m.game.StepUntil([&] { return m.game.SceneLoaded("DailyLogin"); }));
     m.game.world.Step(5);
