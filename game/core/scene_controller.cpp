@@ -83,6 +83,13 @@ int SceneController::ShowLoadSpinner() {
     return spinnerShowings_;
 }
 
+void SceneController::ShareLoadSpinner(bool active) {
+    if (active)
+        ShowLoadSpinner();
+    else
+        SetLoadSpinnerActive(false);
+}
+
 void SceneController::HideLoadSpinner(int showing) {
     if (showing != 0 && showing == spinnerShowings_ && IsSceneOpen(kSpinnerScene))
         SetLoadSpinnerActive(false);

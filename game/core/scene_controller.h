@@ -40,6 +40,9 @@ public:
     /// showing, so a caller never takes down a spinner someone else put up.
     int ShowLoadSpinner();
     void HideLoadSpinner(int showing);
+    /// For callers that may wait behind one another: true shows the spinner unless it is up
+    /// (no "already active" warning), false hides it for all of them.
+    void ShareLoadSpinner(bool active);
     /// Chooses the scene to load behind the loading screen and starts loading it.
     void StartLoadingScreen();
     void CheckForInterstatialTrigger();

@@ -22,10 +22,7 @@ void Popup(const std::string& header, const std::string& text, const std::string
 }
 
 void LoadingSpinner(bool active) {
-    if (SceneController* scenes = SceneController::Instance()) {
-        if (active && scenes->IsSceneOpen("LoadingSpinnerScene")) return;
-        scenes->SetLoadSpinnerActive(active);
-    }
+    if (SceneController* scenes = SceneController::Instance()) scenes->ShareLoadSpinner(active);
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ namespace game {
 namespace {
 
 constexpr const char* kMessagePopup = "MessagePopup";
-constexpr const char* kSpinnerScene = "LoadingSpinnerScene";
 
 // An answer the main loop fills in, and the routine that waits for it.
 template <class Answer>
@@ -431,9 +430,7 @@ void TVLManager::ShowPopup(const std::string& header, const std::string& text, c
 
 // The spinner is shared: shown once however many wait behind it.
 void TVLManager::SetSpinner(bool active) {
-    SceneController* scenes = Optional<SceneController>();
-    if (!scenes || (active && scenes->IsSceneOpen(kSpinnerScene))) return;
-    scenes->SetLoadSpinnerActive(active);
+    if (SceneController* scenes = Optional<SceneController>()) scenes->ShareLoadSpinner(active);
 }
 
 void TVLManager::RescheduleNotifications() {

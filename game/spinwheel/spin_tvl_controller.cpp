@@ -33,9 +33,7 @@ void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
 }  // namespace
 
 void SpinTVLController::SetSpinner(bool active) {
-    SceneController* scenes = SceneController::Instance();
-    if (!scenes || (active && scenes->IsSceneOpen("LoadingSpinnerScene"))) return;
-    scenes->SetLoadSpinnerActive(active);
+    if (SceneController* scenes = SceneController::Instance()) scenes->ShareLoadSpinner(active);
 }
 
 void SpinTVLController::OnEnable() {

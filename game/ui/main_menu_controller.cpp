@@ -29,13 +29,7 @@ std::weak_ptr<bool> dailyCheckOut;
 // The spinner is shared (a daily check still waiting from the last visit may show it already)
 // and the menu's reads hand it on to the login, which hides it: shown once, hidden by any.
 void SetSpinner(bool active) {
-    SceneController* scenes = SceneController::Instance();
-    if (!scenes) return;
-    if (active) {
-        scenes->ShowLoadSpinner();
-    } else {
-        scenes->SetLoadSpinnerActive(false);
-    }
+    if (SceneController* scenes = SceneController::Instance()) scenes->ShareLoadSpinner(active);
 }
 }  // namespace
 
