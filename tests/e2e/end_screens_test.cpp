@@ -94,7 +94,7 @@ TEST(EndScreensWindowTest, TheGameOverScreenAfterALostLevel) {
     // Level 0 without input is lost by its clock at 35 s of game time.
     ScriptedRun run;
     const fs::path png = run.Dir() / "gameover.png";
-    ASSERT_EQ(run.InWindow("--level 0 --seed 1 --seconds 41 --screenshot " + png.string() +
+    ASSERT_EQ(run.InWindow("--level 0 --seed 2 --seconds 41 --screenshot " + png.string() +
                            " --screenshot-at 40"),
               0)
         << run.Dir();
