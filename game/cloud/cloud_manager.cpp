@@ -426,9 +426,13 @@ bool CloudManager::ApplyCloudCopy(const std::string& accountId, const game::Play
         // The copy wins, except over a payment this phone settled or a change made here since
         // the copy was asked for.
         const TVLManager* tvl = TVLManager::FindInstance();
-        saves->LoadPlayer(payment_journal::MergeCloudCopy(
-            base, saves->PlayerSave(), std::move(record), tvl ? tvl->TvlCap() : 5000,
-            tvl ? tvl->savedTVLCap.Get() : 3));
+        game::PlayerSave merged = payment_journal::MergeCloudCopy(base, saves->PlayerSave(), record,
+                                                                  tvl ? tvl->TvlCap() : 5000,
+                                                                  tvl ? tvl->savedTVLCap.Get() : 3);
+        const bool copyBehind = merged != record;
+        saves->LoadPlayer(std::move(merged));
+        // The copy did not know all of it: it learns it now, not at the next change.
+        if (copyBehind) SaveUser(false);
     }
     if (ItemManager* items = ItemManager::Instance()) {
         if (cloudInventory) {

@@ -15,7 +15,7 @@ namespace game {
 /// "unconfirmed" (the service may have paid: it counts as paid and is never sent again).
 struct TVLPaymentData {
     std::string id;
-    std::string purpose;  ///< "claim", "wheel", "daily" or "piggy"
+    std::string purpose;  ///< "claim", "wheel", "daily" or "piggyBank"
     int amount = 0;
     std::string state = "pending";
     std::string time;  ///< server time of the request; the day a daily or a bank break settles

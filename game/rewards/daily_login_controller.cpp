@@ -88,13 +88,14 @@ void DailyLoginController::GetDailyFromServer() {
 
 void DailyLoginController::ClaimDaily() {
     TVLManager* tvl = TVLManager::FindInstance();
-    // A tap before the amount is known would pay the wrong amount, or nothing.
-    if (!tvl || readingAmount) return;
+    if (!tvl) return;
     if (!IsDue()) {
         engine::Log::Info("Daily already claimed");
         CloseDaily();
         return;
     }
+    // A tap before the amount is known would pay the wrong amount, or nothing.
+    if (readingAmount) return;
     SetSpinner(true);
     const int amount = dailyReward.Get();
     engine::Ref<DailyLoginController> self(this);

@@ -4,11 +4,11 @@
 // re-open it. Plain functions over the record; the TVL manager runs the payments.
 //
 // What each purpose settles when it is asked (and gives back on a refusal):
-//   claim  the saved TVL is paid out (zeroed, marked claimed)
-//   wheel  the saved TVL with it, and the jackpot counts towards the day's wheel cap
-//          (on a refusal the jackpot becomes saved TVL, as a failed wheel payment always did)
-//   daily  the day's reward is claimed (`dailyLastClaim`)
-//   piggy  the bank's price is spent and the bank broken for the day (`lastBreak`)
+//   claim     the saved TVL is paid out (zeroed, marked claimed)
+//   wheel     the saved TVL with it, and the jackpot counts towards the day's wheel cap
+//             (on a refusal the jackpot becomes saved TVL, as a failed wheel payment always did)
+//   daily     the day's reward is claimed (`dailyLastClaim`)
+//   piggyBank the bank's price is spent and the bank broken for the day (`lastBreak`)
 #include <string>
 #include <vector>
 
@@ -25,7 +25,7 @@ inline constexpr const char* kUnconfirmed = "unconfirmed";
 inline constexpr const char* kClaim = "claim";
 inline constexpr const char* kWheel = "wheel";
 inline constexpr const char* kDaily = "daily";
-inline constexpr const char* kPiggy = "piggy";
+inline constexpr const char* kPiggy = "piggyBank";
 
 /// Settled payments are kept this long (a stale cloud copy older than this is not expected)...
 inline constexpr double kKeepDays = 30;

@@ -250,7 +250,9 @@ void SpinController::ResolveReward() {
             return;
         }
         if (jackpot->id == "tvl") {
-            // Kept in the record until it is claimed or kept for later.
+            // Kept in the record until it is claimed or kept for later (one the last spin left
+            // there, its balance read cut off by the screen closing, is kept first).
+            KeepWonJackpot(true);
             tvlJackpot = jackpot;
             wonJackpot = SpinTVLController::DrawAmount(*jackpot);
             if (SaveManager* saves = SaveManager::Instance()) {
