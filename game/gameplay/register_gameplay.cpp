@@ -4,6 +4,7 @@
 #include "game/gameplay/collect_objective_controller.h"
 #include "game/gameplay/continue_display.h"
 #include "game/gameplay/damage_feedback.h"
+#include "game/gameplay/drag_move.h"
 #include "game/gameplay/game_over_display.h"
 #include "game/gameplay/game_scene_changer.h"
 #include "game/gameplay/game_scene_controller.h"
@@ -43,6 +44,7 @@ void RegisterGameplayTypes(engine::Registry& r) {
     PlayerController::Register(r);
     HoldMove::Register(r);
     TapMove::Register(r);
+    DragMove::Register(r);
     PlayerInputArea::Register(r);
     PlayerMagnet::Register(r);
     PlayerModelController::Register(r);
