@@ -67,7 +67,7 @@ TEST(EndScreensFlowTest, ALevelLostThenRetriedForCoinsWonNextLevelAndBackToTheMe
         { "at": 1.0, "do": "tap", "target": "GameOver/Canvas/Panel/MenuButton" },
         { "do": "waitScene", "scene": "MainMenu" },
         { "at": 1.0, "do": "quit" } ])");
-    ASSERT_EQ(run.Start("--headless --level 8 --autoplay --seed 3 --seconds 400"), 0)
+    ASSERT_EQ(run.Start("--headless --level 8 --autoplay --seed 5 --seconds 400"), 0)
         << "see " << run.dir;
     const std::string log = run.Log();
     const size_t lost = log.find("Game over: You Lost");
