@@ -18,6 +18,7 @@
 #include "game/gameplay/item_object_data.h"
 #include "game/gameplay/level_data.h"
 #include "game/gameplay/level_manager.h"
+#include "game/gameplay/level_progress_manager.h"
 #include "game/gameplay/objective_controller.h"
 #include "game/gameplay/particle_handler.h"
 #include "game/gameplay/player_button_blocker.h"
@@ -41,6 +42,7 @@ void RegisterGameplayTypes(engine::Registry& r) {
     LevelRating::Register(r);
     LevelData::Register(r);
     LevelManager::Register(r);
+    LevelProgressManager::Register(r);
     PlayerController::Register(r);
     HoldMove::Register(r);
     TapMove::Register(r);

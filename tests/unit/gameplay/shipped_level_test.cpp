@@ -1,8 +1,10 @@
-// Steering in the shipped levels, through the pointer as a finger drives it: the player follows
-// the finger's x within about a tenth of a second, turns back with it at once, and the arrow
-// keys steer it too. Positions are read from what is drawn.
+// The shipped levels as a player meets them, read from what is drawn. Steering through the
+// pointer as a finger drives it: the player follows the finger's x within about a tenth of a
+// second, turns back with it at once, and the arrow keys steer it too. A pickup's "+N" reads at
+// phone size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -10,6 +12,7 @@
 #include "engine/scene_object.h"
 #include "game/core/game_manager.h"
 #include "game/core/scene_controller.h"
+#include "game/gameplay/collect_objective_controller.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/player_controller.h"
 #include "tests/support/shipped_game.h"
@@ -18,7 +21,7 @@ namespace {
 
 constexpr float kFrame = testing_support::TestWorld::kFrameTime;
 
-struct SteeringTest : ::testing::Test {
+struct ShippedLevelTest : ::testing::Test {
     testing_support::ShippedGame game;
     engine::Engine& engine = game.world.GetEngine();
 
@@ -56,7 +59,7 @@ struct SteeringTest : ::testing::Test {
     glm::vec2 AbovePlayer(float screenX) { return {screenX, 500.0f}; }
 };
 
-TEST_F(SteeringTest, ThePlayerReachesTheFingerInATenthOfASecondAndTurnsBackAtOnce) {
+TEST_F(ShippedLevelTest, ThePlayerReachesTheFingerInATenthOfASecondAndTurnsBackAtOnce) {
     engine::Input& input = engine.GetInput();
     const float start = DrawnX();
     input.PointerPress(AbovePlayer(start));
@@ -92,7 +95,7 @@ TEST_F(SteeringTest, ThePlayerReachesTheFingerInATenthOfASecondAndTurnsBackAtOnc
     EXPECT_LE(framesBeforeTurning, 2) << "dead time on a reversal";
 }
 
-TEST_F(SteeringTest, TheArrowKeysSteerWithoutAFinger) {
+TEST_F(ShippedLevelTest, TheArrowKeysSteerWithoutAFinger) {
     engine::Input& input = engine.GetInput();
     const float start = DrawnX();
     input.KeyPress(engine::Key::Right);
@@ -109,7 +112,7 @@ TEST_F(SteeringTest, TheArrowKeysSteerWithoutAFinger) {
     EXPECT_LT(DrawnX(), right - 200);
 }
 
-TEST_F(SteeringTest, AFrozenPlayerIgnoresTheFingerAndStartsAgainFromWhereItStands) {
+TEST_F(ShippedLevelTest, AFrozenPlayerIgnoresTheFingerAndStartsAgainFromWhereItStands) {
     engine::Input& input = engine.GetInput();
     const float start = DrawnX();
     input.PointerPress(AbovePlayer(start));
@@ -121,6 +124,31 @@ TEST_F(SteeringTest, AFrozenPlayerIgnoresTheFingerAndStartsAgainFromWhereItStand
     game::GameManager::Instance()->TogglePlayerActive(true);
     game.world.RunFor(0.3);
     EXPECT_NEAR(DrawnX(), start + 300, 2.0f) << "the held finger takes it again";
+}
+
+TEST_F(ShippedLevelTest, APickupsPopupIsOutlinedAndNoSmallerThanTheHudsSmallestText) {
+    // A good orb dropped onto the player, where the spawner puts what it makes: caught at once.
+    auto* player = engine.FindObjectOfType<game::PlayerController>();
+    engine::SceneObject* spawner = engine.Scenes().GetSceneByName("Level0")->Find("Spawner");
+    ASSERT_NE(spawner, nullptr);
+    engine::SceneObject* orb = engine.Instantiate(engine.Content().GetPrefab("GoodOrbMeadow"),
+                                                  spawner, player->GetTransform().Position());
+    ASSERT_NE(orb, nullptr);
+    orb->GetComponent<game::CollectObjectiveController>()->SetIsPositive(true);  // as spawned
+    game.world.Step(3);
+    const engine::DrawList list = engine::BuildDrawList(engine);
+    const engine::DrawItem* popup = nullptr;
+    float hudSmallest = 1e9f;
+    for (const engine::DrawItem& item : list) {
+        if (item.kind != engine::DrawItem::Kind::Text || !item.object) continue;
+        if (item.text == "+1") popup = &item;
+        if (item.object->Path().starts_with("Canvas/TopBar/"))
+            hudSmallest = std::min(hudSmallest, item.fontPixels);
+    }
+    ASSERT_NE(popup, nullptr) << "the catch shows its +1";
+    ASSERT_LT(hudSmallest, 1e9f) << "the HUD's texts are drawn";
+    EXPECT_GE(popup->fontPixels * popup->Scale().y, hudSmallest);
+    EXPECT_GT(popup->outlinePixels, 0.0f);
 }
 
 }  // namespace
