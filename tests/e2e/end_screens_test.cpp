@@ -135,13 +135,14 @@ TEST(EndScreensWindowTest, TheGameOverScreenAfterALostLevel) {
               0)
         << "see " << run.dir;
     EXPECT_EQ(run.State()["currScene"], "GameOver");
-    // The orange paid retry and the blue retry by video inside the white panel; the sad face.
-    // (The native ad card sits between the face and the panel; the banner below the panel.)
-    EXPECT_GT(CountNear(png, {100, 595, 340, 50}, {0xFF, 0x9F, 0x1C}, 30), 2000) << png;
-    EXPECT_GT(CountNear(png, {100, 680, 340, 50}, {0x4A, 0x90, 0xD9}, 30), 2000) << png;
-    EXPECT_GT(CountNear(png, {225, 142, 90, 90}, {0xA8, 0xC8, 0xE8}, 40), 1500) << png;
+    // The orange paid retry and the blue retry by video inside the white panel; the sad face
+    // on the run's card. (The native ad card sits between the run's card and the panel; the
+    // banner below the panel.)
+    EXPECT_GT(CountNear(png, {100, 615, 340, 40}, {0xFF, 0x9F, 0x1C}, 30), 2000) << png;
+    EXPECT_GT(CountNear(png, {100, 698, 340, 40}, {0x4A, 0x90, 0xD9}, 30), 2000) << png;
+    EXPECT_GT(CountNear(png, {70, 180, 70, 70}, {0xA8, 0xC8, 0xE8}, 40), 1500) << png;
     // The native ad's downloaded picture (its yellow sun) and the bottom banner's orange badge.
-    EXPECT_GT(CountNear(png, {400, 330, 60, 60}, {0xFF, 0xD1, 0x40}, 30), 800) << png;
+    EXPECT_GT(CountNear(png, {400, 360, 60, 60}, {0xFF, 0xD1, 0x40}, 30), 800) << png;
     EXPECT_GT(CountNear(png, {44, 910, 38, 24}, {0xFF, 0x9F, 0x1C}, 30), 400) << png;
 }
 
