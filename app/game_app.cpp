@@ -1,5 +1,7 @@
 #include "app/game_app.h"
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -9,6 +11,7 @@
 #include "app/autoplay_bot.h"
 #include "app/config_keys.h"
 #include "app/developer_settings.h"
+#include "app/frame_pacer.h"
 #include "app/launcher_config.h"
 #include "app/level_launcher.h"
 #include "app/native_ads.h"
@@ -41,6 +44,7 @@
 #include "game/ui/settings_controller.h"
 #include "platform/android.h"
 #include "platform/files.h"
+#include "platform/http.h"
 #include "platform/notifications.h"
 
 #ifndef GALERUN_ASSETS_DIR  // set by the build
@@ -99,9 +103,7 @@ bool GameApp::Init() {
     if (config_.values.contains("packageName")) {
         const auto& package = config_.values["packageName"];
         if (!package.is_string() || package.get<std::string>().empty()) {
-            engine::Log::Error(
-                "The configuration cannot be used: \"packageName\" is the app's package id");
-            return false;
+            return RefuseConfig("\"packageName\" is the app's package id");
         }
         platform::Android::SetPackageName(package.get<std::string>());
     }
@@ -111,23 +113,19 @@ bool GameApp::Init() {
         if (!config_.values.contains(key)) continue;
         const auto& url = config_.values[key];
         if (!url.is_string() || url.get<std::string>().rfind("https://", 0) != 0) {
-            engine::Log::Error("The configuration cannot be used: \"{}\" is an https:// page", key);
-            return false;
+            return RefuseConfig(fmt::format("\"{}\" is an https:// page", key));
         }
         *link = url.get<std::string>();
     }
     if (!ConfigureAppLauncher(config_, options_.headless, &error)) {
-        engine::Log::Error("The configuration cannot be used: {}", error);
-        return false;
+        return RefuseConfig(error);
     }
     platform::LocalNotifications::SetOpenedFromChannel(options_.openedFromNotification);
     if (!ConfigurePhone(config_, dataFolder, &error)) {
-        engine::Log::Error("The configuration cannot be used: {}", error);
-        return false;
+        return RefuseConfig(error);
     }
     if (!ConfigureSaveCipher(config_, &error)) {
-        engine::Log::Error("The configuration cannot be used: {}", error);
-        return false;
+        return RefuseConfig(error);
     }
 
     engine::EngineConfig ec;
@@ -135,18 +133,17 @@ bool GameApp::Init() {
                                                    : config_.assetsFolder;
     ec.dataFolder = dataFolder;
     ec.seed = options_.seedGiven ? options_.seed : std::random_device{}();
-    ec.realClock = !options_.headless;
+    // A fast run's clock is its frames, as headless: the same game seconds as a paced run.
+    ec.realClock = !options_.headless && !options_.fast;
     if (!ConfigureDeveloper(config_, ec, &error)) {
-        engine::Log::Error("The configuration cannot be used: {}", error);
-        return false;
+        return RefuseConfig(error);
     }
     engine_ = std::make_unique<engine::Engine>(ec);
     engine::Log::Info("Gale Run starting: data in {}, seed {}", dataFolder.string(), ec.seed);
 
     auto adSettings = game::AdSettings::FromConfig(config_.values, &error);
     if (!adSettings) {
-        engine::Log::Error("The configuration cannot be used: {}", error);
-        return false;
+        return RefuseConfig(error);
     }
     engine_->AddSystem(game::AdServices::CreateSimulated(std::move(*adSettings)));
 
@@ -201,6 +198,7 @@ void GameApp::OpenDevices() {
     if (options_.headless) return;
     engine::WindowConfig wc;
     wc.assetsFolder = engine_->Config().assetsFolder;
+    wc.vsync = !options_.fast;  // a fast run shows frames as soon as they are drawn
     std::string error;
     auto window = engine::OpenWindow(*engine_, wc, &error);
     if (!window) {
@@ -264,34 +262,45 @@ void GameApp::RunHeadlessFrames() {
     const float frameTime = 1.0f / config_.frameRate;
     engine::Engine& e = *engine_;
     const double end = options_.seconds ? *options_.seconds : -1;
-    // Frames keep their fixed length, but are paced to the wall clock: the network and the
-    // services answer in real time.
-    const auto start = std::chrono::steady_clock::now();
-    for (long frame = 1; e.IsRunning() && !g_stopRequested; ++frame) {
+    FramePacer pacer(frameTime, options_.fast);
+    while (e.IsRunning() && !g_stopRequested) {
         if (end >= 0 && e.GetTime().unscaledTime + 1e-6 >= end) break;
         e.Step(frameTime);
-        std::this_thread::sleep_until(start +
-                                      std::chrono::duration<double>(frame * double(frameTime)));
+        SleepUntilNextFrame(pacer);
     }
 }
 
+void GameApp::SleepUntilNextFrame(FramePacer& pacer) {
+    const auto now = FramePacer::Clock::now();
+    const auto next = pacer.NextFrame(now, platform::AwaitedRequests() > 0);
+    if (next > now) std::this_thread::sleep_until(next);
+}
+
 void GameApp::RunWindowFrames() {
-    // Measured frame times, capped at the configured rate (vsync usually holds it already).
+    // Measured frame times, capped at the configured rate (vsync usually holds it already);
+    // a fast run steps the fixed frame time instead, as headless.
     using Clock = std::chrono::steady_clock;
+    const float frameTime = 1.0f / config_.frameRate;
     const auto period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(1.0 / config_.frameRate));
     engine::Engine& e = *engine_;
     const double end = options_.seconds ? *options_.seconds : -1;
     bool screenshotRequested = options_.screenshotFile.empty();
+    FramePacer pacer(frameTime, options_.fast);
     auto last = Clock::now();
     auto next = last + period;
-    e.Step(1.0f / config_.frameRate);
+    e.Step(frameTime);
     while (e.IsRunning() && !g_stopRequested) {
         const bool shotPending = !options_.screenshotFile.empty() && !window_->ScreenshotDone();
         if (end >= 0 && e.GetTime().unscaledTime + 1e-6 >= end && !shotPending) break;
         if (!screenshotRequested && e.GetTime().unscaledTime + 1e-6 >= options_.screenshotAt) {
             window_->RequestScreenshot(options_.screenshotFile);
             screenshotRequested = true;
+        }
+        if (options_.fast) {
+            SleepUntilNextFrame(pacer);
+            e.Step(frameTime);
+            continue;
         }
         std::this_thread::sleep_until(next);
         const auto now = Clock::now();
@@ -332,6 +341,13 @@ platform::Json GameApp::DescribeState() {
 
 // A configured "backendUrl" names a real deployment; without one the backend stand-in runs
 // inside the game on a free loopback port, with its data beside the game's.
+// A configuration value the game cannot use is a usage error, as a bad flag is.
+bool GameApp::RefuseConfig(const std::string& why) {
+    engine::Log::Error("The configuration cannot be used: {}", why);
+    failureCode_ = 2;
+    return false;
+}
+
 bool GameApp::StartNetworkServices(const std::filesystem::path& dataFolder) {
     const platform::Json& values = config_.values;
     auto text = [&](const char* key, std::string fallback) {
@@ -385,8 +401,7 @@ bool GameApp::StartPartnerService(const std::filesystem::path& dataFolder) {
     std::string error;
     auto partner = ReadPartnerConfig(config_, options_.configFile, &error);
     if (!partner) {
-        engine::Log::Error("The configuration cannot be used: {}", error);
-        return false;
+        return RefuseConfig(error);
     }
     if (partner->useStandIn) {
         const auto folder = dataFolder / "services";

@@ -19,6 +19,8 @@ class PartnerService;
 
 namespace app {
 
+class FramePacer;
+
 class GameApp {
 public:
     GameApp(Options options, Config config);
@@ -41,8 +43,11 @@ private:
     void OpenDevices();
     void RunWindowFrames();
     void RunHeadlessFrames();
+    void SleepUntilNextFrame(FramePacer& pacer);
     bool StartNetworkServices(const std::filesystem::path& dataFolder);
     bool StartPartnerService(const std::filesystem::path& dataFolder);
+    /// Logs why a configuration value cannot be used and makes the failure a usage error.
+    bool RefuseConfig(const std::string& why);
     void InstallCompanion(const std::string& packageName, const std::string& accessToken);
 
     Options options_;
