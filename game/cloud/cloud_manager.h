@@ -82,6 +82,8 @@ public:
     /// is uploaded when the cloud has none.
     void LoadUser();
     engine::Routine LoadUserCR();
+    /// A login's load is reading the account's copy (nothing is written before it ends).
+    bool IsLoading() const { return loadRunning; }
     /// Reads the account's player record; calls back with its JSON text only when there is
     /// one (a missing record, a failure and a time-out of `readTimeout` end without a call).
     engine::Routine GetUserCR(PlayerJson playerJson);

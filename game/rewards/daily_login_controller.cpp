@@ -88,7 +88,8 @@ void DailyLoginController::GetDailyFromServer() {
 
 void DailyLoginController::ClaimDaily() {
     TVLManager* tvl = TVLManager::FindInstance();
-    if (!tvl) return;
+    // A second tap while the claim is paid does nothing.
+    if (!tvl || tvl->IsPaying(TVLPurpose::Daily)) return;
     if (!IsDue()) {
         engine::Log::Info("Daily already claimed");
         CloseDaily();

@@ -161,6 +161,9 @@ engine::Routine TVLLoginController::LogOutCR() {
     // Each write reports whether it reached the cloud; nothing is dropped unless both did.
     auto saved = std::make_shared<std::pair<bool, bool>>(false, false);
     CloudManager* cloud = CloudManager::Instance();
+    // The login's load first: until it has read the account's copy nothing is written.
+    if (cloud) co_await engine::WaitUntil([cloud] { return !cloud->IsLoading(); });
+    cloud = CloudManager::Instance();
     if (cloud) {
         engine::Ref<TVLLoginController> self(this);
         cloud->SaveUser(false, [self, saved](bool ok) {

@@ -220,4 +220,31 @@ TEST_F(MoneyPathTest, TheDailyPopupChecksTheDayWhenItOpensAndOnClaim) {
     EXPECT_TRUE(partner.Ledger().empty());
 }
 
+// While the daily reward's payment is out, the back key does not close its popup and a second
+// tap on "Claim" asks for nothing.
+TEST_F(MoneyPathTest, WhileTheDailyPaysTheBackKeyAndASecondTapDoNothing) {
+    Start();
+    LogIn();
+    game->gm->SetGameLoaded(true);
+    game->tvl->rewardTimeout = 10;
+    auto* popup = OpenScene<game::DailyLoginController>("DailyLogin");
+    partner.SetFault({{"prefix", "/endpoints/reward"}, {"latencyMs", 1500}});
+    ASSERT_TRUE(game->StepUntil([&] {
+        popup->ClaimDaily();  // does nothing until the amount is read
+        return game->tvl->IsRewarding();
+    }));
+    popup->ClaimDaily();
+    engine::Input& input = game->world.GetEngine().GetInput();
+    input.KeyPress(engine::Key::Escape);
+    game->world.Step();
+    input.KeyRelease(engine::Key::Escape);
+    game->world.Step(2);
+    EXPECT_TRUE(game->scenes->IsSceneOpen("DailyLogin"));
+    ASSERT_TRUE(game->StepUntil([&] { return game->PopupShown("Prepaid Rewards Claimed"); }));
+    game->world.Step(5);
+    EXPECT_FALSE(game->scenes->IsSceneOpen("DailyLogin"));
+    EXPECT_EQ(partner.Ledger().size(), 1u);
+    EXPECT_EQ(Record().payments.at(0).state, "paid");
+}
+
 }  // namespace
