@@ -363,6 +363,8 @@ engine::Routine CloudManager::LoadUserCR() {
     // not undone by the copy.
     SaveManager* saves = SaveManager::Instance();
     const game::PlayerSave base = saves ? saves->PlayerSave() : game::PlayerSave{};
+    const ItemManager* items = ItemManager::FindInstance();
+    const std::string baseInventory = items ? items->SavedInventoryJson() : std::string();
     auto user = std::make_shared<UserRead>();
     engine::Routine readUser = ReadUserCR(*accountId, user);
     co_await readUser;
@@ -393,7 +395,8 @@ engine::Routine CloudManager::LoadUserCR() {
         loadedAccount = *accountId;
         SaveUser(true);
         engine::Log::Info("Making new player");
-    } else if (!ApplyCloudCopy(*accountId, base, user->json, inventory->result.json)) {
+    } else if (!ApplyCloudCopy(*accountId, base, baseInventory, user->json,
+                               inventory->result.json)) {
         co_return;
     }
     if (OnPlayerLoaded.HasListeners()) OnPlayerLoaded.Raise();
@@ -401,7 +404,8 @@ engine::Routine CloudManager::LoadUserCR() {
 
 // Both texts are read before anything is applied: a copy that does not read changes nothing.
 bool CloudManager::ApplyCloudCopy(const std::string& accountId, const game::PlayerSave& base,
-                                  const std::string& playerJson, const std::string& inventoryJson) {
+                                  const std::string& baseInventory, const std::string& playerJson,
+                                  const std::string& inventoryJson) {
     game::PlayerSave record;
     std::string why;
     if (!json_record::ParseKnownRecord(playerJson, record, &why)) {
@@ -421,6 +425,9 @@ bool CloudManager::ApplyCloudCopy(const std::string& accountId, const game::Play
         cloudInventory = std::move(parsed);
     }
     loadedAccount = accountId;
+    // An inventory changed here while the copy was read (a purchase) is not undone by it.
+    ItemManager* items = ItemManager::Instance();
+    if (items && items->SavedInventoryJson() != baseInventory) cloudInventory.reset();
     if (!cloudInventory) SaveUserInventory();
     if (SaveManager* saves = SaveManager::Instance()) {
         // The copy wins, except over a payment this phone settled or a change made here since
@@ -434,7 +441,7 @@ bool CloudManager::ApplyCloudCopy(const std::string& accountId, const game::Play
         // The copy did not know all of it: it learns it now, not at the next change.
         if (copyBehind) SaveUser(false);
     }
-    if (ItemManager* items = ItemManager::Instance()) {
+    if (items) {
         if (cloudInventory) {
             items->LoadInventory(*cloudInventory);
         } else {

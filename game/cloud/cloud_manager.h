@@ -114,7 +114,8 @@ private:
     struct UserRead;
     engine::Routine ReadUserCR(std::string accountId, std::shared_ptr<UserRead> read);
     bool ApplyCloudCopy(const std::string& accountId, const game::PlayerSave& base,
-                        const std::string& playerJson, const std::string& inventoryJson);
+                        const std::string& baseInventory, const std::string& playerJson,
+                        const std::string& inventoryJson);
     bool CanWrite(const std::string& accountId) const { return loadedAccount == accountId; }
     void RetryLoad();
     engine::Routine SaveUserInventoryCR(std::string accountId, std::string json,
