@@ -36,6 +36,12 @@ TEST_F(LevelRunTest, TheBotWinsTheFirstLevelEarnsCoinsAndItsStarsAreKept) {
         << "the run's pickups and its win bonus, once";
     EXPECT_GE(last["stars"].get<int>(), 1);
     EXPECT_EQ(j["levelStars"][0], last["stars"]) << "a first win's stars are the level's best";
+    // The terminal follows the level and ends on its result.
+    const std::string out = run.Output();
+    EXPECT_NE(out.find("\nScore 1 of 19, health 3 of 3, clock 00:"), std::string::npos) << out;
+    EXPECT_NE(out.find("Game over: You Won"), std::string::npos) << out;
+    EXPECT_NE(out.find("Run ended: scene GameOver, app state Valid, "), std::string::npos) << out;
+    EXPECT_NE(out.find(" spins, level 0 won\n"), std::string::npos) << out;
 }
 
 TEST_F(LevelRunTest, WithoutInputTheFirstLevelIsLostWhateverTheSeed) {
