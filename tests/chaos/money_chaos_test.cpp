@@ -9,7 +9,7 @@
 //   GALERUN_CHAOS_FLOW      "" (random moves), or one flow killed every run: claim, daily,
 //                           wheel, piggy, logout
 //   GALERUN_CHAOS_RUNS      game runs (each maybe killed) before the clean one (default 1)
-//   GALERUN_CHAOS_JOBS      episodes at once (default 4)
+//   GALERUN_CHAOS_JOBS      episodes at once (default 2)
 //   GALERUN_CHAOS_SUMMARY   a file for the shard's figures (JSON)
 //   GALERUN_CHAOS_KEEP      keep every episode's folder, not only the failed ones
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ TEST(MoneyChaos, NoEarnedUnitIsPaidTwiceOrLost) {
                               {"gemsLost", 0},
                               {"faults", platform::Json::array()}};
     // Episodes mostly wait for the game's frames and the stand-ins, so several run at once.
-    const int jobs = std::max(1, std::stoi(Env("GALERUN_CHAOS_JOBS", "4")));
+    const int jobs = std::max(1, std::stoi(Env("GALERUN_CHAOS_JOBS", "2")));
     std::mutex mutex;
     std::atomic<int> next{first};
     auto work = [&] {

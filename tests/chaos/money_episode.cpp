@@ -346,6 +346,9 @@ bool Episode::RunGame(const Script& script, double killAt, bool dump) {
         o_.game.string(), "--headless",        "--seconds", std::to_string(seconds),
         "--data-dir",     data_.string(),      "--config",  (o_.work / "config.json").string(),
         "--script",       scriptFile.string(), "--seed",    std::to_string(random_() % 1'000'000)};
+    // A run left to quit goes fast (frames back to back, paced only while a request is out);
+    // one to be killed keeps to the wall clock, so the kill time means a moment of the run.
+    if (killAt < 0) args.push_back("--fast");
     if (dump) {
         args.push_back("--dump-state");
         args.push_back((o_.work / "state.json").string());
