@@ -11,6 +11,7 @@
 namespace game {
 
 void SpinWheelManager::Register(engine::Registry& r) {
+    SaveManager::AddRecordOwner<SpinWheelManager>(20);
     engine::RegisterComponent<SpinWheelManager>(r, "SpinWheelManager")
         .Field("startingSpinCount", &SpinWheelManager::startingSpinCount)
         .Field("spinSoftCap", &SpinWheelManager::spinSoftCap)
@@ -134,12 +135,18 @@ std::optional<WheelServerData> SpinWheelManager::GetReward(const std::string& id
 }
 
 void SpinWheelManager::LoadSavedData(const game::PlayerSave& playerData) {
+    // A record taken over (a login, a logout's fresh player) brings its own spin count.
+    OnSpinsUpdated.Raise();
     const auto parsed = platform::DateTime::Parse(playerData.lastSpin);
     if (!parsed) {
         engine::Log::Error("Unable to parse saved last spin time");
         return;
     }
     lastSpinTime = *parsed;
+}
+
+void SpinWheelManager::NewPlayerData(game::PlayerSave& newPlayer) {
+    newPlayer.spins = startingSpinCount;
 }
 
 void SpinWheelManager::LoadTimedData(const game::PlayerSave& playerData) {
