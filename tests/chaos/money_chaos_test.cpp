@@ -61,7 +61,8 @@ TEST(MoneyChaos, NoEarnedUnitIsPaidTwiceOrLost) {
     const fs::path root =
         fs::temp_directory_path() / ("galerun-chaos-" + std::to_string(::getpid()));
     std::string error;
-    ASSERT_TRUE(chaos::PrepareAssets(GALERUN_ASSETS_DIR, root / "assets", &error)) << error;
+    ASSERT_TRUE(chaos::PrepareAssets(GALERUN_ASSETS_DIR, root / "assets", flow == "wheel", &error))
+        << error;
     platform::Json summary = {{"episodes", 0},
                               {"conclusive", 0},
                               {"failed", 0},

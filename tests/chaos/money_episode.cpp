@@ -101,6 +101,7 @@ private:
     std::string Config();
     // Moves, each starting from the menu with whatever popups were left.
     void Tidy(Script& s);
+    void LogIn(Script& s);
     void Claim(Script& s);
     void Daily(Script& s);
     void Piggy(Script& s);
@@ -213,6 +214,14 @@ void PayTaps(Script& s, const std::string& button, std::mt19937_64& random) {
     s.Tap(button, uniform(0.3, 1.5));
     if (uniform(0, 1) < 0.4) s.Tap(button, uniform(0.03, 0.4));
     if (uniform(0, 1) < 0.3) s.Back(uniform(0.05, 1.0));
+}
+
+void Episode::LogIn(Script& s) {
+    s.Tap("MainMenu/Canvas/PartnerButton", 0.3);
+    s.Wait("TVLLogin", 5);
+    s.Tap("TVLLogin/Canvas/Panel/LoginButton", 0.5);
+    s.Tap("MessagePopup/Canvas/Panel/CloseButton", 2.5);
+    s.Tap("TVLLogin/Canvas/BackButton", 0.3);
 }
 
 void Episode::Claim(Script& s) {
@@ -393,6 +402,16 @@ bool Episode::RunGame(const Script& script, double killAt, bool dump) {
 EpisodeResult Episode::Run() {
     if (!Start()) return result_;
     const char* kFlows[] = {"claim", "daily", "piggy", "wheel", "logout"};
+    if (!o_.flow.empty() && o_.flow != "claim") {
+        // A kill run starts logged in, as a returning player does (the daily is offered at
+        // the menu of a run that starts logged in).
+        Note("login run:");
+        Script s;
+        s.Wait("MainMenu", 60, false);
+        LogIn(s);
+        s.Pause(1);
+        if (!RunGame(s, -1, false)) return result_;
+    }
     for (int run = 0; run < o_.runs; ++run) {
         Note("run " + std::to_string(run + 1) + ":");
         Faults(o_.flow);
@@ -404,7 +423,6 @@ EpisodeResult Episode::Run() {
             for (int m = 1 + Pick(2); m > 0; --m) Move(s, Pick(6) < 5 ? kFlows[Pick(4)] : "");
             if (Chance(0.1)) Move(s, "logout");
         } else {
-            if (o_.flow != "claim" && o_.flow != "logout") Claim(s);  // logs in on the first run
             Move(s, o_.flow);
         }
         s.Pause(1);
@@ -421,11 +439,7 @@ EpisodeResult Episode::Run() {
     s.Wait("MainMenu", 60, false);
     s.Tap("DailyLogin/Canvas/Panel/LaterButton", 1.5);
     Tidy(s);
-    s.Tap("MainMenu/Canvas/PartnerButton", 0.3);
-    s.Wait("TVLLogin", 5);
-    s.Tap("TVLLogin/Canvas/Panel/LoginButton", 0.5);
-    s.Tap("MessagePopup/Canvas/Panel/CloseButton", 3);
-    s.Tap("TVLLogin/Canvas/BackButton", 0.5);
+    LogIn(s);
     s.Quit(13);
     if (!RunGame(s, -1, true)) return result_;
     Check();
@@ -555,7 +569,8 @@ EpisodeResult RunEpisode(const EpisodeOptions& options) {
     return Episode(options).Run();
 }
 
-bool PrepareAssets(const fs::path& shipped, const fs::path& out, std::string* error) {
+bool PrepareAssets(const fs::path& shipped, const fs::path& out, bool everySpinAJackpot,
+                   std::string* error) {
     std::error_code ec;
     fs::remove_all(out, ec);
     fs::create_directories(out, ec);
@@ -569,6 +584,16 @@ bool PrepareAssets(const fs::path& shipped, const fs::path& out, std::string* er
         return false;
     }
     text->replace(at, cap.size(), "\"savedTVLCap\": 1000000");
+    if (everySpinAJackpot) {
+        // The wheel's own debug switch: every spin names the jackpot slice.
+        const std::string wheel = "\"type\": \"SpinWheelManager\",";
+        const size_t w = text->find(wheel);
+        if (w == std::string::npos) {
+            if (error) *error = "no SpinWheelManager in " + boot.string();
+            return false;
+        }
+        text->insert(w + wheel.size(), " \"cheatReward\": true,");
+    }
     return platform::AtomicWriteFile(boot, *text, error);
 }
 

@@ -41,8 +41,9 @@ struct EpisodeResult {
 EpisodeResult RunEpisode(const EpisodeOptions& options);
 
 /// The content the episodes run on: the shipped assets with the saved-TVL cap lifted, so a
-/// jackpot kept for later is never cut (the cap is a rule, not a loss, but it would hide one).
+/// jackpot kept for later is never cut (the cap is a rule, not a loss, but it would hide one);
+/// with `everySpinAJackpot` (the wheel's kill runs) every spin lands on the jackpot.
 bool PrepareAssets(const std::filesystem::path& shipped, const std::filesystem::path& out,
-                   std::string* error);
+                   bool everySpinAJackpot, std::string* error);
 
 }  // namespace chaos
