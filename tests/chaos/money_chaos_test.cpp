@@ -12,6 +12,7 @@
 //   GALERUN_CHAOS_JOBS      episodes at once (default 2)
 //   GALERUN_CHAOS_SUMMARY   a file for the shard's figures (JSON)
 //   GALERUN_CHAOS_KEEP      keep every episode's folder, not only the failed ones
+//   GALERUN_CHAOS_GAME      the game executable (default: the one built beside this test)
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -83,7 +84,7 @@ TEST(MoneyChaos, NoEarnedUnitIsPaidTwiceOrLost) {
     auto work = [&] {
         for (int i = next++; i < first + episodes; i = next++) {
             chaos::EpisodeOptions options;
-            options.game = GALERUN_EXE;
+            options.game = Env("GALERUN_CHAOS_GAME", GALERUN_EXE);
             options.assets = root / "assets";
             options.work = root / ("episode" + std::to_string(i));
             options.seed = seed * 1'000'003 + static_cast<uint64_t>(i);
