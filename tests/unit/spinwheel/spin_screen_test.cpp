@@ -92,8 +92,9 @@ protected:
     /// Steps until the wheel rests and its result has been paid; the seconds that took.
     double SpinToResult() {
         const double start = game.world.GetEngine().GetTime().time;
-        const int before = spins->SpinsThisSession();
-        EXPECT_TRUE(game.StepUntil([&] { return spins->SpinsThisSession() > before; }, 30));
+        const auto* screen = game.world.GetEngine().FindObjectOfType<game::SpinController>();
+        const int before = screen->ResultsShown();
+        EXPECT_TRUE(game.StepUntil([&] { return screen->ResultsShown() > before; }, 30));
         game.world.Step();
         return game.world.GetEngine().GetTime().time - start;
     }
@@ -165,7 +166,8 @@ TEST(SpinReplayTest, TheSameSeedReplaysTheSameSpin) {
         SpinWheelManager* manager = SpinWheelManager::Instance();
         engine::Random::Global().Seed(seed);
         wheel->SpinTheWheel();
-        EXPECT_TRUE(run.StepUntil([&] { return manager->SpinsThisSession() == 1; }, 30));
+        const auto* screen = run.world.GetEngine().FindObjectOfType<game::SpinController>();
+        EXPECT_TRUE(run.StepUntil([&] { return screen->ResultsShown() == 1; }, 30));
         return Outcome{wheel->GetTransform().EulerAngles().z, *manager->LastWheelReward()};
     };
     const Outcome first = spinOnce(5);
@@ -228,10 +230,12 @@ protected:
         ASSERT_TRUE(game.StepUntil([&] { return spins->WheelJackpot().size() == 2; }));
     }
     /// Hands the screen a result and waits until it is shown.
+    /// Hands the screen a result of a kick, as the wheel does, and waits until it is shown.
     void Show(const WheelRewardData& reward) {
-        const int before = spins->SpinsThisSession();
+        const int before = controller->ResultsShown();
+        controller->ShowSpinning();
         controller->SetReward(reward);
-        ASSERT_TRUE(game.StepUntil([&] { return spins->SpinsThisSession() > before; }));
+        ASSERT_TRUE(game.StepUntil([&] { return controller->ResultsShown() > before; }));
         game.world.Step();
     }
     std::vector<std::string> Texts() {

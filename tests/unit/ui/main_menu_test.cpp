@@ -132,7 +132,7 @@ TEST(MainMenuTest, EachBadgeShowsWhereSomethingWaits) {
     ASSERT_TRUE(m.Open("MainMenu"));
     EXPECT_TRUE(Drawn(m, "Canvas/PartnerButton/Badge"));
     // A claim paid while the menu is open refreshes it.
-    ASSERT_TRUE(tvl->GiveTVLReward(1, nullptr, {.claimsSavedTVL = true}));
+    ASSERT_TRUE(tvl->GiveTVLReward(1, nullptr, {.purpose = game::TVLPurpose::Claim}));
     EXPECT_TRUE(m.game.StepUntil([&] { return !Drawn(m, "Canvas/PartnerButton/Badge"); }));
 }
 

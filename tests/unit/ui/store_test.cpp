@@ -212,8 +212,8 @@ TEST_P(PiggyBankTest, TheBreakIsSettledByThePaymentsOutcome) {
     }
     const DrawnPopup shown = PopupOnScreen(m.game.world.GetEngine());
     EXPECT_EQ(shown.header, c.popup) << "the message popup on screen";
-    if (std::string(c.popup) == "TVL on its way") {
-        EXPECT_EQ(shown.content, "Your TVL may take a while to arrive. Check the Tavlo app later.");
+    if (std::string(c.popup) == "Prepaid Rewards") {
+        EXPECT_EQ(shown.content, "Payment not confirmed: check the Tavlo app");
         EXPECT_EQ(shown.icon, gm->GetIcon("tavloIcon").name);
     }
     // Unless it is spent, the bank can be broken again.
@@ -237,14 +237,14 @@ INSTANTIATE_TEST_SUITE_P(
                                false,
                                false,
                                true,
-                               "TVL on its way"},
+                               "Prepaid Rewards"},
                       BankCase{"TimedOutBehindAnOpenPopup",
                                {{"prefix", "/endpoints/reward"}, {"latencyMs", 1500}},
                                100000,
                                false,
                                false,
                                true,
-                               "TVL on its way",
+                               "Prepaid Rewards",
                                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
