@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/draw_list.h"
 #include "engine/scene.h"
 #include "game/ads/ad_manager.h"
 #include "game/ads/ad_services.h"
@@ -136,7 +137,21 @@ TEST(ShippedPopupsTest, TryAgainRestartsTheBootAndTheGateRunsAgain) {
     game.emulator.SetFault({{"prefix", "/GetTime"}, {"status", 503}, {"body", "down"}});
     game.world.ExpectError("HTTP status 503");
     ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("NoConnectionPopup"); }));
-    game.world.RunFor(120);                            // two minutes on the popup
+    game.world.RunFor(120);  // two minutes on the popup
+    // Nothing behind the popup shows cut off at its panel's edge: what is drawn there is
+    // wholly on the panel or wholly off it.
+    const engine::DrawList drawn = engine::BuildDrawList(game.world.GetEngine());
+    const engine::DrawItem* panel = engine::FindDrawItem(drawn, "Canvas/Panel");
+    ASSERT_NE(panel, nullptr);
+    const engine::ScreenRect onPanel = panel->Bounds();
+    for (const engine::DrawItem& item : drawn) {
+        if (item.kind != engine::DrawItem::Kind::Text || !item.object ||
+            item.object->GetScene()->Name() == "NoConnectionPopup")
+            continue;
+        const engine::ScreenRect box = item.Bounds();
+        EXPECT_TRUE(!box.Overlaps(onPanel) || onPanel.Intersect(box) == box)
+            << item.text << " peeks out at the panel's edge";
+    }
     game.emulator.SetFault({{"prefix", "/GetTime"}});  // the connection is back
     engine::Scene* popup = game.world.GetEngine().Scenes().GetSceneByName("NoConnectionPopup");
     ASSERT_NE(popup, nullptr);
