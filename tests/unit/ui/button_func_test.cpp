@@ -130,6 +130,31 @@ TEST(ShippedPopupsTest, EveryPopupCanBeLeftByItsButtonsOrTheBackKey) {
 
 namespace {
 
+// The wheel's Back button is held back a moment by the banner view; a popup opened in that
+// moment stays above it, so the next back press closes the popup, then the wheel.
+TEST(ShippedPopupsTest, AHeldBackButtonComesBackUnderAPopupOpenedMeanwhile) {
+    testing_support::ShippedGame game;
+    ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("MainMenu"); }));
+    game.world.RunFor(2);
+    auto pressBack = [&] {
+        game.world.GetEngine().GetInput().KeyPress(engine::Key::Escape);
+        game.world.Step();
+        game.world.GetEngine().GetInput().KeyRelease(engine::Key::Escape);
+        game.world.Step(3);
+    };
+    game::SceneController::Instance()->SwitchScene("SpinWheel");
+    ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("SpinWheel"); }));
+    game::GameManager::Instance()->SetMsgPopup("Note", "Opened while the Back was held", "default");
+    game.world.RunFor(1);  // the message is up, and the wheel's Back is back
+    ASSERT_TRUE(game.SceneLoaded("MessagePopup"));
+    pressBack();
+    EXPECT_FALSE(game.SceneLoaded("MessagePopup")) << "back closes the newer popup first";
+    EXPECT_TRUE(game.SceneLoaded("SpinWheel"));
+    pressBack();
+    EXPECT_TRUE(game.StepUntil([&] { return !game.SceneLoaded("SpinWheel"); })) << "then the wheel";
+    EXPECT_FALSE(game.SceneLoaded("ExitPopup"));
+}
+
 // "Try again" on the no-connection popup restarts the app, and the start-up gate runs again;
 // the reference clock then counts from the new server time, not from the first start.
 TEST(ShippedPopupsTest, TryAgainRestartsTheBootAndTheGateRunsAgain) {
