@@ -454,11 +454,12 @@ void GameApp::InstallCompanion(const std::string& packageName, const std::string
         if (!services) return false;
         services->PostToMainThread([this] { engine_->SetFocus(false); });
         if (companion_.joinable()) companion_.join();
-        companion_ = std::thread([this, options, services] {
+        // Outside time runs until the game has its focus back, requests or not.
+        companion_ = std::thread([this, options, services, away = platform::AwaitOutsideWork()] {
             std::string error;
             const std::string account = devservices::CompanionApp(options).Link({}, &error);
             if (account.empty()) engine::Log::Error("The Tavlo app stand-in: {}", error);
-            services->PostToMainThread([this] { engine_->SetFocus(true); });
+            services->PostToMainThread([this, away] { engine_->SetFocus(true); });
         });
         return true;
     });

@@ -40,16 +40,15 @@ namespace {
 
 std::atomic<size_t> g_awaitedRequests{0};
 
-// Counts one awaited request for as long as the ticket lives.
-std::shared_ptr<const void> AwaitTicket() {
-    ++g_awaitedRequests;
-    return std::shared_ptr<const void>(nullptr, [](const void*) { --g_awaitedRequests; });
-}
-
 }  // namespace
 
 size_t AwaitedRequests() {
     return g_awaitedRequests.load();
+}
+
+std::shared_ptr<const void> AwaitOutsideWork() {
+    ++g_awaitedRequests;
+    return std::shared_ptr<const void>(nullptr, [](const void*) { --g_awaitedRequests; });
 }
 
 // ---- URL policy ----
@@ -172,7 +171,7 @@ void CurlHttpClient::Send(HttpRequest request, HttpCallback callback) {
     auto transfer = std::make_unique<Transfer>();
     transfer->request = std::move(request);
     transfer->callback = std::move(callback);
-    if (!transfer->request.background) transfer->ticket = AwaitTicket();
+    if (!transfer->request.background) transfer->ticket = AwaitOutsideWork();
     {
         std::lock_guard lock(mutex_);
         incoming_.push_back(std::move(transfer));
