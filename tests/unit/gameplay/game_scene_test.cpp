@@ -88,7 +88,7 @@ TEST_F(GameSceneTest, TapsStartPlayOnceAndNotWhileTheDoublerIsOpen) {
 }
 
 TEST_F(GameSceneTest, BootedStraightIntoALevelThePlayerWaitsForTheStartOverlay) {
-    game.Gm().loadFromGameScene = true;
+    game.Gm().ToggleLoadType();  // on: the scene leaves it off
     Load();
     game.World().RunFor(2.2);
     EXPECT_EQ(starts, 1);
@@ -131,7 +131,7 @@ TEST_F(GameSceneTest, ReleasingAButtonFreesOnlyThePlayerItFroze) {
 }
 
 TEST_F(GameSceneTest, BootedStraightIntoALevelAButtonDoesNotFreeThePlayerBehindTheOverlay) {
-    game.Gm().loadFromGameScene = true;
+    game.Gm().ToggleLoadType();  // on: the scene leaves it off
     Load();
     game.World().RunFor(2.2);
     game.Engine().GetInput().PointerPress({540, 960});

@@ -76,7 +76,7 @@ struct ShippedLevelTest : ::testing::Test {
         engine.AddSystem(game::AdServices::CreateSimulated(std::move(quick)));
         ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("MainMenu"); }));
         game.world.RunFor(2);  // the loading screen has gone
-        game::GameManager::Instance()->cheatManager->ignoreRatingCooldown = true;
+        game::CheatManager::Instance()->ignoreRatingCooldown = true;
         game::LevelManager* levels = game::LevelManager::Instance();
         levels->SetCurrLevel(1);
         levels->RetryLevel();
@@ -100,7 +100,7 @@ TEST_F(ShippedLevelTest, EveryCoverHoldsTheLevelUntilTheLastOneCloses) {
         SCOPED_TRACE(name);
         for (const Cover& c : covers) c.open(game);
         const std::string clock = Clock();
-        const game::Spawner* spawner = game::GameManager::Instance()->spawner.Get();
+        const game::Spawner* spawner = game::GameManager::Instance()->CurrentSpawner();
         ASSERT_NE(spawner, nullptr);
         const int spawned = spawner->SpawnedCount();
         game.world.RunFor(4);

@@ -52,7 +52,7 @@ TEST(MainMenuTest, AFirstStartReadsTheBankOnceBehindTheSpinnerAndALaterVisitRead
     });
     ASSERT_TRUE(m.game.StepUntil([&] { return m.game.SceneLoaded("MainMenu"); }));
     m.game.world.Step(3);
-    EXPECT_FALSE(game::GameManager::Instance()->retrievedServerData);
+    EXPECT_FALSE(game::GameManager::Instance()->RetrievedServerData());
     EXPECT_TRUE(MenuGame::Scenes()->IsSceneOpen("LoadingSpinnerScene")) << "held for the read";
     ASSERT_TRUE(m.AtMenu());
     EXPECT_EQ(BanksInCatalogue(), 1);
@@ -77,7 +77,7 @@ TEST(MainMenuTest, AFailedBankReadIsTriedAgainOnTheNextVisitAndAddsTheBankOnce) 
     ASSERT_TRUE(m.game.StepUntil([&] { return m.Logged("MainMenu: Unable to get piggybank"); }));
     for (const auto& line : m.game.world.LogCapture().Lines())
         if (line.level == engine::LogLevel::Error) m.game.world.ExpectError(line.text);
-    EXPECT_FALSE(game::GameManager::Instance()->retrievedServerData);
+    EXPECT_FALSE(game::GameManager::Instance()->RetrievedServerData());
     EXPECT_EQ(BanksInCatalogue(), 0);
     EXPECT_TRUE(m.game.emulator.Call(platform::HttpMethod::Delete, "/admin/faults").Ok());
     ASSERT_TRUE(m.Open("MainMenu"));
