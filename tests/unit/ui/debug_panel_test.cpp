@@ -129,7 +129,7 @@ TEST(DebugPanelTest, EachActionChangesItsManagerAndLogsItsLine) {
     EXPECT_TRUE(s.Tap("DebugPanel", std::string(kActions) + "CheatDailyNext"));
     EXPECT_EQ(record.lastBreak.substr(0, 10), tomorrow);
 
-    game::CheatManager* cheats = game::GameManager::Instance()->cheatManager.Get();
+    game::CheatManager* cheats = game::CheatManager::Instance();
     ASSERT_NE(cheats, nullptr);
     const bool ignoring = cheats->ignoreRatingCooldown;
     EXPECT_TRUE(s.Tap("DebugPanel", std::string(kActions) + "ToggleRatingCooldown"));
