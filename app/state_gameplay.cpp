@@ -61,7 +61,7 @@ void DescribeGameplay(engine::Engine& e, platform::Json& state) {
                               ? platform::Json(gm->IsWinResult() ? "won" : "lost")
                               : platform::Json();
     state["currDeathCount"] = gm ? gm->CurrDeathCount() : 0;
-    const game::Spawner* spawner = gm ? gm->spawner.Get() : nullptr;
+    const game::Spawner* spawner = gm ? gm->CurrentSpawner() : nullptr;
     state["spawnedCount"] = spawner ? spawner->SpawnedCount() : 0;
     const auto* clock = e.FindObjectOfType<game::ClockController>();
     state["clock"] = clock ? platform::Json(clock->ClockString()) : platform::Json();

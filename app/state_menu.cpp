@@ -22,7 +22,7 @@ void DescribeMenu(engine::Engine& engine, platform::Json& state) {
                        {"store", menu && Shown(menu->storeNotif)},
                        {"loggedOff", menu && Shown(menu->loggedOffNotif)}};
     const auto* gm = engine.FindObjectOfType<game::GameManager>();
-    state["menuServerDataRead"] = gm && gm->retrievedServerData;
+    state["menuServerDataRead"] = gm && gm->RetrievedServerData();
     platform::Json catalogue = platform::Json::array();
     if (const auto* items = engine.FindObjectOfType<game::ItemManager>()) {
         for (const game::ItemData* item : items->ItemDB()) {

@@ -1,14 +1,9 @@
 #include "game/core/game_manager.h"
 
-#include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <memory>
-#include <optional>
-
 #include "engine/engine.h"
 #include "engine/reflect.h"
 #include "engine/requests.h"
+#include "game/ads/ad_manager.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/cloud/network_services.h"
 #include "game/core/audio_manager.h"
@@ -18,7 +13,6 @@
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/spawner.h"
 #include "platform/android.h"
-#include "platform/http.h"
 
 namespace game {
 namespace {
@@ -27,37 +21,7 @@ constexpr const char* kRateState = "rateState";
 constexpr int kRated = 0;
 constexpr int kNever = 2;
 
-std::optional<double> ParseNumber(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '"')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '"' || text.back() == '\n'))
-        text.remove_suffix(1);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace
-
-const char* AppStateName(AppState state) {
-    switch (state) {
-        case AppState::Valid:
-            return "Valid";
-        case AppState::NoNet:
-            return "NoNet";
-        case AppState::Outdated:
-            return "Outdated";
-    }
-    return "?";
-}
 
 std::string GameManager::AppVersion() const {
     if (!appVersion || appVersion->bundleId.empty()) return "0";
@@ -65,7 +29,7 @@ std::string GameManager::AppVersion() const {
 }
 
 platform::DateTime GameManager::CurrTime() const {
-    return serverTimeStart.AddSeconds(engine::GetTime().realtimeSinceStartup - startedAt_);
+    return gate.ServerTimeStart().AddSeconds(engine::GetTime().realtimeSinceStartup - startedAt_);
 }
 
 void GameManager::Awake() {
@@ -102,99 +66,15 @@ void GameManager::Update() {
 
 void GameManager::HandleBackKey() {
     if (!engine::GetInput().BackPressed() || !gameLoaded) return;
+    // A full-screen ad covers every screen: the key is the ad's, and nothing behind it moves.
+    if (const AdManager* ads = AdManager::FindInstance(); ads && ads->FullScreenAdShowing()) return;
     if (backButtons.TapTop()) return;
     SceneController* scenes = SceneController::Instance();
     if (scenes && !scenes->IsSceneOpen("ExitPopup")) scenes->OpenSceneAsync("ExitPopup", true);
 }
 
-// ---------------------------------------------------------------------------------------
-// Start-up gate
-
 void GameManager::CheckNetworkTime() {
-    StartRoutine(GetTimeCR([this](const std::string& error, platform::DateTime serverTime) {
-        if (error.empty()) {
-            serverTimeStart = serverTime;
-            hasServerTime = true;
-            StartRoutine(CheckVersionCR());
-            return;
-        }
-        engine::Log::Error("{0}", error);
-        FailGate(AppState::NoNet);
-    }));
-}
-
-engine::Routine GameManager::GetTimeCR(OnTimeRetrieved onTimeRetrieved) {
-    NetworkServices* services = NetworkServices::Find();
-    if (!services) {
-        constexpr const char* kNoServices = "No network services are set up";
-        engine::Log::Error(kNoServices);
-        onTimeRetrieved(kNoServices, platform::DateTime::MinValue());
-        co_return;
-    }
-    platform::HttpRequest request;
-    request.url = timeServer;
-    request.timeoutSeconds = services->Settings().requestTimeoutSeconds;
-    const platform::HttpResponse r = co_await engine::Fetch(services->Http(), request);
-    if (!r.Ok()) {
-        engine::Log::Error("{0}", r.error);
-        onTimeRetrieved(r.error, platform::DateTime::MinValue());
-        co_return;
-    }
-    if (auto time = platform::DateTime::Parse(r.body)) {
-        engine::Log::Info("Time received (UTC): {0}", Trimmed(r.body));
-        onTimeRetrieved("", *time);
-    } else {
-        engine::Log::Error("Unable to parse {0}", r.body);
-        onTimeRetrieved("Unable to parse dateTime", platform::DateTime::NowUtc());
-    }
-}
-
-engine::Routine GameManager::CheckVersionCR() {
-    // A backend whose start failed never becomes ready, and one that never answers may take
-    // minutes to fail: either ends the gate as no connection after backendWaitSeconds, rather
-    // than leaving the boot screen up for good.
-    ManagerRef<CloudManager> cloudRef;
-    const double giveUpAt = engine::GetTime().realtimeSinceStartup + backendWaitSeconds;
-    co_await engine::WaitUntil([&cloudRef, giveUpAt] {
-        CloudManager* cloud = cloudRef.Get();
-        return (cloud && (cloud->IsBackendReady() || cloud->BackendStartFailed())) ||
-               engine::GetTime().realtimeSinceStartup >= giveUpAt;
-    });
-    CloudManager* cloud = cloudRef.Get();
-    if (!cloud || !cloud->IsBackendReady()) {
-        if (cloud && !cloud->BackendStartFailed())
-            engine::Log::Error("The backend was not ready within {0} s", backendWaitSeconds);
-        FailGate(AppState::NoNet);
-        co_return;
-    }
-    bool received = false, success = false;
-    std::string minimum;
-    engine::Routine read =
-        cloud->GetDataCR("appVersion", "minVal", [&](const std::string& value, bool ok) {
-            received = true;
-            success = ok;
-            minimum = value;
-        });
-    co_await read;
-    const auto ours = ParseNumber(AppVersion());
-    const auto theirs = ParseNumber(minimum);
-    if (!received || !success || !ours || !theirs) {
-        FailGate(AppState::NoNet);
-    } else if (*ours >= *theirs) {
-        if (SceneController* scenes = SceneController::Instance())
-            scenes->OpenSceneAsync("LoadingScreen", false);
-    } else {
-        FailGate(AppState::Outdated);
-    }
-}
-
-void GameManager::FailGate(AppState state) {
-    currAppState = state;
-    engine::Log::Info("The start stopped: {0}", state == AppState::Outdated
-                                                    ? "this version is outdated"
-                                                    : "no connection to the game's services");
-    if (SceneController* scenes = SceneController::Instance())
-        scenes->OpenSceneAsync("NoConnectionPopup", true);
+    gate.Start(*this, {timeServer, AppVersion(), backendWaitSeconds});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -202,27 +82,13 @@ void GameManager::FailGate(AppState state) {
 
 void GameManager::SetMsgPopup(const std::string& header, const std::string& content,
                               const std::string& iconId) {
-    msgPopupHeader = header;
-    msgPopupContent = content;
-    msgPopupIcon = iconId;
-    if (SceneController* scenes = SceneController::Instance())
-        scenes->OpenSceneAsync("MessagePopup", true);
+    msgPopup.Show(header, content, iconId);
 }
 
 void GameManager::ReplaceMsgPopup(const std::string& header, const std::string& content,
                                   const std::string& iconId) {
-    SceneController* scenes = SceneController::Instance();
-    if (!scenes || !scenes->IsSceneOpen("MessagePopup")) {
-        SetMsgPopup(header, content, iconId);
-        return;
-    }
-    msgPopupHeader = header;
-    msgPopupContent = content;
-    msgPopupIcon = iconId;
-    // A popup still loading reads these as it starts; one already up is told.
-    OnMsgPopupReplaced.Raise();
+    if (msgPopup.Replace(header, content, iconId)) OnMsgPopupReplaced.Raise();
 }
-
 void GameManager::AddBackButton(engine::Button* button) {
     backButtons.Add(button);
 }
@@ -234,6 +100,14 @@ void GameManager::RemoveBackButton(engine::Button* button) {
 
 engine::Button* GameManager::GetLastBackBtn() const {
     return backButtons.Top();
+}
+
+Spawner* GameManager::CurrentSpawner() const {
+    return spawner.Get();
+}
+
+void GameManager::SetSpawner(Spawner* current) {
+    spawner = current;
 }
 
 bool GameManager::RunResolved() const {

@@ -1,20 +1,18 @@
 #pragma once
-// The hub of the game: the start-up gate (server time, then the minimum version), the
-// reference clock, the gameplay events, the end of a level, the back-button stack and the
-// device back key, the message-popup parameters, the rating cooldown, the player's sound and
-// vibration settings and the icon lookup.
-#include <cstdint>
-#include <functional>
+// The hub of the game: the reference clock, the gameplay events, the end of a level, the
+// device back key, the rating cooldown, the player's sound and vibration settings and the icon
+// lookup. Its parts have files of their own: the start-up gate (startup_gate.h), the
+// back-button stack (back_button_stack.h) and the message popup's state (message_popup.h).
 #include <string>
-#include <vector>
 
 #include "engine/camera.h"
 #include "engine/event.h"
-#include "engine/routine.h"
 #include "game/core/back_button_stack.h"
 #include "game/core/base_data.h"
 #include "game/core/base_manager.h"
+#include "game/core/message_popup.h"
 #include "game/core/reference_clock.h"
+#include "game/core/startup_gate.h"
 #include "platform/date_time.h"
 
 namespace engine {
@@ -26,41 +24,9 @@ namespace game {
 class CheatManager;
 class Spawner;
 
-enum class AppState : int32_t { Valid = 0, NoNet = 1, Outdated = 2 };
-/// "Valid", "NoNet" or "Outdated".
-const char* AppStateName(AppState state);
-
 class GameManager : public BaseManager<GameManager>, public ReferenceClock {
 public:
-    /// The error is empty on success.
-    using OnTimeRetrieved =
-        std::function<void(const std::string& error, platform::DateTime serverTime)>;
-
-    // Settings of the scene object.
-    bool loadFromGameScene = false;
-    bool use2D = false;
-    float ratingCooldownVal = 90;
-    engine::Ref<engine::Camera> mainCam;
-    IconDatabase* iconDB = nullptr;
-    AppVersionData* appVersion = nullptr;
-    BackButtonStack backButtons;
-    // Run state.
-    bool hasRated = false;
-    bool isWinResult = false;
-    bool gameLoaded = false;
-    float currRateCooldown = 0;
-    int currDeathCount = 0;
-    std::string timeServer;
-    float backendWaitSeconds = 10;  ///< the version check's wait for a ready backend
-    std::string msgPopupHeader;
-    std::string msgPopupContent;
-    std::string msgPopupIcon;
-    platform::DateTime serverTimeStart;
-    bool hasServerTime = false;
-    engine::Ref<CheatManager> cheatManager;
-    AppState currAppState = AppState::Valid;
-    bool retrievedServerData = false;
-    static inline std::string googleGameLink;
+    using OnTimeRetrieved = StartupGate::OnTimeRetrieved;
 
     engine::Event<bool> SetPlayerActive;
     engine::Event<bool> SetPlayerModel;
@@ -73,8 +39,6 @@ public:
     engine::Event<> OnMsgPopupReplaced;
     static inline engine::Event<> OnPlayerRespawn;
 
-    engine::Ref<Spawner> spawner;
-
     // Properties.
     bool HasRated() const { return hasRated; }
     void SetHasRated(bool rated) { hasRated = rated; }
@@ -84,17 +48,26 @@ public:
     bool GameLoaded() const { return gameLoaded; }
     int CurrDeathCount() const { return currDeathCount; }
     void SetCurrDeathCount(int count) { currDeathCount = count; }
-    const std::string& MsgPopupHeader() const { return msgPopupHeader; }
-    const std::string& MsgPopupContent() const { return msgPopupContent; }
-    const std::string& MsgPopupIcon() const { return msgPopupIcon; }
+    const std::string& MsgPopupHeader() const { return msgPopup.Header(); }
+    const std::string& MsgPopupContent() const { return msgPopup.Content(); }
+    const std::string& MsgPopupIcon() const { return msgPopup.Icon(); }
     /// The version asset's number as text; "0" when it is missing or empty.
     std::string AppVersion() const;
-    AppState CurrAppState() const { return currAppState; }
-    platform::DateTime ServerTimeStart() const override { return serverTimeStart; }
+    AppState CurrAppState() const { return gate.State(); }
+    platform::DateTime ServerTimeStart() const override { return gate.ServerTimeStart(); }
     /// The reference clock: the server time at start plus the real time since this start of
     /// the app (a restart through the boot scene starts it again).
     platform::DateTime CurrTime() const override;
-    bool HasServerTime() const override { return hasServerTime; }
+    bool HasServerTime() const override { return gate.HasServerTime(); }
+    /// This app's store link: "market://details?id=" and the package identifier.
+    static const std::string& GoogleGameLink() { return googleGameLink; }
+    /// Whether the main menu has read this run's server values (it does so once per run).
+    bool RetrievedServerData() const { return retrievedServerData; }
+    void SetRetrievedServerData() { retrievedServerData = true; }
+    /// The spawner of the level being played (the last one enabled), or nullptr.
+    Spawner* CurrentSpawner() const;
+    void SetSpawner(Spawner* current);
+    const BackButtonStack& BackButtons() const { return backButtons; }
 
     void CheckNetworkTime();
     void SetMsgPopup(const std::string& header, const std::string& content,
@@ -138,13 +111,35 @@ protected:
     void OnManagerDestroy() override;
 
 private:
-    engine::Routine GetTimeCR(OnTimeRetrieved onTimeRetrieved);
-    engine::Routine CheckVersionCR();
-    void FailGate(AppState state);
+    friend class GameManagerTestAccess;
+
     void HandleBackKey();
 
+    // Settings of the scene object.
+    bool loadFromGameScene = false;
+    bool use2D = false;
+    float ratingCooldownVal = 90;
+    engine::Ref<engine::Camera> mainCam;
+    IconDatabase* iconDB = nullptr;
+    AppVersionData* appVersion = nullptr;
+    BackButtonStack backButtons;
+    std::string timeServer;
+    float backendWaitSeconds = 10;  ///< the version check's wait for a ready backend
+    // Run state.
+    bool hasRated = false;
+    bool isWinResult = false;
+    bool gameLoaded = false;
+    float currRateCooldown = 0;
+    int currDeathCount = 0;
+    StartupGate gate;
+    MessagePopup msgPopup;
+    engine::Ref<CheatManager> cheatManager;
+    bool retrievedServerData = false;
+    engine::Ref<Spawner> spawner;
     int resolvedRun_ = -1;  ///< the level manager's play-start count when a run last ended
     double startedAt_ = 0;  ///< real seconds since the process began when this manager woke
+
+    static inline std::string googleGameLink;
 };
 
 }  // namespace game

@@ -191,7 +191,7 @@ void ObjectiveController::OnDestroy() {
     Spawner* own = spawner.Get();
     if (own) own->RemoveSpawned(&GetObject());
     GameManager* gm = gameManager.Get();
-    if (Spawner* registered = gm ? gm->spawner.Get() : nullptr; registered && registered != own)
+    if (Spawner* registered = gm ? gm->CurrentSpawner() : nullptr; registered && registered != own)
         registered->RemoveSpawned(&GetObject());
 }
 

@@ -61,7 +61,7 @@ void Spawner::OnEnable() {
     GameManager* gm = gameManager.Get();
     if (!gm) return;
     Listen(gm->SetWillSpawn, [this](bool spawn) { ToggleSpawn(spawn); });
-    gm->spawner = this;  // the last spawner enabled is the registered one
+    gm->SetSpawner(this);  // the last spawner enabled is the registered one
 }
 
 void Spawner::Start() {

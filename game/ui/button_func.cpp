@@ -128,7 +128,7 @@ void ButtonFunc::RequestPermission() {
 }
 
 void ButtonFunc::OpenGameStore() {
-    platform::Android::Launcher().OpenUrl(GameManager::googleGameLink);
+    platform::Android::Launcher().OpenUrl(GameManager::GoogleGameLink());
 }
 
 }  // namespace game

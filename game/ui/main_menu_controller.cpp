@@ -74,7 +74,7 @@ void MainMenuController::Start() {
     }
     UpdateDisplay();
     GameManager* gm = GameManager::Instance();
-    if (!gm || gm->retrievedServerData) return;
+    if (!gm || gm->RetrievedServerData()) return;
     SetSpinner(true);
     if (tvl) tvl->GetTvlThreshold();
     ReadPiggyBank();
@@ -113,7 +113,7 @@ void MainMenuController::PiggyBankRead(MainMenuController* menu, const std::stri
         const ItemData* bank = items->GetItem(kPiggyBankId);
         if (menu) menu->tvlBank = bank;
     }
-    if (GameManager* gm = GameManager::Instance()) gm->retrievedServerData = true;
+    if (GameManager* gm = GameManager::Instance()) gm->SetRetrievedServerData();
     const TVLManager* tvl = TVLManager::FindInstance();
     if (tvl && tvl->LoggedIn()) {
         SetSpinner(false);

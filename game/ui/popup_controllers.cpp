@@ -32,7 +32,7 @@ void RatingController::RateGame(int rateState) {
     if (GameManager* gm = GameManager::Instance())
         gm->SetHasRated(answer == RateState::Rated || answer == RateState::Never);
     if (answer == RateState::Rated)
-        platform::Android::Launcher().OpenUrl(GameManager::googleGameLink);
+        platform::Android::Launcher().OpenUrl(GameManager::GoogleGameLink());
     SaveManager::SaveData(rateState, "rateState", false);
     if (SceneController* scenes = SceneController::Instance())
         scenes->CloseSceneAsync("RatingPopup");
@@ -91,7 +91,7 @@ void NoConnectController::Start() {
 }
 
 void NoConnectController::GoToStore() {
-    platform::Android::Launcher().OpenUrl(GameManager::googleGameLink);
+    platform::Android::Launcher().OpenUrl(GameManager::GoogleGameLink());
 }
 
 }  // namespace game

@@ -76,7 +76,7 @@ struct ShippedLevelTest : ::testing::Test {
         engine.AddSystem(game::AdServices::CreateSimulated(std::move(quick)));
         ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("MainMenu"); }));
         game.world.RunFor(2);  // the loading screen has gone
-        game::GameManager::Instance()->cheatManager->ignoreRatingCooldown = true;
+        game::CheatManager::Instance()->ignoreRatingCooldown = true;
         game::LevelManager* levels = game::LevelManager::Instance();
         levels->SetCurrLevel(1);
         levels->RetryLevel();
@@ -100,7 +100,7 @@ TEST_F(ShippedLevelTest, EveryCoverHoldsTheLevelUntilTheLastOneCloses) {
         SCOPED_TRACE(name);
         for (const Cover& c : covers) c.open(game);
         const std::string clock = Clock();
-        const game::Spawner* spawner = game::GameManager::Instance()->spawner.Get();
+        const game::Spawner* spawner = game::GameManager::Instance()->CurrentSpawner();
         ASSERT_NE(spawner, nullptr);
         const int spawned = spawner->SpawnedCount();
         game.world.RunFor(4);
@@ -117,6 +117,31 @@ TEST_F(ShippedLevelTest, EveryCoverHoldsTheLevelUntilTheLastOneCloses) {
         game.world.RunFor(1.2);
         EXPECT_NE(Clock(), clock) << "play runs on once the last cover has gone";
     }
+}
+
+// A full-screen ad takes the back key: the boost panel behind a boost video stays open (so the
+// video can still pay), and no quit dialog opens under an interstitial. Once the ad has gone,
+// the key works again.
+TEST_F(ShippedLevelTest, WhileAnAdIsUpTheBackKeyDoesNothing) {
+    engine::Scene& level = *engine.Scenes().GetSceneByName("Level1");
+    level.Find("Canvas/Doubler")->SetActive(true);
+    game.world.Step(2);
+    ShowAd(game, "rewardedVideo");
+    PressBack(game);
+    EXPECT_TRUE(level.Find("Canvas/Doubler")->ActiveSelf()) << "the boost stays behind its video";
+    EXPECT_FALSE(game.SceneLoaded("ExitPopup"));
+    SkipAd(game);
+    PressBack(game);
+    EXPECT_FALSE(level.Find("Canvas/Doubler")->ActiveSelf()) << "the ad gone, back closes it";
+
+    ShowAd(game, "interstatial");
+    PressBack(game);
+    game.world.Step(3);
+    EXPECT_FALSE(game.SceneLoaded("ExitPopup")) << "nothing opens under the ad";
+    SkipAd(game);
+    PressBack(game);
+    game.world.Step(3);
+    EXPECT_TRUE(game.SceneLoaded("ExitPopup"));
 }
 
 // "No Ads" turns every video offer of the level off: the Boost button goes, and its watch

@@ -52,7 +52,7 @@ TEST(MainMenuTest, AFirstStartReadsTheBankOnceBehindTheSpinnerAndALaterVisitRead
     });
     ASSERT_TRUE(m.game.StepUntil([&] { return m.game.SceneLoaded("MainMenu"); }));
     m.game.world.Step(3);
-    EXPECT_FALSE(game::GameManager::Instance()->retrievedServerData);
+    EXPECT_FALSE(game::GameManager::Instance()->RetrievedServerData());
     EXPECT_TRUE(MenuGame::Scenes()->IsSceneOpen("LoadingSpinnerScene")) << "held for the read";
     ASSERT_TRUE(m.AtMenu());
     EXPECT_EQ(BanksInCatalogue(), 1);
@@ -77,7 +77,7 @@ TEST(MainMenuTest, AFailedBankReadIsTriedAgainOnTheNextVisitAndAddsTheBankOnce) 
     ASSERT_TRUE(m.game.StepUntil([&] { return m.Logged("MainMenu: Unable to get piggybank"); }));
     for (const auto& line : m.game.world.LogCapture().Lines())
         if (line.level == engine::LogLevel::Error) m.game.world.ExpectError(line.text);
-    EXPECT_FALSE(game::GameManager::Instance()->retrievedServerData);
+    EXPECT_FALSE(game::GameManager::Instance()->RetrievedServerData());
     EXPECT_EQ(BanksInCatalogue(), 0);
     EXPECT_TRUE(m.game.emulator.Call(platform::HttpMethod::Delete, "/admin/faults").Ok());
     ASSERT_TRUE(m.Open("MainMenu"));
@@ -206,6 +206,20 @@ TEST(MainMenuTest, TheDailyOfferOpensADayAfterTheLastClaimByServerTimeAndPaysThe
     const auto claimed = platform::DateTime::Parse(record.dailyLastClaim);
     ASSERT_TRUE(claimed);
     EXPECT_GT(claimed->AddSeconds(60), gm->CurrTime()) << "the claim is dated now";
+}
+
+// With the debug switch "no TVL" on, the pool counts as empty: a due daily offer never opens.
+TEST(MainMenuTest, TheDailyOfferNeverOpensWithTheNoTvlSwitchOn) {
+    MenuGame m;
+    ASSERT_TRUE(m.AtMenu());
+    m.LogIn();
+    game::TVLManager::Instance()->testNoTVL = true;
+    game::SaveManager::Instance()->PlayerSave().dailyLastClaim =
+        game::GameManager::Instance()->CurrTime().AddSeconds(-25 * 3600.0).ToText();
+    ASSERT_TRUE(m.Open("MainMenu"));
+    m.game.world.RunFor(3);
+    EXPECT_FALSE(MenuGame::Scenes()->IsSceneOpen("DailyLogin"));
+    EXPECT_EQ(m.partner.Ledger().size(), 0u);
 }
 
 // The spinner is shared with the Tavlo login: the daily check puts it up only when nobody has,

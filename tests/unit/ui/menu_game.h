@@ -28,7 +28,7 @@ public:
     bool AtMenu() {
         return game.StepUntil([&] {
             const auto* gm = game::GameManager::Instance();
-            return game.SceneLoaded("MainMenu") && gm && gm->retrievedServerData &&
+            return game.SceneLoaded("MainMenu") && gm && gm->RetrievedServerData() &&
                    !Scenes()->IsSceneOpen("LoadingSpinnerScene");
         });
     }

@@ -16,6 +16,7 @@
 #include "game/ui/popup_controllers.h"
 #include "platform/android.h"
 #include "platform/files.h"
+#include "tests/support/game_manager_access.h"
 #include "tests/support/shipped_screens.h"
 
 namespace {
@@ -178,7 +179,7 @@ TEST(RatingPopupTest, EachAnswerIsKeptAndOnlyRatingOpensTheStore) {
         EXPECT_EQ(static_cast<int>(game::SaveManager::LoadFile<int>("rateState", false)), c.state);
         EXPECT_EQ(m.launcher->OpenedUrls().size(), c.storeOpened ? 1u : 0u);
         if (c.storeOpened) {
-            EXPECT_EQ(m.launcher->OpenedUrls()[0], game::GameManager::googleGameLink);
+            EXPECT_EQ(m.launcher->OpenedUrls()[0], game::GameManager::GoogleGameLink());
         }
     }
 }
@@ -215,7 +216,7 @@ TEST(NoConnectionPopupTest, ShowsTheViewOfTheAppState) {
          {Case{game::AppState::NoNet, true, false}, Case{game::AppState::Outdated, false, true},
           Case{game::AppState::Valid, false, false}}) {
         SCOPED_TRACE(game::AppStateName(c.state));
-        m.Gm().currAppState = c.state;
+        game::GameManagerTestAccess::SetAppState(m.Gm(), c.state);
         m.OpenPopup("NoConnectionPopup");
         const auto texts = engine::VisibleTexts(engine::BuildDrawList(m.GetEngine()));
         auto shown = [&](const char* t) {
@@ -225,12 +226,12 @@ TEST(NoConnectionPopupTest, ShowsTheViewOfTheAppState) {
         EXPECT_EQ(shown("Update Required"), c.update);
         m.Close("NoConnectionPopup");
     }
-    m.Gm().currAppState = game::AppState::Outdated;
+    game::GameManagerTestAccess::SetAppState(m.Gm(), game::AppState::Outdated);
     m.OpenPopup("NoConnectionPopup");
     m.Tap("NoConnectionPopup", "Canvas/Panel/ForceUpdateDisplay/UpdateButton");
     EXPECT_EQ(m.launcher->OpenedUrls(),
-              std::vector<std::string>{game::GameManager::googleGameLink});
-    m.Gm().currAppState = game::AppState::Valid;
+              std::vector<std::string>{game::GameManager::GoogleGameLink()});
+    game::GameManagerTestAccess::SetAppState(m.Gm(), game::AppState::Valid);
 }
 
 }  // namespace

@@ -130,6 +130,33 @@ TEST_F(StoreTest, TheBankFollowsTheLoginAndSaysWhenGemsAreShort) {
     EXPECT_EQ(m.partner.Ledger().size(), 0u);
 }
 
+// The back key closes what the store has open on top (the confirm dialog, the "Not enough"
+// note) before the store itself.
+TEST_F(StoreTest, TheBackKeyClosesTheStoresOwnDialogFirst) {
+    OpenStore();
+    m.game.world.RunFor(0.6);  // past any button delay
+    auto pressBack = [&] {
+        m.game.world.GetEngine().GetInput().KeyPress(engine::Key::Escape);
+        m.game.world.Step();
+        m.game.world.GetEngine().GetInput().KeyRelease(engine::Key::Escape);
+        m.game.world.Step(3);
+    };
+    ASSERT_TRUE(Row("Ember")->GetComponent<engine::Button>()->Click());
+    ASSERT_TRUE(m.Shown("Store", "Canvas/Confirm"));
+    pressBack();
+    EXPECT_FALSE(m.Shown("Store", "Canvas/Confirm"));
+    ASSERT_TRUE(m.game.SceneLoaded("Store"));
+    SetBalance(CurrencyType::premium, 0);
+    Buy("Frost");
+    ASSERT_TRUE(m.Shown("Store", "Canvas/NotEnough"));
+    pressBack();
+    EXPECT_FALSE(m.Shown("Store", "Canvas/NotEnough"));
+    ASSERT_TRUE(m.game.SceneLoaded("Store"));
+    pressBack();
+    EXPECT_TRUE(m.game.StepUntil([&] { return !m.game.SceneLoaded("Store"); })) << "then the store";
+    EXPECT_FALSE(m.game.SceneLoaded("ExitPopup"));
+}
+
 struct BankCase {
     const char* name;
     platform::Json fault;  ///< on the reward route, null for none

@@ -13,6 +13,7 @@
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/gameplay/level_manager.h"
+#include "tests/support/game_manager_access.h"
 #include "tests/support/shipped_game.h"
 #include "tests/unit/core/boot/boot_world.h"
 
@@ -115,7 +116,7 @@ TEST_P(VersionGateTest, EndsInTheLoadingScreenOrTheNoConnectionPopup) {
     GameManager* gm = game.world.GetEngine().FindObjectOfType<GameManager>();
     static game::AppVersionData version;
     version.bundleId = c.bundleId ? c.bundleId : "";
-    gm->appVersion = c.bundleId ? &version : nullptr;
+    game::GameManagerTestAccess::SetAppVersion(*gm, c.bundleId ? &version : nullptr);
     const std::string name = c.name;
     if (name == "ReadFails") {
         game.emulator.SetFault({{"prefix", "/db/appVersion"}, {"status", 500}});
