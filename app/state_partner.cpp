@@ -1,5 +1,6 @@
 #include "app/state_partner.h"
 
+#include "game/core/save_manager.h"
 #include "game/rewards/tvl_manager.h"
 #include "game/rewards/tvl_service.h"
 #include "platform/notifications.h"
@@ -14,6 +15,13 @@ void DescribePartner(engine::Engine& engine, platform::Json& state) {
     state["expirationDate"] = tvl ? tvl->ExpirationDate().ToText() : "";
     state["tvlCap"] = tvl ? tvl->TvlCap() : 0;
     state["isRewarding"] = tvl && tvl->IsRewarding();
+    platform::Json payments = platform::Json::array();
+    if (const auto* saves = engine.FindObjectOfType<game::SaveManager>()) {
+        for (const game::TVLPaymentData& p : saves->PlayerSave().payments)
+            payments.push_back(
+                {{"id", p.id}, {"purpose", p.purpose}, {"amount", p.amount}, {"state", p.state}});
+    }
+    state["payments"] = std::move(payments);
     platform::Json requests = platform::Json::array();
     if (const auto* service = engine.GetSystem<game::TVLService>()) {
         for (const auto& sent : service->SentRequests())

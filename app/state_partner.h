@@ -5,7 +5,9 @@
 namespace app {
 
 /// The partner account's part of --dump-state: loggedIn, accountId, savedTVL, expirationDate,
-/// tvlCap, isRewarding and partnerRequests (method and path of each request sent, in order).
+/// tvlCap, isRewarding, payments (the payment journal: id, purpose, amount and state
+/// pending|paid|refused|unconfirmed of each) and partnerRequests (method and path of each
+/// request sent, in order).
 void DescribePartner(engine::Engine& engine, platform::Json& state);
 
 }  // namespace app

@@ -196,6 +196,12 @@ std::optional<std::string> BackgroundWriter::Unwritten(const fs::path& path) {
     return std::nullopt;
 }
 
+bool BackgroundWriter::Busy(const fs::path& path) {
+    std::lock_guard lock(mutex_);
+    return (busy_ && busyPath_ == path) ||
+           std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& q) { return q.path == path; });
+}
+
 void BackgroundWriter::Forget(const fs::path& path) {
     std::lock_guard lock(mutex_);
     std::erase_if(failed_, [&](const Job& job) { return job.path == path; });
@@ -209,6 +215,7 @@ void BackgroundWriter::Run() {
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         busy_ = true;
+        busyPath_ = job.path;
         ErrorHandler onError = onError_;
         lock.unlock();
         std::string error;

@@ -72,6 +72,8 @@ public:
     bool Flush();
     /// The bytes of a write of `path` that failed and waits for its retry, if any.
     std::optional<std::string> Unwritten(const fs::path& path);
+    /// A write of `path` is queued or under way.
+    bool Busy(const fs::path& path);
     /// Forgets a failed write of `path` (the file is being deleted).
     void Forget(const fs::path& path);
 
@@ -88,6 +90,7 @@ private:
     std::deque<Job> failed_;  ///< failed writes, retried with the next write
     ErrorHandler onError_;
     bool busy_ = false;
+    fs::path busyPath_;  ///< the file being written while busy_
     bool stop_ = false;
     std::thread worker_;
 };

@@ -9,6 +9,7 @@
 #include "game/core/save_manager.h"
 #include "game/economy/item_manager.h"
 #include "game/economy/item_save_data.h"
+#include "game/rewards/payment_journal.h"
 #include "game/rewards/tvl_manager.h"
 
 namespace game {
@@ -60,7 +61,8 @@ void CloudManager::Register(engine::Registry& r) {
     });
     engine::RegisterComponent<CloudManager>(r, "CloudManager")
         .Field("saveInterval", &CloudManager::saveInterval)
-        .Field("readTimeout", &CloudManager::readTimeout);
+        .Field("readTimeout", &CloudManager::readTimeout)
+        .Field("loadRetryInterval", &CloudManager::loadRetryInterval);
 }
 
 platform::Backend* CloudManager::FindBackend() {
@@ -183,6 +185,10 @@ CloudManager* CloudManager::InstanceIfLoggedIn() {
 void CloudManager::SaveUser(bool firstTimeUser, OnSaveComplete onSaveComplete) {
     const auto accountId = LoggedInAccountId();
     if (!accountId) return;
+    if (!CanWrite(*accountId)) {
+        if (onSaveComplete) onSaveComplete(false);
+        return;
+    }
     SaveManager* saves = SaveManager::Instance();
     std::string json = saves ? saves->MakePlayerSaveData() : std::string();
     StartRoutine(SaveUserCR(*accountId, std::move(json), firstTimeUser, std::move(onSaveComplete)));
@@ -191,6 +197,10 @@ void CloudManager::SaveUser(bool firstTimeUser, OnSaveComplete onSaveComplete) {
 void CloudManager::SaveUserInventory(OnSaveComplete onSaveComplete) {
     const auto accountId = LoggedInAccountId();
     if (!accountId) return;
+    if (!CanWrite(*accountId)) {
+        if (onSaveComplete) onSaveComplete(false);
+        return;
+    }
     engine::Log::Info("Start saving inventory");
     std::string json;
     if (ItemManager* items = ItemManager::Instance()) {
@@ -261,6 +271,7 @@ void CloudManager::Update() {
         tvlManager = engine::FindObjectOfType<TVLManager>();
     const TVLManager* tvl = tvlManager.Get();
     if (!tvl || !tvl->LoggedIn()) return;
+    RetryLoad();
     currInterval += engine::Engine::Current().GetTime().deltaTime;
     if (currInterval < saveInterval) return;
     currInterval = 0;
@@ -294,7 +305,18 @@ engine::Routine WaitForRead(const NodeRead* read, float limit, bool* inTime) {
 }  // namespace
 
 void CloudManager::LoadUser() {
+    // A login (of this account again, too) starts from a local record the cloud has not seen.
+    loadedAccount.clear();
+    retryIn = loadRetryInterval;
     StartRoutine(LoadUserCR());
+}
+
+// A login whose load failed writes nothing until a load has read the account's copy.
+void CloudManager::RetryLoad() {
+    const auto accountId = LoggedInAccountId();
+    if (loadRunning || !accountId || CanWrite(*accountId)) return;
+    retryIn -= engine::Engine::Current().GetTime().unscaledDeltaTime;
+    if (retryIn <= 0) LoadUser();
 }
 
 engine::Routine CloudManager::ReadUserCR(std::string accountId, std::shared_ptr<UserRead> user) {
@@ -332,6 +354,15 @@ engine::Routine CloudManager::GetUserCR(PlayerJson playerJson) {
 engine::Routine CloudManager::LoadUserCR() {
     const auto accountId = LoggedInAccountId();
     if (!accountId) co_return;
+    loadRunning = true;
+    struct Running {
+        bool& flag;
+        ~Running() { flag = false; }
+    } running{loadRunning};
+    // The local record as it was when the copy was asked for: what changes here meanwhile is
+    // not undone by the copy.
+    SaveManager* saves = SaveManager::Instance();
+    const game::PlayerSave base = saves ? saves->PlayerSave() : game::PlayerSave{};
     auto user = std::make_shared<UserRead>();
     engine::Routine readUser = ReadUserCR(*accountId, user);
     co_await readUser;
@@ -359,27 +390,27 @@ engine::Routine CloudManager::LoadUserCR() {
     if (LoggedInAccountId() != accountId) co_return;
 
     if (user->json.empty()) {
+        loadedAccount = *accountId;
         SaveUser(true);
         engine::Log::Info("Making new player");
-    } else if (!ApplyCloudCopy(*accountId, user->json, inventory->result.json)) {
+    } else if (!ApplyCloudCopy(*accountId, base, user->json, inventory->result.json)) {
         co_return;
     }
     if (OnPlayerLoaded.HasListeners()) OnPlayerLoaded.Raise();
 }
 
 // Both texts are read before anything is applied: a copy that does not read changes nothing.
-bool CloudManager::ApplyCloudCopy(const std::string& accountId, const std::string& playerJson,
-                                  const std::string& inventoryJson) {
+bool CloudManager::ApplyCloudCopy(const std::string& accountId, const game::PlayerSave& base,
+                                  const std::string& playerJson, const std::string& inventoryJson) {
     game::PlayerSave record;
     std::string why;
-    if (!json_record::ParseRecord(playerJson, record, &why)) {
+    if (!json_record::ParseKnownRecord(playerJson, record, &why)) {
         engine::Log::Error("Backend: The cloud player of {0} cannot be read: {1}", accountId, why);
         return false;
     }
     std::optional<SaveInventory> cloudInventory;
     if (IsNoRecord(inventoryJson)) {
         engine::Log::Error("No inventory found for {0}", accountId);
-        SaveUserInventory();
     } else {
         SaveInventory parsed;
         if (!json_record::ParseRecord(inventoryJson, parsed, &why)) {
@@ -389,7 +420,20 @@ bool CloudManager::ApplyCloudCopy(const std::string& accountId, const std::strin
         }
         cloudInventory = std::move(parsed);
     }
-    if (SaveManager* saves = SaveManager::Instance()) saves->LoadPlayer(std::move(record));
+    loadedAccount = accountId;
+    if (!cloudInventory) SaveUserInventory();
+    if (SaveManager* saves = SaveManager::Instance()) {
+        // The copy wins, except over a payment this phone settled or a change made here since
+        // the copy was asked for.
+        const TVLManager* tvl = TVLManager::FindInstance();
+        game::PlayerSave merged = payment_journal::MergeCloudCopy(base, saves->PlayerSave(), record,
+                                                                  tvl ? tvl->TvlCap() : 5000,
+                                                                  tvl ? tvl->savedTVLCap.Get() : 3);
+        const bool copyBehind = merged != record;
+        saves->LoadPlayer(std::move(merged));
+        // The copy did not know all of it: it learns it now, not at the next change.
+        if (copyBehind) SaveUser(false);
+    }
     if (ItemManager* items = ItemManager::Instance()) {
         if (cloudInventory) {
             items->LoadInventory(*cloudInventory);

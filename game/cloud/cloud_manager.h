@@ -17,6 +17,7 @@
 #include "engine/event.h"
 #include "engine/routine.h"
 #include "game/core/base_manager.h"
+#include "game/core/player_save.h"
 #include "platform/backend.h"
 
 namespace engine {
@@ -43,7 +44,8 @@ public:
     bool appFocused = true;
     float saveInterval = 10;  ///< seconds between automatic saves while logged in; 0: off
     float currInterval = 0;
-    float readTimeout = 10;  ///< seconds a cloud read of the player may take
+    float readTimeout = 10;        ///< seconds a cloud read of the player may take
+    float loadRetryInterval = 30;  ///< seconds between tries of a login's load that failed
 
     /// Raised at the end of every cloud load that did not fail or time out.
     static inline engine::Event<> OnPlayerLoaded;
@@ -70,7 +72,9 @@ public:
     /// only such players have a cloud copy, so scenes without one save locally in silence.
     static CloudManager* InstanceIfLoggedIn();
     /// Writes the current player record under the account (then, the first time, the
-    /// inventory). Does nothing, callback included, while nobody is logged in.
+    /// inventory). Does nothing, callback included, while nobody is logged in. Until the
+    /// account's cloud copy has been loaded in this run nothing is written either (local
+    /// progress must not replace a copy not yet read): the callback then gets false.
     void SaveUser(bool firstTimeUser, OnSaveComplete onSaveComplete = nullptr);
     /// Writes the item manager's inventory JSON under the account; nothing while logged out.
     void SaveUserInventory(OnSaveComplete onSaveComplete = nullptr);
@@ -78,6 +82,8 @@ public:
     /// is uploaded when the cloud has none.
     void LoadUser();
     engine::Routine LoadUserCR();
+    /// A login's load is reading the account's copy (nothing is written before it ends).
+    bool IsLoading() const { return loadRunning; }
     /// Reads the account's player record; calls back with its JSON text only when there is
     /// one (a missing record, a failure and a time-out of `readTimeout` end without a call).
     engine::Routine GetUserCR(PlayerJson playerJson);
@@ -95,6 +101,7 @@ protected:
     void OnManagerDestroy() override;
 
 private:
+    friend struct CloudManagerTestAccess;  // tests log in without a cloud load
     engine::Routine StartBackendCR();
     void FinishStartUp(platform::DependencyStatus status);
     void RegisterPushHandlers();
@@ -106,8 +113,10 @@ private:
                                OnSaveComplete onSaveComplete);
     struct UserRead;
     engine::Routine ReadUserCR(std::string accountId, std::shared_ptr<UserRead> read);
-    bool ApplyCloudCopy(const std::string& accountId, const std::string& playerJson,
-                        const std::string& inventoryJson);
+    bool ApplyCloudCopy(const std::string& accountId, const game::PlayerSave& base,
+                        const std::string& playerJson, const std::string& inventoryJson);
+    bool CanWrite(const std::string& accountId) const { return loadedAccount == accountId; }
+    void RetryLoad();
     engine::Routine SaveUserInventoryCR(std::string accountId, std::string json,
                                         OnSaveComplete onSaveComplete);
 
@@ -116,6 +125,9 @@ private:
     platform::Backend* auth = nullptr;  ///< the authentication handle, taken at start-up
     std::optional<platform::DatabaseReference> databaseRoot;
     engine::Ref<TVLManager> tvlManager;  ///< for the periodic save
+    std::string loadedAccount;           ///< the account whose cloud copy this run has loaded
+    bool loadRunning = false;
+    float retryIn = 0;  ///< seconds until a failed load is tried again
 };
 
 }  // namespace game

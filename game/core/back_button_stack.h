@@ -13,6 +13,8 @@ class BackButtonStack {
 public:
     using Entries = std::vector<engine::Ref<engine::Button>>;
 
+    /// Above the buttons of its own screen and of screens opened before it, below those of
+    /// screens opened after it.
     void Add(engine::Button* button);
     /// Takes out that button's own entry (the newest one if it is there twice), wherever it is:
     /// a popup may close under a newer one. False when the button is not on the stack.

@@ -14,12 +14,19 @@ void BootScreen::Update() {
         GetObject().SetActive(false);  // the loading screen and the screens after it take over
         return;
     }
-    if (engine::SceneObject* wheel = spinner.Get(); wheel && gm)
-        wheel->SetActive(gm->CurrAppState() == AppState::Valid);
+    if (!gm) return;
+    const bool starting = gm->CurrAppState() == AppState::Valid;
+    if (engine::SceneObject* wheel = spinner.Get()) wheel->SetActive(starting);
+    for (const auto& ref : title) {
+        if (engine::SceneObject* o = ref.Get(); o && o->ActiveSelf() != starting)
+            o->SetActive(starting);
+    }
 }
 
 void BootScreen::Register(engine::Registry& r) {
-    engine::RegisterComponent<BootScreen>(r, "BootScreen").Field("spinner", &BootScreen::spinner);
+    engine::RegisterComponent<BootScreen>(r, "BootScreen")
+        .Field("spinner", &BootScreen::spinner)
+        .Field("title", &BootScreen::title);
 }
 
 }  // namespace game

@@ -1,7 +1,10 @@
 #pragma once
 // What the boot scene shows while the start-up gate runs: the title and a spinner, no
-// progress. It hides itself once the loading screen has opened (the gate passed), and stops
-// the spinner when the gate fails, so only the no-connection popup speaks then.
+// progress. It hides itself once the loading screen has opened (the gate passed). When the
+// gate fails it stops the spinner and takes the title away, so only the no-connection popup
+// speaks then and nothing of the title shows cut off above its panel.
+#include <vector>
+
 #include "engine/component.h"
 #include "engine/object.h"
 #include "game/core/base_manager.h"
@@ -23,6 +26,7 @@ public:
 
 private:
     engine::Ref<engine::SceneObject> spinner;
+    std::vector<engine::Ref<engine::SceneObject>> title;  ///< the title and its tagline
     ManagerRef<GameManager> gameManager;
     ManagerRef<SceneController> scenes;
 };

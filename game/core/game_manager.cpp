@@ -2,6 +2,9 @@
 
 #include "engine/engine.h"
 #include "engine/reflect.h"
+#include "engine/requests.h"
+#include "game/ads/ad_manager.h"
+#include "game/cloud/cloud_manager.h"
 #include "game/cloud/network_services.h"
 #include "game/core/audio_manager.h"
 #include "game/core/cheat_manager.h"
@@ -63,6 +66,8 @@ void GameManager::Update() {
 
 void GameManager::HandleBackKey() {
     if (!engine::GetInput().BackPressed() || !gameLoaded) return;
+    // A full-screen ad covers every screen: the key is the ad's, and nothing behind it moves.
+    if (const AdManager* ads = AdManager::FindInstance(); ads && ads->FullScreenAdShowing()) return;
     if (backButtons.TapTop()) return;
     SceneController* scenes = SceneController::Instance();
     if (scenes && !scenes->IsSceneOpen("ExitPopup")) scenes->OpenSceneAsync("ExitPopup", true);

@@ -170,6 +170,24 @@ bool ParseRecord(std::string_view text, T& record, std::string* error) {
     return FromJson(*j, record, error);
 }
 
+/// Parses JSON text into `record` like ParseRecord, and also refuses an object that holds
+/// none of the record's keys (`{}`, or another kind of record): that is not an old record
+/// whose fields all kept their defaults, it is no record at all.
+template <class T>
+bool ParseKnownRecord(std::string_view text, T& record, std::string* error) {
+    const auto j = platform::ParseJson(text);
+    if (j && j->is_object()) {
+        bool known = false;
+        auto visit = [&](const char* key, const auto&) { known = known || j->contains(key); };
+        T::Fields(visit, record);
+        if (!known) {
+            if (error) *error = "none of the record's fields are there";
+            return false;
+        }
+    }
+    return ParseRecord(text, record, error);
+}
+
 template <class T>
 std::string ToText(const T& record) {
     return Dump(ToJson(record));

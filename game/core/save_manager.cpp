@@ -141,6 +141,14 @@ bool SaveManager::FlushWrites() {
     return Writer().Flush();
 }
 
+bool SaveManager::IsWriting(std::string_view fileName) {
+    return Writer().Busy(MakePath(fileName, ".sav"));
+}
+
+bool SaveManager::IsUnwritten(std::string_view fileName) {
+    return Writer().Unwritten(MakePath(fileName, ".sav")).has_value();
+}
+
 void SaveManager::Update() {
     // Once per run: the change stays in memory and every later change tries again, so
     // there is nothing new to say after the first time.

@@ -58,6 +58,11 @@ public:
     /// Waits until every queued write has been tried; false when a save is not on disk (it
     /// is kept in memory, read back from there and written again with the next save).
     static bool FlushWrites();
+    /// A write of the save is queued or under way (a caller that must know it is on disk
+    /// waits for this to end, frame by frame, instead of flushing).
+    static bool IsWriting(std::string_view fileName);
+    /// The last write of the save failed: it is kept in memory only.
+    static bool IsUnwritten(std::string_view fileName);
 
     game::PlayerSave& PlayerSave() { return playerSave; }
     const game::PlayerSave& PlayerSave() const { return playerSave; }

@@ -260,52 +260,29 @@ void StoreController::BreakBank() {
     });
 }
 
-// The break as it was charged, settled by the payment's result whether or not the store is
-// still open.
-struct BankBreak {
-    std::string id;
-    CurrencyType costType = CurrencyType::coins;
-    int cost = 0;
-    int quantity = 0;
-    std::string previousBreak;
-};
-
-namespace {
-
-void RefundBreak(const BankBreak& charged) {
-    if (CurrencyManager* currency = CurrencyManager::FindInstance()) {
-        currency->UpdateCurrency(charged.costType, charged.cost);
-    }
-    if (ItemManager* items = ItemManager::FindInstance()) items->UndoClaimTVLBank();
-    if (SaveManager* saves = SaveManager::FindInstance()) {
-        saves->PlayerSave().lastBreak = charged.previousBreak;
-        saves->SavePlayerData(false);
-    }
-}
-
-}  // namespace
-
 void StoreController::PayForBreak() {
     CurrencyManager* currency = currencyManager.Get();
     ItemManager* items = itemManager.Get();
-    SaveManager* saves = SaveManager::FindInstance();
     TVLManager* tvl = TVLManager::FindInstance();
-    GameManager* gm = GameManager::Instance();
-    if (!tvlBank || !currency || !items || !saves || !tvl || !gm) return;
-    const BankBreak charged{tvlBank->ID(), tvlBank->CostType(), tvlBank->Cost(),
-                            items->PackQuantity(tvlBank->ID()), saves->PlayerSave().lastBreak};
-    currency->UpdateCurrency(charged.costType, -charged.cost);
-    items->ClaimTVLBank();
-    saves->PlayerSave().lastBreak = gm->CurrTime().ToText();
-    saves->SavePlayerData(false);
+    if (!tvlBank || !currency || !items || !tvl) return;
+    // The balance may have changed while the pool was read.
+    if (!currency->HasEnoughCurrency(tvlBank->CostType(), tvlBank->Cost())) {
+        ShowNotEnough(static_cast<int>(tvlBank->CostType()), false);
+        UpdateBankDisplay();
+        return;
+    }
+    const int quantity = items->PackQuantity(tvlBank->ID());
+    // The manager spends the price and marks the day before it asks, and gives both back only
+    // on a sure refusal, whether or not the store is still open by then.
     engine::Ref<StoreController> self(this);
     const bool started = tvl->GiveTVLReward(
-        charged.quantity, [self, charged](TVLPaymentResult result, const std::string& /*text*/) {
-            SettleBreak(self.Get(), charged, static_cast<int>(result));
-        });
+        quantity,
+        [self, quantity](TVLPaymentResult result, const std::string& /*text*/) {
+            SettleBreak(self.Get(), quantity, static_cast<int>(result));
+        },
+        {.purpose = TVLPurpose::Piggy, .price = tvlBank->Cost(), .costType = tvlBank->CostType()});
     if (!started) {
-        // Another payment is in flight: nothing was asked, so nothing stays charged.
-        RefundBreak(charged);
+        // Another payment is in flight: nothing was asked, so nothing was charged.
         if (GameManager* manager = GameManager::Instance()) {
             manager->SetMsgPopup("Claim Error", "Another payment is on its way. Try again soon.",
                                  "default");
@@ -314,40 +291,23 @@ void StoreController::PayForBreak() {
     }
 }
 
-void StoreController::SettleBreak(StoreController* store, const BankBreak& charged, int result) {
-    switch (static_cast<TVLPaymentResult>(result)) {
-        case TVLPaymentResult::Success:
-            if (CloudManager* cloud = CloudManager::FindInstance()) {
-                cloud->LogEvent("buyTokens", "amount", std::to_string(charged.quantity));
-            }
-            if (store) {
-                store->UpdateBankUI();
-                store->RewardTVLAndShowConfirm(charged.quantity);
-            }
-            UpdateMenu(store);
-            if (AudioManager* audio = AudioManager::FindInstance()) audio->PlayAudio("gift");
-            return;
-        case TVLPaymentResult::FailedNotPaid:
-            // The manager has shown "Claim Error"; the price comes back and the day is free.
-            RefundBreak(charged);
-            break;
-        case TVLPaymentResult::FailedMaybePaid:
-            // It may have been paid: the price stays spent and the day marked.
-            ShowMayBePaid();
-            break;
+void StoreController::SettleBreak(StoreController* store, int quantity, int result) {
+    if (static_cast<TVLPaymentResult>(result) == TVLPaymentResult::Success) {
+        if (CloudManager* cloud = CloudManager::FindInstance()) {
+            cloud->LogEvent("buyTokens", "amount", std::to_string(quantity));
+        }
+        if (store) {
+            store->UpdateBankUI();
+            store->RewardTVLAndShowConfirm(quantity);
+        }
+        UpdateMenu(store);
+        if (AudioManager* audio = AudioManager::FindInstance()) audio->PlayAudio("gift");
+        return;
     }
+    // Refused: the price is back and the day free; maybe paid: both stay, and the manager
+    // has told the player. Either way its popup says what happened.
     if (store) store->UpdateBankDisplay();
     UpdateMenu(store);
-}
-
-void StoreController::ShowMayBePaid() {
-    // The manager has just shown "Claim Error": this explanation takes its place in the same
-    // popup, whether that popup is still loading or already up.
-    if (GameManager* gm = GameManager::Instance()) {
-        gm->ReplaceMsgPopup("TVL on its way",
-                            "Your TVL may take a while to arrive. Check the Tavlo app later.",
-                            "tavloIcon");
-    }
 }
 
 void StoreController::UpdateMenu(StoreController* store) {

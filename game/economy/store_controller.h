@@ -22,7 +22,6 @@ class CurrencyManager;
 class ItemData;
 class ItemManager;
 class MainMenuController;
-struct BankBreak;
 
 class StoreController : public engine::Component {
 public:
@@ -78,11 +77,10 @@ public:
 
 private:
     /// Says that a payment that may have gone through can take a while to arrive.
-    static void ShowMayBePaid();
     /// Charges the break, marks the day and asks for the payment.
     void PayForBreak();
-    /// The payment's result: keeps, or refunds, what PayForBreak charged.
-    static void SettleBreak(StoreController* store, const BankBreak& charged, int result);
+    /// What the store shows of the payment's result (the manager has settled the charge).
+    static void SettleBreak(StoreController* store, int quantity, int result);
     static void UpdateMenu(StoreController* store);
     void SetClaimEnabled(bool enabled);
     void ShowNotEnough(int costType, bool premiumDisplayName);

@@ -8,6 +8,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/json_record.h"
 #include "game/core/player_save.h"
+#include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/rewards/tvl_manager.h"
@@ -17,15 +18,6 @@ namespace game {
 
 namespace {
 
-// Marks the day claimed, so the offer cannot pay twice, and saves locally and to the cloud.
-void MarkClaimed() {
-    GameManager* gm = GameManager::Instance();
-    SaveManager* saves = SaveManager::FindInstance();
-    if (!gm || !saves) return;
-    saves->PlayerSave().dailyLastClaim = gm->CurrTime().ToText();
-    saves->SavePlayerData(false);
-}
-
 void CloseDaily() {
     if (SceneController* scenes = SceneController::Instance()) {
         scenes->CloseSceneAsync(DailyLoginController::kScene);
@@ -33,6 +25,16 @@ void CloseDaily() {
 }
 
 }  // namespace
+
+bool DailyLoginController::IsDue() {
+    const TVLManager* tvl = TVLManager::FindInstance();
+    const SaveManager* saves = SaveManager::FindInstance();
+    const ReferenceClock& clock = ReferenceClock::Get();
+    if (!tvl || !saves || !tvl->LoggedIn() || !clock.HasServerTime()) return false;
+    if (tvl->IsPaying(TVLPurpose::Daily)) return false;
+    const auto last = platform::DateTime::Parse(saves->PlayerSave().dailyLastClaim);
+    return last && last->AddDays(1) <= clock.CurrTime();
+}
 
 void DailyLoginController::Register(engine::Registry& r) {
     engine::RegisterComponent<DailyLoginController>(r, "DailyLoginController")
@@ -51,6 +53,12 @@ void DailyLoginController::ShowReward() {
 }
 
 void DailyLoginController::Start() {
+    // Opened on an answer that may be stale (a claim since, on this visit or an earlier one).
+    if (!IsDue()) {
+        engine::Log::Info("Daily already claimed");
+        CloseDaily();
+        return;
+    }
     if (const TVLManager* tvl = TVLManager::FindInstance()) dailyReward = tvl->DailyLoginReward();
     GetDailyFromServer();
 }
@@ -80,21 +88,28 @@ void DailyLoginController::GetDailyFromServer() {
 
 void DailyLoginController::ClaimDaily() {
     TVLManager* tvl = TVLManager::FindInstance();
+    // A second tap while the claim is paid does nothing.
+    if (!tvl || tvl->IsPaying(TVLPurpose::Daily)) return;
+    if (!IsDue()) {
+        engine::Log::Info("Daily already claimed");
+        CloseDaily();
+        return;
+    }
     // A tap before the amount is known would pay the wrong amount, or nothing.
-    if (!tvl || readingAmount) return;
+    if (readingAmount) return;
     SetSpinner(true);
     const int amount = dailyReward.Get();
     engine::Ref<DailyLoginController> self(this);
-    const bool started =
-        tvl->GiveTVLReward(amount, [self, amount](TVLPaymentResult result, const std::string&) {
+    // The day is marked claimed at once, and given back only if the payment is refused.
+    const bool started = tvl->GiveTVLReward(
+        amount,
+        [self, amount](TVLPaymentResult result, const std::string&) {
             if (DailyLoginController* popup = self.Get()) popup->SetSpinner(false);
             switch (result) {
                 case TVLPaymentResult::FailedNotPaid:
                     return;  // "Claim Error" is up; the offer stays open
                 case TVLPaymentResult::FailedMaybePaid:
-                    // It may have been paid: the day counts as claimed, as after a success.
-                    MarkClaimed();
-                    CloseDaily();
+                    CloseDaily();  // the manager has said it is not confirmed
                     return;
                 case TVLPaymentResult::Success:
                     break;
@@ -107,10 +122,10 @@ void DailyLoginController::ClaimDaily() {
                                 "checkIcon");
             }
             CloseDaily();
-            MarkClaimed();
             if (AudioManager* audio = AudioManager::FindInstance()) audio->PlayAudio("gift");
-        });
-    // A payment already in flight answers for itself; this tap asked for nothing.
+        },
+        {.purpose = TVLPurpose::Daily});
+    // Another payment in flight answers for itself; this tap asked for nothing.
     if (!started) SetSpinner(false);
 }
 

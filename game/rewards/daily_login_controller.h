@@ -1,7 +1,7 @@
 #pragma once
 // The "DailyLogin" popup: the day's TVL amount, read from the server table when it opens, and
-// its claim, paid through the TVL manager. The claim's bookkeeping is done when the payment
-// ends even if the popup has closed by then.
+// its claim, paid through the TVL manager, which marks the day claimed before it asks. Whether
+// the day is due is checked again when the popup opens and when "Claim" is tapped.
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/ui.h"
@@ -25,6 +25,9 @@ public:
     /// The claim button.
     void ClaimDaily();
     void GetDailyFromServer();
+    /// The day's reward may be claimed now: logged in, a day (by server time) since the last
+    /// claim, and no daily payment on its way.
+    static bool IsDue();
 
     static void Register(engine::Registry& r);
 

@@ -161,6 +161,9 @@ engine::Routine TVLLoginController::LogOutCR() {
     // Each write reports whether it reached the cloud; nothing is dropped unless both did.
     auto saved = std::make_shared<std::pair<bool, bool>>(false, false);
     CloudManager* cloud = CloudManager::Instance();
+    // The login's load first: until it has read the account's copy nothing is written.
+    if (cloud) co_await engine::WaitUntil([cloud] { return !cloud->IsLoading(); });
+    cloud = CloudManager::Instance();
     if (cloud) {
         engine::Ref<TVLLoginController> self(this);
         cloud->SaveUser(false, [self, saved](bool ok) {
@@ -191,29 +194,45 @@ engine::Routine TVLLoginController::LogOutCR() {
 // ---- Claim ----
 
 void TVLLoginController::GetUnclaimedTVL() {
-    SetShown(spinner, true);
+    // One claim at a time: a second tap while one runs does nothing.
+    if (claiming) return;
+    SetClaiming(true);
     StartRoutine(ClaimCR());
+}
+
+void TVLLoginController::SetClaiming(bool active) {
+    claiming = active;
+    SetShown(spinner, active);
+    if (engine::SceneObject* button = claimButton.Get()) {
+        if (auto* b = button->GetComponent<engine::Button>()) b->interactable = !active;
+    }
 }
 
 engine::Routine TVLLoginController::ClaimCR() {
     isDone = false;
     hasTVL = false;
     isError = false;
+    // The cloud copy only answers whether it was claimed elsewhere: it never replaces local
+    // progress here (that would undo spending made since it was written).
+    bool cloudClaimed = false;
     if (CloudManager* cloud = CloudManager::Instance()) {
-        engine::Routine read = cloud->GetUserCR([](const std::string& json) {
+        engine::Routine read = cloud->GetUserCR([&cloudClaimed](const std::string& json) {
             PlayerSave record;
-            if (!json_record::ParseRecord(json, record, nullptr)) return;
-            if (SaveManager* saves = SaveManager::Instance()) saves->LoadPlayer(std::move(record));
+            if (json_record::ParseKnownRecord(json, record, nullptr))
+                cloudClaimed = record.claimedAccrued;
         });
         co_await read;
-        // The cloud copy may have changed the saved TVL or marked it claimed.
-        UpdateClaimDisplay();
     }
     SaveManager* saves = SaveManager::Instance();
     TVLManager* tvl = TVLManager::Instance();
-    if (saves && saves->PlayerSave().claimedAccrued) {
+    // The cloud's claim is a settlement: it stands here too.
+    if (cloudClaimed && tvl && saves && !saves->PlayerSave().claimedAccrued) {
+        tvl->ClearSavedTVL(true);
+        UpdateClaimDisplay();
+    }
+    if (cloudClaimed || (saves && saves->PlayerSave().claimedAccrued)) {
         Popup("Claim Error", "Already claimed Prepaid Reward", "default");
-        SetShown(spinner, false);
+        SetClaiming(false);
         SaveManager::DeleteFile(TVLManager::kSavedLoad);
         co_return;
     }
@@ -234,7 +253,7 @@ engine::Routine TVLLoginController::ClaimCR() {
     saves = SaveManager::FindInstance();
     if (!saves) {
         engine::Log::Error("No player loaded!");
-        SetShown(spinner, false);
+        SetClaiming(false);
         co_return;
     }
     if (!isError && hasTVL) {
@@ -251,26 +270,24 @@ engine::Routine TVLLoginController::ClaimCR() {
                           "checkIcon");
                     if (CloudManager* cloud = CloudManager::Instance())
                         cloud->LogEvent("claimTokens", "amount", std::to_string(saved));
-                    SaveManager::DeleteFile(TVLManager::kSavedLoad);
-                } else if (result == TVLPaymentResult::FailedMaybePaid) {
-                    // The service may have paid it: claiming it again could pay it twice.
-                    if (TVLManager* manager = TVLManager::Instance()) manager->ClearSavedTVL(true);
-                    SaveManager::DeleteFile(TVLManager::kSavedLoad);
                 }
+                // Paid, or maybe paid: either way the amount file has been spent.
+                if (result != TVLPaymentResult::FailedNotPaid)
+                    SaveManager::DeleteFile(TVLManager::kSavedLoad);
                 if (TVLLoginController* c = self.Get()) {
                     c->UpdateClaimDisplay();
-                    SetShown(c->spinner, false);
+                    c->SetClaiming(false);
                 }
             },
-            {.claimsSavedTVL = true});
-        if (!started) SetShown(spinner, false);
+            {.purpose = TVLPurpose::Claim});
+        if (!started) SetClaiming(false);
         co_return;
     }
     if (!hasTVL) {
         if (SceneController* scenes = SceneController::Instance())
             scenes->OpenSceneAsync("NoTVL", true);
     }
-    SetShown(spinner, false);
+    SetClaiming(false);
 }
 
 }  // namespace game

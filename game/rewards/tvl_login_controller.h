@@ -56,7 +56,7 @@ public:
 private:
     engine::Routine ClaimCR();
     engine::Routine LogOutCR();
-    void OnClaimResult(bool paid);
+    void SetClaiming(bool active);
     bool RewardsVisible() const;
     static void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown);
 
@@ -66,6 +66,7 @@ private:
     bool isDone = false;
     bool hasTVL = false;
     bool isError = false;
+    bool claiming = false;  ///< a claim runs: its button is locked
     // One logout.
     bool isUserSaveDone = false;
     bool isInvSaveDone = false;

@@ -12,8 +12,10 @@
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/core/secure_int_content.h"
+#include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
 #include "game/rewards/device/tvl_login.h"
+#include "game/rewards/payment_journal.h"
 #include "platform/android.h"
 
 namespace game {
@@ -126,7 +128,6 @@ void TVLManager::Start() {
     ConnectDeviceReader();
     if (!platform::Android::HasPermission(TVLHelper::Constants::READ_EXTERNAL_STORAGE))
         platform::Android::RequestPermission(TVLHelper::Constants::READ_EXTERNAL_STORAGE);
-    if (!SaveManager::HasFile(kPhoneID)) CheckSavedTVL();
 }
 
 // Runs when the game loses focus to the Tavlo app and again when it comes back.
@@ -291,67 +292,184 @@ void TVLManager::GetTvlThreshold() {
 
 // ---- Payments ----
 
+namespace {
+
+const char* PurposeName(TVLPurpose purpose) {
+    switch (purpose) {
+        case TVLPurpose::Claim:
+            return payment_journal::kClaim;
+        case TVLPurpose::Wheel:
+            return payment_journal::kWheel;
+        case TVLPurpose::Daily:
+            return payment_journal::kDaily;
+        case TVLPurpose::Piggy:
+            return payment_journal::kPiggy;
+        case TVLPurpose::Reward:
+            break;
+    }
+    return "reward";
+}
+
+}  // namespace
+
 bool TVLManager::GiveTVLReward(int amount, PaymentCompleted requestComplete,
                                TVLPaymentEffects effects) {
     if (isRewarding) return false;
     if (!LoggedIn()) {
         engine::Log::Error("TVL: Not logged in");
-        if (requestComplete) requestComplete(TVLPaymentResult::FailedNotPaid, "Not logged in");
         return false;
     }
+    if (amount < 1) return false;
+    const TVLPaymentData payment = NewPayment(amount, effects);
+    game::PlayerSave& record = PlayerSave();
+    payment_journal::Prune(record.payments, ReferenceClock::Get().CurrTime());
+    payment_journal::Apply(payment, record, tvlCap.Get());
+    record.payments.push_back(payment);
+    TakeEffect(payment, false);
+    SavePlayer(false);
     isRewarding = true;
-    StartRoutine(RewardPlayerCR(accountId->id, amount, std::move(requestComplete), effects));
+    payingFor = effects.purpose;
+    paymentInFlight = payment.id;
+    OnPaying.Raise(true);
+    StartRoutine(RewardPlayerCR(accountId->id, payment.id, amount, std::move(requestComplete)));
     return true;
 }
 
-engine::Routine TVLManager::RewardPlayerCR(std::string userId, int amount, PaymentCompleted done,
-                                           TVLPaymentEffects effects) {
+TVLPaymentData TVLManager::NewPayment(int amount, const TVLPaymentEffects& effects) {
+    const game::PlayerSave& record = PlayerSave();
+    TVLPaymentData payment;
+    payment.id = payment_journal::NewId();
+    payment.purpose = PurposeName(effects.purpose);
+    payment.amount = amount;
+    payment.state = payment_journal::kPending;
+    payment.time = ReferenceClock::Get().CurrTime().ToText();
+    switch (effects.purpose) {
+        case TVLPurpose::Claim:
+            payment.savedTVL = savedTVL.Get();
+            break;
+        case TVLPurpose::Wheel:
+            payment.savedTVL = savedTVL.Get();
+            payment.wheelTVL = effects.wheelJackpot;
+            break;
+        case TVLPurpose::Daily:
+            payment.previousDate = record.dailyLastClaim;
+            break;
+        case TVLPurpose::Piggy:
+            payment.previousDate = record.lastBreak;
+            payment.price = effects.price;
+            payment.priceType = static_cast<int>(effects.costType);
+            break;
+        case TVLPurpose::Reward:
+            break;
+    }
+    return payment;
+}
+
+// The managers that mirror what a payment changed in the record take it over.
+void TVLManager::TakeEffect(const TVLPaymentData& payment, bool undone) {
+    const game::PlayerSave& record = PlayerSave();
+    savedTVL.Set(record.claimedAccrued ? 0 : record.savedTVL);
+    if (undone && payment.purpose == payment_journal::kWheel && payment.wheelTVL > 0) {
+        // The jackpot became saved TVL: it expires like any other.
+        expirationDate = ReferenceClock::Get().CurrTime().AddDays(tvlExpirationDays.Get());
+        PlayerSave().accruedExpiry = expirationDate.ToText();
+    }
+    if (payment.purpose != payment_journal::kPiggy) return;
+    if (CurrencyManager* currency = CurrencyManager::FindInstance())
+        currency->LoadSavedData(record);
+    if (ItemManager* items = ItemManager::FindInstance()) {
+        if (undone) {
+            items->UndoClaimTVLBank();
+        } else {
+            items->ClaimTVLBank();
+        }
+    }
+}
+
+engine::Routine TVLManager::RewardPlayerCR(std::string userId, std::string paymentId, int amount,
+                                           PaymentCompleted done) {
+    // The payment's effect is on disk before anything is sent.
+    co_await engine::WaitUntil([] { return !SaveManager::IsWriting(SaveManager::kPlayerData); });
+    if (SaveManager::IsUnwritten(SaveManager::kPlayerData)) {
+        SettlePayment(paymentId, payment_journal::kRefused);
+        ShowPopup("Claim Error",
+                  "Your progress could not be saved, so nothing was sent. Try again later.",
+                  "default");
+        if (done) done(TVLPaymentResult::FailedNotPaid, "not saved");
+        if (!isRewarding) OnPaying.Raise(false);  // unless the callback paid again
+        co_return;
+    }
     const auto pending = Ask<TVLAnswer>(Service(), [&](TVLService& service, auto reply) {
         service.Reward(userId, static_cast<float>(amount), rewardTimeout, std::move(reply));
     });
     co_await Until(pending->done);
-    isRewarding = false;
     const TVLAnswer& answer = pending->answer;
-    switch (answer.kind) {
-        case TVLAnswer::Kind::TransportFailure: {
-            engine::Log::Error("{0}", answer.error);
-            ShowPopup("Claim Error", answer.error, "default");
-            if (done)
-                done(answer.requestSent ? TVLPaymentResult::FailedMaybePaid
-                                        : TVLPaymentResult::FailedNotPaid,
-                     answer.error);
-            break;
-        }
-        case TVLAnswer::Kind::ServiceError: {
-            engine::Log::Error("{0}", answer.body);
-            const ErrorCode& e = answer.serverError.error;
-            ShowPopup("Claim Error", e.code + ": " + e.message, "default");
-            if (done) done(TVLPaymentResult::FailedNotPaid, answer.body);
-            break;
-        }
-        case TVLAnswer::Kind::Success:
-            engine::Log::Info("{0}", answer.body);
-            PaymentSucceeded(effects);
-            OnRewardDone.Raise();
-            if (done) done(TVLPaymentResult::Success, answer.body);
-            break;
+    if (answer.Ok()) {
+        engine::Log::Info("{0}", answer.body);
+        SettlePayment(paymentId, payment_journal::kPaid);
+        OnRewardDone.Raise();
+        if (done) done(TVLPaymentResult::Success, answer.body);
+    } else if (answer.MaybeDone()) {
+        engine::Log::Error("{0}", answer.error);
+        SettlePayment(paymentId, payment_journal::kUnconfirmed);
+        ShowUnconfirmed();
+        if (done) done(TVLPaymentResult::FailedMaybePaid, answer.error);
+    } else if (answer.kind == TVLAnswer::Kind::ServiceError) {
+        engine::Log::Error("{0}", answer.body);
+        SettlePayment(paymentId, payment_journal::kRefused);
+        const ErrorCode& e = answer.serverError.error;
+        ShowPopup("Claim Error", e.code + ": " + e.message, "default");
+        if (done) done(TVLPaymentResult::FailedNotPaid, answer.body);
+    } else {
+        engine::Log::Error("{0}", answer.error);
+        SettlePayment(paymentId, payment_journal::kRefused);
+        ShowPopup("Claim Error", answer.error, "default");
+        if (done) done(TVLPaymentResult::FailedNotPaid, answer.error);
+    }
+    if (!isRewarding) OnPaying.Raise(false);  // unless the callback paid again
+}
+
+// Ends the payment: its entry takes its final state (a refusal gives its effect back, once),
+// the record is saved, and the next payment may start.
+void TVLManager::SettlePayment(const std::string& paymentId, const char* state) {
+    isRewarding = false;
+    paymentInFlight.clear();
+    game::PlayerSave& record = PlayerSave();
+    // A logout or another account meanwhile took the entry with the old record.
+    TVLPaymentData* payment = payment_journal::Find(record.payments, paymentId);
+    if (!payment || payment->state != payment_journal::kPending) return;
+    payment->state = state;
+    if (payment->state == payment_journal::kRefused) {
+        const TVLPaymentData undone = *payment;
+        payment_journal::Undo(undone, record, tvlCap.Get(), savedTVLCap.Get());
+        TakeEffect(undone, true);
+    }
+    SavePlayer(false);
+}
+
+// The run that sent them is gone: they may have been paid, and so they count as paid.
+void TVLManager::MarkUnsentPaymentsUnconfirmed() {
+    for (TVLPaymentData& payment : PlayerSave().payments) {
+        if (payment.state != payment_journal::kPending || payment.id == paymentInFlight) continue;
+        payment.state = payment_journal::kUnconfirmed;
+        engine::Log::Info("TVL: payment {0} ({1}, {2}) not confirmed", payment.id, payment.purpose,
+                          payment.amount);
+        tellUnconfirmed = true;
     }
 }
 
-void TVLManager::PaymentSucceeded(const TVLPaymentEffects& effects) {
-    if (!effects.claimsSavedTVL && effects.dailyWheelClaimed == 0) return;
-    if (effects.dailyWheelClaimed != 0) {
-        game::PlayerSave& record = PlayerSave();
-        record.dailyWheelClaimed += effects.dailyWheelClaimed;
-        // The day the cap was reached: the counter starts again on a later day.
-        if (record.dailyWheelClaimed >= tvlCap.Get())
-            record.hitWheelCapDate = ReferenceClock::Get().CurrTime().ToText();
-    }
-    if (effects.claimsSavedTVL) {
-        ClearSavedTVL(true);
-    } else {
-        SavePlayer(false);
-    }
+void TVLManager::Update() {
+    if (!tellUnconfirmed || !ReferenceClock::Get().HasServerTime()) return;
+    SceneController* scenes = Optional<SceneController>();
+    if (!scenes || !scenes->IsSceneOpen("MainMenu")) return;
+    tellUnconfirmed = false;
+    ShowUnconfirmed();
+}
+
+// Over any popup already up: this is what the player must read.
+void TVLManager::ShowUnconfirmed() {
+    if (GameManager* gm = Optional<GameManager>())
+        gm->ReplaceMsgPopup("Prepaid Rewards", kPaymentNotConfirmed, "tavloIcon");
 }
 
 // ---- Saved TVL ----
@@ -397,6 +515,7 @@ bool TVLManager::DailyWheelResetDue(const game::PlayerSave& playerData) const {
 
 void TVLManager::LoadSavedData(const game::PlayerSave& playerData) {
     skipCheck = true;
+    MarkUnsentPaymentsUnconfirmed();
     if (playerData.claimedAccrued) {
         savedTVL.Set(0);
         PlayerSave().savedTVL = 0;
@@ -410,6 +529,17 @@ void TVLManager::LoadSavedData(const game::PlayerSave& playerData) {
 }
 
 void TVLManager::LoadTimedData(const game::PlayerSave& playerData) {
+    // The start's expiry check needs the server time, which comes after the start.
+    if (!startCheckDone) {
+        startCheckDone = true;
+        if (!SaveManager::HasFile(kPhoneID)) CheckSavedTVL();
+        // A wheel jackpot the last run won and neither claimed nor kept (it was killed).
+        if (const int won = PlayerSave().wonJackpot; won > 0) {
+            engine::Log::Info("TVL: kept the wheel's unclaimed {0} as saved TVL", won);
+            PlayerSave().wonJackpot = 0;
+            AddSavedTVL(won);
+        }
+    }
     if (!DailyWheelResetDue(playerData)) return;
     skipCheck = true;
     PlayerSave().dailyWheelClaimed = 0;

@@ -4,30 +4,29 @@
 // with its cap and expiry. Screens never talk to the Tavlo service; they call this manager.
 //
 // Paying TVL: one mechanism for every caller (the claim screen, the wheel, the store, the
-// daily reward).
+// daily reward), and one payment at a time.
 //
 //   const bool started = tvl->GiveTVLReward(amount + tvl->SavedTVL(),
 //       [](game::TVLPaymentResult result, const std::string& text) { ... },
-//       {.claimsSavedTVL = true, .dailyWheelClaimed = amount + saved});
+//       {.purpose = game::TVLPurpose::Wheel, .wheelJackpot = amount});
 //
 //  - The return value says at once whether the payment started. It is false, and the
-//    callback is never called, while another payment is in flight (payments go one at a
-//    time). It is false, and the callback runs at once with FailedNotPaid and "Not logged in",
-//    when nobody is logged in. A caller charges or saves nothing for a payment that did not
-//    start.
-//  - The callback runs exactly once per started payment, on the main loop:
-//      Success          the service paid (the text is its answer);
-//      FailedNotPaid    it refused or could not be reached (an error body, an HTTP error, a
-//                       refused connection): nothing was paid, try again later;
-//      FailedMaybePaid  the request went out but no answer came (it timed out, or the
-//                       connection dropped): the service may have paid. Do not pay the same
-//                       TVL again as saved TVL; the player checks the Tavlo app.
-//    A failure has already shown its "Claim Error" popup.
-//  - What a successful payment changes in the player record is done here, by the manager,
-//    whether or not the screen that asked still exists: with `claimsSavedTVL` the saved TVL
-//    is zeroed in memory and in the record and marked claimed; `dailyWheelClaimed` is added to
-//    the record's counter; the record is then saved locally and to the cloud. OnRewardDone is
-//    raised after that, before the callback.
+//    callback is never called, while another payment is in flight, while nobody is logged in
+//    or for an amount below 1. A caller shows nothing as paid for a payment that did not start.
+//  - Before the request goes out the payment's effect (what its purpose settles: see
+//    payment_journal.h) is written into the player record with a "pending" journal entry, and
+//    the record is on disk: a kill in flight can neither pay it twice nor lose it. A pending
+//    entry found in a record this run did not send is "unconfirmed" (see below).
+//  - The callback runs exactly once per started payment, on the main loop, after the entry
+//    is settled and saved:
+//      Success          "paid": the service paid (the text is its answer); OnRewardDone was
+//                       raised just before;
+//      FailedNotPaid    "refused": an error body, an HTTP error or a refused connection; the
+//                       effect has been undone, exactly once, and "Claim Error" shown;
+//      FailedMaybePaid  "unconfirmed": it went out and no readable answer came back (a
+//                       time-out, a drop, a 200 that is not a JSON object). The effect stands:
+//                       it is never sent again, and the player has been told
+//                       "Payment not confirmed: check the Tavlo app".
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,7 +34,9 @@
 #include "engine/event.h"
 #include "engine/routine.h"
 #include "game/core/base_manager.h"
+#include "game/core/player_save.h"
 #include "game/core/secure_int.h"
+#include "game/economy/currency_type.h"
 #include "game/rewards/tvl_records.h"
 #include "game/rewards/tvl_service.h"
 #include "platform/date_time.h"
@@ -51,11 +52,17 @@ class SaveManager;
 /// How a payment ended, for its caller.
 enum class TVLPaymentResult { Success, FailedNotPaid, FailedMaybePaid };
 
-/// The record changes a successful payment makes (done by the manager).
+/// What a payment is for, and so what it settles in the player record.
+enum class TVLPurpose { Reward, Claim, Wheel, Daily, Piggy };
+
 struct TVLPaymentEffects {
-    bool claimsSavedTVL = false;  ///< the amount pays out the saved TVL: zero it, mark claimed
-    int dailyWheelClaimed = 0;    ///< added to the record's wheel TVL of the day
+    TVLPurpose purpose = TVLPurpose::Reward;
+    int wheelJackpot = 0;  ///< Wheel: the jackpot's part of the amount (the rest is saved TVL)
+    int price = 0;         ///< Piggy: the bank's price...
+    CurrencyType costType = CurrencyType::coins;  ///< ...and its currency
 };
+
+inline constexpr const char* kPaymentNotConfirmed = "Payment not confirmed: check the Tavlo app";
 
 class TVLManager : public BaseManager<TVLManager> {
 public:
@@ -83,6 +90,8 @@ public:
 
     /// The login result; false at logout too.
     engine::Event<bool> OnLogin;
+    /// True when a payment starts, false when it has ended (after its callback).
+    engine::Event<bool> OnPaying;
     /// Raised after every successful payment.
     static inline engine::Event<> OnRewardDone;
 
@@ -97,6 +106,8 @@ public:
     int TvlCap() const { return tvlCap; }
     platform::DateTime ExpirationDate() const { return expirationDate; }
     bool IsRewarding() const { return isRewarding; }
+    /// The payment in flight is for `purpose`.
+    bool IsPaying(TVLPurpose purpose) const { return isRewarding && payingFor == purpose; }
     const std::string& DeviceID() const { return deviceID; }
     // The partner account's settings; the key and the secret are never to be logged.
     std::string DomainUrl() const;
@@ -106,6 +117,7 @@ public:
     std::string PartnerKey() const;
 
     void Start() override;
+    void Update() override;
     void OnApplicationFocus(bool hasFocus) override;
 
     /// Logs in by the device id, if `loginRequested` is set; without a device id it opens the
@@ -153,9 +165,13 @@ private:
     bool DailyWheelResetDue(const game::PlayerSave& playerData) const;
     engine::Routine AuthenticateCR(std::string deviceId, OnRequestCompleted status);
     void LoginSucceeded(const TVLAccountData& account);
-    engine::Routine RewardPlayerCR(std::string userId, int amount, PaymentCompleted done,
-                                   TVLPaymentEffects effects);
-    void PaymentSucceeded(const TVLPaymentEffects& effects);
+    game::TVLPaymentData NewPayment(int amount, const TVLPaymentEffects& effects);
+    engine::Routine RewardPlayerCR(std::string userId, std::string paymentId, int amount,
+                                   PaymentCompleted done);
+    void SettlePayment(const std::string& paymentId, const char* state);
+    void TakeEffect(const game::TVLPaymentData& payment, bool undone);
+    void MarkUnsentPaymentsUnconfirmed();
+    void ShowUnconfirmed();
     void StartFreshPlayer();
     void OpenTVLApp();
     void ShowPopup(const std::string& header, const std::string& text, const char* icon);
@@ -170,7 +186,11 @@ private:
     std::optional<TVLAccountData> accountId;
     platform::DateTime expirationDate = platform::DateTime::MinValue();
     bool isRewarding = false;
-    bool loggingIn = false;  ///< a login request is under way
+    TVLPurpose payingFor = TVLPurpose::Reward;
+    std::string paymentInFlight;   ///< journal id of the payment this run has out
+    bool tellUnconfirmed = false;  ///< a payment cut off by the last run is to be told of
+    bool startCheckDone = false;   ///< the start's expiry check has run
+    bool loggingIn = false;        ///< a login request is under way
     ManagerRef<SaveManager> saveManager;
 };
 

@@ -56,6 +56,19 @@ TVLService::BalanceAnswer TVLService::DecodeBalance(const platform::HttpResponse
     return answer;
 }
 
+TVLAnswer TVLService::DecodeReward(const platform::HttpResponse& response) {
+    const auto body = response.Ok() ? platform::ParseJson(response.body) : std::nullopt;
+    if (response.Ok() && !(body && body->is_object())) {
+        TVLAnswer answer;
+        answer.body = response.body;
+        answer.kind = TVLAnswer::Kind::TransportFailure;
+        answer.requestSent = true;
+        answer.error = "The payment answer cannot be read";
+        return answer;
+    }
+    return Classify(response, true);
+}
+
 void TVLService::Send(const char* method, const char* path, std::string body, double timeoutSeconds,
                       std::function<void(const platform::HttpResponse&)> done) {
     sent_.push_back({method, path});
@@ -100,7 +113,7 @@ void TVLService::Reward(const std::string& userId, float amount, double timeoutS
     const TVLReward reward{userId, amount};
     Send("POST", kRewardPath, json_record::ToText(reward), timeoutSeconds,
          [done = std::move(done)](const platform::HttpResponse& response) {
-             done(Classify(response, true));
+             done(DecodeReward(response));
          });
 }
 

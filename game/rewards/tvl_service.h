@@ -45,6 +45,8 @@ struct TVLAnswer {
     ServerError serverError;  ///< read from a service error's body (empty when absent)
 
     bool Ok() const { return kind == Kind::Success; }
+    /// The request went out and no readable answer came back: it may have been acted on.
+    bool MaybeDone() const { return kind == Kind::TransportFailure && requestSent; }
 };
 
 class TVLService : public engine::EngineSystem {
@@ -76,7 +78,8 @@ public:
     void Login(const std::string& deviceId, double timeoutSeconds,
                std::function<void(const LoginAnswer&)> done);
     void Balance(double timeoutSeconds, std::function<void(const BalanceAnswer&)> done);
-    /// The answer's body is passed on unread.
+    /// The answer's body is passed on unread. A 200 whose body is not a JSON object (a proxy's
+    /// page, a bare array) tells nothing about the payment: it ends as MaybeDone.
     void Reward(const std::string& userId, float amount, double timeoutSeconds,
                 std::function<void(const TVLAnswer&)> done);
     /// Fire and forget: nothing looks at the answer.
@@ -87,6 +90,7 @@ public:
     /// The whole rule for a login or a balance answer, its record read by checked type.
     static LoginAnswer DecodeLogin(const platform::HttpResponse& response);
     static BalanceAnswer DecodeBalance(const platform::HttpResponse& response);
+    static TVLAnswer DecodeReward(const platform::HttpResponse& response);
 
 private:
     void Send(const char* method, const char* path, std::string body, double timeoutSeconds,

@@ -101,7 +101,8 @@ void SpinController::Update() {
 
 void SpinController::UpdateCountdown() {
     SpinWheelManager* spins = SpinWheelManager::Instance();
-    if (!spins || spins->HasSpin() || !timerText || !showTimer) return;
+    // No free spin falls due while the wheel turns: its timer restarts with the result.
+    if (!spins || spins->HasSpin() || !timerText || !showTimer || spinning) return;
     timeToNextSpin = spins->NextSpinTime().SecondsSince(ReferenceClock::Get().CurrTime());
     const long total = std::lround(std::floor(timeToNextSpin));
     const long shown = std::max(total, 0L);
@@ -150,6 +151,9 @@ void SpinController::UpdateSpinDisplay() {
 }
 
 void SpinController::ShowSpinning() {
+    // Spent, and saved, at the kick: quitting before the wheel rests cannot re-roll it.
+    if (SpinWheelManager* spins = SpinWheelManager::Instance()) spins->SpendSpin(!kickByAd);
+    kickByAd = false;
     if (!spinText) return;
     spinning = true;
     SetInteractable(spinButton, false);
@@ -181,7 +185,9 @@ void SpinController::HideRewardDisplay() {
 void SpinController::OnAdFinished(ShowResult result) {
     if (result != ShowResult::Finished) return;
     if (adSpin) {
+        kickByAd = true;
         if (SpinWheel* wheel = spinWheel.Get()) wheel->SpinTheWheel();
+        kickByAd = false;
         return;
     }
     // Only a result on show can be doubled, and only once.
@@ -189,6 +195,7 @@ void SpinController::OnAdFinished(ShowResult result) {
     rewardDoubled = true;
     GiveReward();
     SetDisplay(true);
+    OnRewardShown.Raise(*currReward);
     SetButtonShown(doubleButton, false);
     if (CloudManager* cloud = CloudManager::Instance()) cloud->LogEvent("doubleSpinVideo");
 }
@@ -224,34 +231,62 @@ void SpinController::SetReward(const WheelRewardData& reward) {
     SpinWheelManager* spins = SpinWheelManager::Instance();
     currReward = spins && spins->cheatReward ? spins->CheatRewardData() : reward;
     rewardDoubled = false;
+    ResolveReward();
     StartRoutine(DelayedDiplayRewardCR());
+}
+
+// What the slice pays is decided, paid and saved the moment the wheel rests: the display a
+// second later only shows it, so neither a quit nor a kill in that second loses it.
+void SpinController::ResolveReward() {
+    tvlJackpot.reset();
+    noJackpot = false;
+    SpinWheelManager* spins = SpinWheelManager::Instance();
+    if (!spins || !currReward) return;
+    if (currReward->Type() == "tvl") {
+        const std::optional<WheelServerData> jackpot = spins->GetJackpot();
+        if (!jackpot) {
+            currReward.reset();
+            noJackpot = true;
+            return;
+        }
+        if (jackpot->id == "tvl") {
+            // Kept in the record until it is claimed or kept for later (one the last spin left
+            // there, its balance read cut off by the screen closing, is kept first).
+            KeepWonJackpot(true);
+            tvlJackpot = jackpot;
+            wonJackpot = SpinTVLController::DrawAmount(*jackpot);
+            if (SaveManager* saves = SaveManager::Instance()) {
+                saves->PlayerSave().wonJackpot = wonJackpot;
+                saves->SavePlayerData(false);
+            }
+            return;
+        }
+        // The coin jackpot: an amount from the row, its upper bound excluded.
+        currReward = WheelRewardData(
+            "currency", "Coins", engine::Random::Global().Range(jackpot->minVal, jackpot->maxVal));
+    }
+    GiveReward();
 }
 
 engine::Routine SpinController::DelayedDiplayRewardCR() {
     co_await engine::WaitForSeconds(1.0f);
     SpinWheelManager* spins = SpinWheelManager::Instance();
     spinning = false;
-    if (!spins || !currReward) co_return;
-    spins->UseSpin();
+    if (!spins) co_return;
+    spins->StartSpinTimer();
+    ++resultsShown;
     SetText(spinText, "Spin");
-    if (currReward->Type() == "tvl") {
-        const std::optional<WheelServerData> jackpot = spins->GetJackpot();
-        if (!jackpot) {
-            currReward.reset();
-            if (GameManager* gm = GameManager::Instance())
-                gm->SetMsgPopup("No Jackpot", "", "default");
-            co_return;
-        }
-        if (jackpot->id == "tvl") {
-            PayJackpot(*jackpot);
-            co_return;
-        }
-        // The coin jackpot: an amount from the row, its upper bound excluded.
-        currReward = WheelRewardData(
-            "currency", "Coins", engine::Random::Global().Range(jackpot->minVal, jackpot->maxVal));
+    if (noJackpot) {
+        if (GameManager* gm = GameManager::Instance()) gm->SetMsgPopup("No Jackpot", "", "default");
+        co_return;
     }
+    if (tvlJackpot) {
+        PayJackpot(*tvlJackpot);
+        co_return;
+    }
+    if (!currReward) co_return;
     SetDisplay(false);
-    GiveReward();
+    OnRewardShown.Raise(*currReward);
 }
 
 void SpinController::PayJackpot(const WheelServerData& jackpot) {
@@ -269,7 +304,10 @@ void SpinController::PayJackpot(const WheelServerData& jackpot) {
 void SpinController::OnBalance(const WheelServerData& jackpot, double balance,
                                const std::string& error) {
     if (!error.empty()) {
+        // The slice was won: the jackpot is kept as saved TVL, for a claim that reads the pool
+        // again.
         currReward.reset();
+        KeepWonJackpot(true);
         if (GameManager* gm = GameManager::Instance()) gm->SetMsgPopup("ERROR", error, "default");
         return;
     }
@@ -279,7 +317,7 @@ void SpinController::OnBalance(const WheelServerData& jackpot, double balance,
     SpinTVLController* dialog = spinTVLController.Get();
     if (tvl && record && dialog && tvl->IsBalanceAboveThreshold(balance) &&
         record->dailyWheelClaimed < tvl->TvlCap()) {
-        dialog->Initialize(jackpot);
+        dialog->Initialize(jackpot, wonJackpot);
         // The spin's result as the player sees it: the TVL won, paid by the dialog's claim.
         if (SpinWheelManager* spins = SpinWheelManager::Instance())
             spins->SetLastWheelReward(WheelRewardData("tvl", "tvl", dialog->AmountToGive()));
@@ -288,11 +326,27 @@ void SpinController::OnBalance(const WheelServerData& jackpot, double balance,
     GiveAltReward();
 }
 
+// The won jackpot leaves the record: as saved TVL when `keep`, else for the consolation.
+void SpinController::KeepWonJackpot(bool keep) {
+    SaveManager* saves = SaveManager::Instance();
+    if (!saves || saves->PlayerSave().wonJackpot == 0) return;
+    const int won = saves->PlayerSave().wonJackpot;
+    saves->PlayerSave().wonJackpot = 0;
+    TVLManager* tvl = TVLManager::Instance();
+    if (keep && tvl) {
+        tvl->AddSavedTVL(won);  // saves
+    } else {
+        saves->SavePlayerData(false);
+    }
+}
+
 void SpinController::GiveAltReward() {
     engine::Log::Error("alt reward");
+    KeepWonJackpot(false);
     if (SpinWheelManager* spins = SpinWheelManager::Instance()) currReward = spins->AltRewardData();
-    SetDisplay(false);
     GiveReward();
+    SetDisplay(false);
+    OnRewardShown.Raise(*currReward);
 }
 
 void SpinController::GiveReward() {
@@ -306,7 +360,6 @@ void SpinController::GiveReward() {
     }
     if (SpinWheelManager* spins = SpinWheelManager::Instance())
         spins->SetLastWheelReward(*currReward);
-    OnRewardShown.Raise(*currReward);
 }
 
 void SpinController::SetDisplay(bool isDoubled) {

@@ -53,6 +53,8 @@ public:
     bool ShowTimer() const { return showTimer; }
     /// The reward being shown and paid; none before the first result.
     const std::optional<WheelRewardData>& CurrReward() const { return currReward; }
+    /// Results this screen has shown (its free-spin timer restarted), for whoever waits on one.
+    int ResultsShown() const { return resultsShown; }
 
     // Button handlers.
     void SpinByAd();
@@ -88,6 +90,8 @@ private:
     void PayJackpot(const WheelServerData& jackpot);
     void OnBalance(const WheelServerData& jackpot, double balance, const std::string& error);
     void GiveAltReward();
+    void ResolveReward();
+    void KeepWonJackpot(bool keep);
     void UpdateCountdown();
     /// The reveal's sound, and its bursts for a win.
     void Reveal(bool won);
@@ -97,6 +101,11 @@ private:
     bool showTimer = false;
     bool spinning = false;  ///< kicked, its result not yet shown
     bool adSpin = false;
+    int resultsShown = 0;
+    bool kickByAd = false;  ///< the kick under way is an ad's spin, not one from stock
+    std::optional<WheelServerData> tvlJackpot;  ///< the TVL jackpot the wheel has just landed on
+    int wonJackpot = 0;                         ///< its amount
+    bool noJackpot = false;                     ///< a jackpot slice without a jackpot row
     float currBannerTime = 0;
     std::optional<WheelRewardData> currReward;
     bool rewardDoubled = false;  ///< a result pays its doubling once

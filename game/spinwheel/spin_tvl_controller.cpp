@@ -45,11 +45,15 @@ PlayerSave* SpinTVLController::GetPlayerSave() {
     return saves ? &saves->PlayerSave() : nullptr;
 }
 
-void SpinTVLController::Initialize(const WheelServerData& rewardToGive) {
+int SpinTVLController::DrawAmount(const WheelServerData& jackpot) {
+    return static_cast<int>(engine::Random::Global().Range(static_cast<float>(jackpot.minVal),
+                                                           static_cast<float>(jackpot.maxVal)));
+}
+
+void SpinTVLController::Initialize(const WheelServerData& rewardToGive, int amount) {
     jackpot = rewardToGive;
     settled = false;
-    amountToGive = static_cast<int>(engine::Random::Global().Range(
-        static_cast<float>(jackpot.minVal), static_cast<float>(jackpot.maxVal)));
+    amountToGive = amount;
     if (CloudManager* cloud = CloudManager::Instance())
         cloud->LogEvent("winWheelTokens", "amount", std::to_string(amountToGive));
     SetShown(tvlDisplay, true);
@@ -84,16 +88,14 @@ void SpinTVLController::ClaimTVL() {
         SetShown(loggedOutDisplay, true);
         return;
     }
-    SetSpinner(true);
     const int saved = tvl->SavedTVL().Get();
     const int total = amountToGive + saved;
     engine::Log::Info("SpinTVL: Giving {0} + {1} = {2}", amountToGive, saved, total);
-    // What the payment changes in the record is done by the manager, also when this screen
-    // has closed meanwhile; only the dialog's own parts wait on the screen.
+    // The manager settles the record (the won jackpot, the saved TVL, the day's cap) before it
+    // asks, and on a refusal keeps the jackpot as saved TVL, also when this screen has closed.
     engine::Ref<SpinTVLController> self(this);
-    const int amount = amountToGive;
     settled = tvl->GiveTVLReward(total,
-                                 [self, amount](TVLPaymentResult result, const std::string& text) {
+                                 [self](TVLPaymentResult result, const std::string& text) {
                                      SetSpinner(false);
                                      SpinTVLController* dialog = self.Get();
                                      if (result == TVLPaymentResult::Success) {
@@ -101,18 +103,15 @@ void SpinTVLController::ClaimTVL() {
                                          return;
                                      }
                                      engine::Log::Error("{0}", text);
-                                     // Unpaid TVL is kept for later; TVL the service may have paid
-                                     // is not paid twice.
-                                     if (result == TVLPaymentResult::FailedNotPaid)
-                                         if (TVLManager* manager = TVLManager::Instance())
-                                             manager->AddSavedTVL(amount);
                                      if (dialog) dialog->Close();
                                  },
-                                 {.claimsSavedTVL = true, .dailyWheelClaimed = total});
-    if (!settled) SetSpinner(false);
+                                 {.purpose = TVLPurpose::Wheel, .wheelJackpot = amountToGive});
+    if (settled) SetSpinner(true);
 }
 
+// The jackpot leaves the record's won slot as saved TVL, in one save.
 void SpinTVLController::SaveTVL() {
+    if (SaveManager* saves = SaveManager::FindInstance()) saves->PlayerSave().wonJackpot = 0;
     if (TVLManager* tvl = tvlManager.Get()) tvl->AddSavedTVL(amountToGive);
 }
 
@@ -121,6 +120,12 @@ void SpinTVLController::KeepForLater() {
     settled = true;
     SaveTVL();
     Close();
+}
+
+void SpinTVLController::OnDisable() {
+    if (settled || TVLManager::IsShuttingDown()) return;
+    settled = true;
+    SaveTVL();
 }
 
 void SpinTVLController::HideLoggedInPopup() {

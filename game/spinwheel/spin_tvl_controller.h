@@ -23,8 +23,11 @@ public:
 
     int AmountToGive() const { return amountToGive; }
 
-    /// Shows the jackpot won: an amount drawn from its row.
-    void Initialize(const WheelServerData& rewardToGive);
+    /// An amount for the jackpot row: uniform in [minVal, maxVal], truncated.
+    static int DrawAmount(const WheelServerData& jackpot);
+    /// Shows the jackpot won (its amount drawn from the row, and kept in the player record as
+    /// won until it is claimed or kept).
+    void Initialize(const WheelServerData& rewardToGive, int amount);
     /// Starts the device login (logged-out state).
     void Login();
     void OnLogin(bool success);
@@ -42,6 +45,8 @@ public:
     void Close();
 
     void OnEnable() override;
+    /// A jackpot neither claimed nor kept when the screen goes is kept for later.
+    void OnDisable() override;
 
     /// The loading spinner, shared with the TVL manager's own requests: shown once.
     static void SetSpinner(bool active);

@@ -1,5 +1,7 @@
 #include "game/spinwheel/spin_wheel_manager.h"
 
+#include <algorithm>
+
 #include "engine/reflect.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/game_manager.h"
@@ -54,11 +56,25 @@ void SpinWheelManager::Start() {
 
 void SpinWheelManager::UseSpin() {
     game::PlayerSave& record = PlayerSave();
-    --record.spins;
+    record.spins = std::max(0, record.spins - 1);
     ++spinsThisSession;
     lastSpinTime = ReferenceClock::Get().CurrTime();
     record.lastSpin = lastSpinTime.ToText();
-    if (record.spins < 0) record.spins = 0;
+    OnSpinsUpdated.Raise();
+    SavePlayer();
+}
+
+void SpinWheelManager::SpendSpin(bool fromStock) {
+    game::PlayerSave& record = PlayerSave();
+    if (fromStock) record.spins = std::max(0, record.spins - 1);
+    ++spinsThisSession;
+    OnSpinsUpdated.Raise();
+    SavePlayer();
+}
+
+void SpinWheelManager::StartSpinTimer() {
+    lastSpinTime = ReferenceClock::Get().CurrTime();
+    PlayerSave().lastSpin = lastSpinTime.ToText();
     OnSpinsUpdated.Raise();
     SavePlayer();
 }

@@ -52,6 +52,12 @@ public:
 
     /// Consumes one spin (never below 0), restarts the free-spin timer and saves.
     void UseSpin();
+    /// The spin screen's two halves of UseSpin: the spin is spent (and saved) when the wheel is
+    /// kicked, so that quitting mid-spin cannot re-roll it (an ad's spin takes none from
+    /// stock)...
+    void SpendSpin(bool fromStock);
+    /// ...and the free-spin timer starts when the result is shown.
+    void StartSpinTimer();
     /// Adds spins; with the soft cap on, only while the count is below it.
     void AddSpin(int delta, bool useSoftCap, bool saveSpins);
     /// Whether the interstitial is due after this many spins of the run.

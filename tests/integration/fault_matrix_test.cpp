@@ -346,7 +346,7 @@ const Flow kFlows[] = {
                                   [calls](game::TVLPaymentResult result, const std::string&) {
                                       calls->push_back(result);
                                   },
-                                  {.claimsSavedTVL = true});
+                                  {.purpose = game::TVLPurpose::Claim});
          g.StepUntil([&] { return !calls->empty(); });
          g.RunFor(f.settings.contains("latencyMs") ? 2.0 : 0.2);  // a slow payment lands late
          if (!started || calls->size() != 1)
@@ -403,13 +403,19 @@ Expectation Expected(const Flow& flow, const Fault& fault) {
         return {"called back 1 time(s) with Failed, popup \"Login Error\", logged out"};
     if (name == "partner balance") return {"balance 0 with an error, popup \"Claim Error\""};
     if (name == "partner reward") {
-        // The reward's body is never judged by its shape: only the text "error" refuses it.
-        if (answered200) return {"Success, no popup, saved TVL 0, paid 0", false};
-        const bool maybePaid = f == "latency past the time-out" || f == "a dropped connection";
+        // A 200 with a JSON object is the service's word that it paid, unless it holds the text
+        // "error"; any other 200 body, a time-out or a drop may have paid: the saved TVL stays
+        // paid out and the player is told it is not confirmed. A sure refusal gives it back.
+        const bool unreadable200 = f == "a body that is not JSON" || f == "a truncated body";
+        if (answered200 && !unreadable200) return {"Success, no popup, saved TVL 0, paid 0", false};
+        const bool maybePaid =
+            unreadable200 || f == "latency past the time-out" || f == "a dropped connection";
         // The slow request still reaches the service, which pays it after the game gave up.
-        return {std::string(maybePaid ? "FailedMaybePaid" : "FailedNotPaid") +
-                ", popup \"Claim Error\", saved TVL 2, paid " +
-                (f == "latency past the time-out" ? "1" : "0")};
+        if (maybePaid)
+            return {std::string("FailedMaybePaid, popup \"Prepaid Rewards\", saved TVL 0, paid ") +
+                        (f == "latency past the time-out" ? "1" : "0"),
+                    false};
+        return {"FailedNotPaid, popup \"Claim Error\", saved TVL 2, paid 0"};
     }
     return {"no popup, new errors 0, logged in"};  // the track is fire and forget
 }

@@ -47,6 +47,18 @@ Layout Measure(engine::Engine& engine, const std::string& scene) {
     return layout;
 }
 
+// Starts a shipped level (or endless, id -1) from the main menu and waits for its scene.
+void StartLevel(testing_support::ShippedGame& game, int id, const char* scene) {
+    game::LevelManager* manager = game::LevelManager::Instance();
+    if (id < 0) {
+        manager->ToggleEndless();
+    } else {
+        manager->SetCurrLevel(id);
+    }
+    manager->RetryLevel();
+    ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded(scene); }));
+}
+
 TEST(LevelLayoutTest, TheBannerCoversOnlyGround) {
     testing_support::ShippedGame game;
     game::AdSettings quick;
@@ -61,14 +73,7 @@ TEST(LevelLayoutTest, TheBannerCoversOnlyGround) {
         {0, "Level0"}, {4, "Level4"}, {8, "Level8"}, {-1, "GameScene"}};
     for (const auto& [id, scene] : levels) {
         SCOPED_TRACE(scene);
-        game::LevelManager* manager = game::LevelManager::Instance();
-        if (id < 0) {
-            manager->ToggleEndless();
-        } else {
-            manager->SetCurrLevel(id);
-        }
-        manager->RetryLevel();
-        ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded(scene); }));
+        StartLevel(game, id, scene);
         game.world.RunFor(0.5);  // the banner is up
         const Layout l = Measure(engine, scene);
         const float bannerTop = l.banner.Max().y;
@@ -80,18 +85,6 @@ TEST(LevelLayoutTest, TheBannerCoversOnlyGround) {
         EXPECT_LE(l.ground.min.y, 0.0f);
         EXPECT_GT(l.ground.Max().y, bannerTop);
     }
-}
-
-// Starts a shipped level (or endless, id -1) from the main menu and waits for its scene.
-void StartLevel(testing_support::ShippedGame& game, int id, const char* scene) {
-    game::LevelManager* manager = game::LevelManager::Instance();
-    if (id < 0) {
-        manager->ToggleEndless();
-    } else {
-        manager->SetCurrLevel(id);
-    }
-    manager->RetryLevel();
-    ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded(scene); }));
 }
 
 bool IsFallingObject(const engine::SceneObject& o) {

@@ -43,9 +43,12 @@ TEST(NotifManager, ALaunchStartsEmptyAndEachAudienceGetsItsEntries) {
     EXPECT_EQ(Titles(world), (std::vector<std::string>{"A", "C"}));
     const auto pending =
         platform::LocalNotifications(world.DataFolder() / "notifications.json").Pending();
+    EXPECT_EQ(pending[0].repeatDays, 0) << "a one-off shows once";
     EXPECT_EQ(pending[1].repeatDays, 3);
     EXPECT_EQ(pending[1].largeIcon, "large_game_icon_1");
     EXPECT_EQ(pending[1].intentData, "local");
+    notifs->ScheduleNotifs();  // rescheduled (a login or logout does it again)
+    EXPECT_EQ(Titles(world), (std::vector<std::string>{"A", "C"})) << "no duplicates pile up";
 }
 
 TEST(NotifManager, FireTimesFollowTheirZone) {

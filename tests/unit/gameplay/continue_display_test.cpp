@@ -115,6 +115,27 @@ TEST_F(ContinueTest, ContinuingWithoutEnoughCoinsSaysSo) {
     EXPECT_TRUE(w.Loaded(kScreen));
 }
 
+TEST_F(ContinueTest, ExactlyThePriceInHandContinues) {
+    w.Currency().UpdateCurrency(game::CurrencyType::coins, -150);
+    Lose(3);
+    w.Tap(kScreen, "Canvas/ContinuePanel/CostButton");
+    EXPECT_EQ(w.Coins(), 0);
+    EXPECT_EQ(continues, 1);
+    EXPECT_FALSE(w.Loaded(kScreen));
+}
+
+// A video asked for once the countdown has run out (a late tap) ends on a run that is over:
+// it does not bring the dead run back.
+TEST_F(ContinueTest, AVideoEndingAfterTheCountdownDoesNotContinue) {
+    Lose(3);
+    Expire();
+    Display().ContinueWithAd();
+    w.WatchAd();
+    EXPECT_EQ(continues, 0);
+    EXPECT_EQ(respawns, 0);
+    EXPECT_TRUE(w.Shown(kScreen, "Canvas/GameOverPanel"));
+}
+
 TEST(ContinueAdTest, AFinishedAdContinuesAndASkippedOrFailedOneResumesTheCountdown) {
     for (const ShowResult result :
          {ShowResult::Finished, ShowResult::Skipped, ShowResult::Failed}) {

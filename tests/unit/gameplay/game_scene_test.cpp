@@ -3,11 +3,13 @@
 
 #include "engine/draw_list.h"
 #include "game/economy/item_manager.h"
+#include "game/gameplay/game_scene_changer.h"
 #include "game/gameplay/game_scene_controller.h"
 #include "game/gameplay/health_controller.h"
 #include "game/gameplay/instructions_controller.h"
 #include "game/gameplay/item_controller.h"
 #include "game/gameplay/player_controller.h"
+#include "game/gameplay/player_model_controller.h"
 #include "game/gameplay/resource_display.h"
 #include "game/gameplay/score_manager.h"
 #include "game/gameplay/spawner.h"
@@ -137,6 +139,47 @@ TEST_F(GameSceneTest, BootedStraightIntoALevelAButtonDoesNotFreeThePlayerBehindT
     game.Engine().GetInput().PointerRelease({540, 960});
     game.World().Step(2);
     EXPECT_FALSE(Player().playerActive);
+}
+
+// The scene changer cycles the variants once play has started: each switch turns the variant's
+// own spawner on and the others' off and dresses the player in the variant's look (for the
+// level only); while the player is hidden (dead) the cycle waits.
+TEST(GameSceneChangerTest, EachPeriodSwitchesTheVariantItsSpawnerAndThePlayersLook) {
+    GameplayWorld game;
+    game.World().AddPrefab("Thing", R"({ "name": "Thing", "components": [
+        { "type": "CollectObjectiveController", "lifeSpan": 0 } ] })");
+    const std::string spawner =
+        R"("components": [ { "type": "Spawner", "spawnList": [ { "weight": 1, "prefab": "Thing" } ] } ] })";
+    game.Load("Level1", R"({ "name": "Day", )" + spawner + R"(, { "name": "Night", )" + spawner +
+                            R"(, { "name": "Changer", "components": [ { "type": "GameSceneChanger",
+                "sceneDuration": 2, "sceneVariants": [
+                  { "id": "day", "spawner": "Day" },
+                  { "id": "night", "spawner": "Night", "playerId": "ember" } ] } ] }, )" +
+                            PlayerObject());
+    game.World().Step();
+    auto* scene = game.Engine().Scenes().GetSceneByName("Level1");
+    auto* changer = scene->Find("Changer")->GetComponent<game::GameSceneChanger>();
+    auto willSpawn = [&](const char* name) {
+        return scene->Find(name)->GetComponent<game::Spawner>()->willSpawn;
+    };
+    auto* model = game.Engine().FindObjectOfType<game::PlayerModelController>();
+    game.World().RunFor(3);
+    EXPECT_EQ(changer->CurrSceneVariant(), "day") << "no cycle before play starts";
+    game.Levels().GameDoStart();
+    game.World().RunFor(2.1);
+    EXPECT_EQ(changer->CurrSceneVariant(), "night");
+    EXPECT_TRUE(willSpawn("Night"));
+    EXPECT_FALSE(willSpawn("Day"));
+    EXPECT_EQ(model->AssetInUse()->Name().rfind("EmberLook", 0), 0u);
+    EXPECT_EQ(game::ItemManager::Instance()->CurrPlayerAsset()->ID(), "default") << "equipped";
+    game.Gm().TogglePlayerModel(false);
+    game.World().RunFor(3);
+    EXPECT_EQ(changer->CurrSceneVariant(), "night") << "the cycle waits while the player is hidden";
+    game.Gm().TogglePlayerModel(true);
+    game.World().RunFor(2.1);
+    EXPECT_EQ(changer->CurrSceneVariant(), "day");
+    EXPECT_TRUE(willSpawn("Day"));
+    EXPECT_FALSE(willSpawn("Night"));
 }
 
 TEST(ItemTest, TheBarListsUsableItemsAndEachUseIsSavedAtOnce) {

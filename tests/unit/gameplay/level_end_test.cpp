@@ -33,6 +33,16 @@ TEST(ScoreTest, TheMultiplierAppliesAndTheRequirementWins) {
     EXPECT_TRUE(game.World().GetEngine().Scenes().IsLoaded("GameOver"));
 }
 
+TEST(ScoreTest, ReachingTheRequirementExactlyWins) {
+    GameplayWorld game;
+    game.Load("Level1", kScore);
+    game.Results();
+    game::ScoreManager::Instance()->AddScore(4);
+    EXPECT_TRUE(game.Results().empty());
+    game::ScoreManager::Instance()->AddScore(1);
+    EXPECT_EQ(game.Results(), std::vector<bool>{true}) << "5 of 5";
+}
+
 TEST(ScoreTest, EndlessModeNeverWins) {
     GameplayWorld game;
     game.Levels().ToggleEndless();
@@ -94,10 +104,12 @@ TEST_P(ClockTest, ReportsALossOneSecondAfterItsLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clocks, ClockTest,
-    ::testing::Values(ClockCase{"Countdown", R"("willCountdown": true, "secsLimit": 5)", "00:04",
-                                6.0},
-                      ClockCase{"CountUp", R"("secsLimit": 30, "minsLimit": 1)", "00:01", 91.0},
-                      ClockCase{"FromZero", R"("willCountdown": true)", "00:00", 1.0}),
+    ::testing::Values(
+        ClockCase{"Countdown", R"("willCountdown": true, "secsLimit": 5)", "00:04", 6.0},
+        ClockCase{"CountUp", R"("secsLimit": 30, "minsLimit": 1)", "00:01", 91.0},
+        ClockCase{"FromZero", R"("willCountdown": true)", "00:00", 1.0},
+        ClockCase{"CountdownOverAMinute",
+                  R"("willCountdown": true, "secsLimit": 5, "minsLimit": 1)", "01:04", 66.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClockTest, CountsUpThroughTheMinute) {
@@ -163,6 +175,37 @@ TEST(DeathTest, OneDeathRunsTheSequenceOnceAndReportsOneLoss) {
     game.World().RunFor(1.1);
     EXPECT_EQ(game.Results(), (std::vector<bool>{false, false}))
         << "a death after the continue counts";
+}
+
+// A player whose health starts at 0 (a maximum of 0) is not killed by a touch: only the
+// passage to zero is a death.
+TEST(DeathTest, APlayerAlreadyAtZeroDoesNotDieAgain) {
+    GameplayWorld game;
+    game.Levels().ToggleEndless();
+    game.Load("GameScene", PlayerObject(R"("inputMode": "Tap")", 0));
+    game.World().Step();
+    auto* health = game.Engine().FindObjectOfType<game::HealthController>();
+    game.Results();
+    health->TakeDamage(1);
+    game.World().RunFor(1.5);
+    EXPECT_FALSE(health->IsDead());
+    EXPECT_TRUE(game.Results().empty());
+}
+
+// The heal of a continue is no hit: a shield the player holds stays, and health is full.
+TEST(DeathTest, AContinueHealsFullyAndKeepsTheShield) {
+    GameplayWorld game;
+    game.Levels().ToggleEndless();
+    game.Load("GameScene", PlayerObject(R"("inputMode": "Tap")", 3));
+    game.World().Step();
+    auto* health = game.Engine().FindObjectOfType<game::HealthController>();
+    health->TakeDamage(3);
+    ASSERT_TRUE(health->IsDead());
+    health->AddShield(1);
+    game.Levels().ContinueGame();
+    EXPECT_FALSE(health->IsDead());
+    EXPECT_FLOAT_EQ(health->CurrVal(), 3);
+    EXPECT_EQ(health->ShieldCharges(), 1);
 }
 
 TEST(ResolveTest, TheFirstResultOfARunStands) {

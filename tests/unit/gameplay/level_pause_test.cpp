@@ -119,6 +119,31 @@ TEST_F(ShippedLevelTest, EveryCoverHoldsTheLevelUntilTheLastOneCloses) {
     }
 }
 
+// A full-screen ad takes the back key: the boost panel behind a boost video stays open (so the
+// video can still pay), and no quit dialog opens under an interstitial. Once the ad has gone,
+// the key works again.
+TEST_F(ShippedLevelTest, WhileAnAdIsUpTheBackKeyDoesNothing) {
+    engine::Scene& level = *engine.Scenes().GetSceneByName("Level1");
+    level.Find("Canvas/Doubler")->SetActive(true);
+    game.world.Step(2);
+    ShowAd(game, "rewardedVideo");
+    PressBack(game);
+    EXPECT_TRUE(level.Find("Canvas/Doubler")->ActiveSelf()) << "the boost stays behind its video";
+    EXPECT_FALSE(game.SceneLoaded("ExitPopup"));
+    SkipAd(game);
+    PressBack(game);
+    EXPECT_FALSE(level.Find("Canvas/Doubler")->ActiveSelf()) << "the ad gone, back closes it";
+
+    ShowAd(game, "interstatial");
+    PressBack(game);
+    game.world.Step(3);
+    EXPECT_FALSE(game.SceneLoaded("ExitPopup")) << "nothing opens under the ad";
+    SkipAd(game);
+    PressBack(game);
+    game.world.Step(3);
+    EXPECT_TRUE(game.SceneLoaded("ExitPopup"));
+}
+
 // "No Ads" turns every video offer of the level off: the Boost button goes, and its watch
 // button plays nothing; they come back when ads do.
 TEST_F(ShippedLevelTest, WithAdsOffTheBoostOfferIsHiddenAndPlaysNoVideo) {

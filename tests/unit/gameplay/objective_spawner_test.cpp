@@ -20,10 +20,11 @@ using gameplay_test::PlayerObject;
 namespace {
 
 std::string Objective(const std::string& name, const std::string& type, const std::string& fields,
-                      float x, float y) {
+                      float x, float y, float lifeSpan = 0) {
     return R"({ "name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " +
            std::to_string(y) + R"(, 0], "components": [ { "type": ")" + type + R"(", "sprite": ")" +
-           name + R"(/Sprite", "lifeSpan": 0, "scoreVal": 2, "currencyVal": 5, )" + fields +
+           name + R"(/Sprite", "lifeSpan": )" + std::to_string(lifeSpan) +
+           R"(, "scoreVal": 2, "currencyVal": 5, )" + fields +
            R"( }, { "type": "CircleCollider", "isTrigger": true, "radius": 0.3 } ],
          "children": [ { "name": "Sprite", "components": [ { "type": "SpriteRenderer", "sprite": "player" } ] } ] })";
 }
@@ -94,6 +95,45 @@ TEST_F(ObjectiveTest, OneObjectivePaysOrHurtsOnceWhateverTheContacts) {
     EXPECT_FLOAT_EQ(Score(), 2);
     EXPECT_EQ(Coins(), 105);
     EXPECT_FLOAT_EQ(Health(), 2);
+}
+
+// A grow objective smaller than the player makes it grow; a bigger one leaves it as it is.
+TEST_F(ObjectiveTest, AGrowObjectiveSmallerThanThePlayerMakesItGrow) {
+    Load(Objective("Small", "GrowObjectiveController",
+                   R"("scale": [0.5, 0.5, 0.5], "growRate": [0.25, 0.25, 0])", 5, 5) +
+         ", " +
+         Objective("Big", "GrowObjectiveController",
+                   R"("scale": [2, 2, 2], "growRate": [0.25, 0.25, 0])", 5, 7));
+    game.World().ExpectError("Grew");
+    game.World().ExpectError("Player smaller");
+    auto* scene = game.Engine().Scenes().GetSceneByName("Level1");
+    engine::SceneObject* player = scene->Find("Player");
+    EXPECT_TRUE(scene->Find("Small")->GetComponent<game::ObjectiveController>()->IsPositive());
+    EXPECT_FALSE(scene->Find("Big")->GetComponent<game::ObjectiveController>()->IsPositive());
+    player->GetTransform().SetPosition({5, 5, 0});
+    game.World().Step(3);
+    EXPECT_EQ(player->GetTransform().LocalScale(), glm::vec3(1.25f, 1.25f, 1.0f));
+    player->GetTransform().SetPosition({5, 7, 0});
+    game.World().Step(3);
+    EXPECT_EQ(player->GetTransform().LocalScale(), glm::vec3(1.25f, 1.25f, 1.0f)) << "too big";
+    EXPECT_FALSE(Exists("Small"));
+    EXPECT_FALSE(Exists("Big"));
+}
+
+// An objective ends on its own after its lifespan; a good one that got away ends the row.
+TEST_F(ObjectiveTest, AnObjectiveEndsAfterItsLifespanAndAMissedGoodOneEndsTheRow) {
+    Load(Objective("Good", "CollectObjectiveController", R"("isPositive": true)", 5, 5) + ", " +
+         Objective("Brief", "CollectObjectiveController", R"("isPositive": true)", 5, 9, 0.5f));
+    std::vector<int> streaks;
+    game::ScoreManager::Instance()->UpdatedStreak.Subscribe([&](int n) { streaks.push_back(n); });
+    game::ScoreManager::Instance()->AddToStreak();
+    game.World().RunFor(0.4);
+    EXPECT_TRUE(Exists("Brief"));
+    game.World().RunFor(0.2);
+    EXPECT_FALSE(Exists("Brief"));
+    EXPECT_TRUE(Exists("Good")) << "a lifespan of 0 never ends";
+    ASSERT_FALSE(streaks.empty());
+    EXPECT_EQ(streaks.back(), 0) << "the row ended";
 }
 
 TEST_F(ObjectiveTest, FallsAtItsSpeedScaledByTheSpawnLevel) {

@@ -119,6 +119,15 @@ TEST_F(LayoutGroupTest, FittedGroupGrowsWithItsChildrenAndSkipsInactiveOnes) {
                 engine::RectOnScreen(*group.Children()[0]).min.y - 10, 1e-3f);
 }
 
+// A fitted grid counts its last row also when that row is only part filled.
+TEST_F(LayoutGroupTest, AFittedGridCountsAPartFilledLastRow) {
+    auto& group = Group(
+        R"({ "type": "GridLayoutGroup", "cellSize": [250, 100], "spacing": [20, 10], "fitContent": true })");
+    for (int i = 0; i < 3; ++i) AddChild(group, "Cell" + std::to_string(i), {250, 100});
+    world.Step();
+    EXPECT_EQ(group.Rect().size.y, 2 * 100 + 10) << "two cells, then one";
+}
+
 // A 400 x 400 viewport in the canvas centre (y 760..1160) over a list of 10 rows of 100 px,
 // each a button; row 0 is at the top.
 constexpr const char* kListScene =
@@ -179,6 +188,20 @@ TEST_F(ScrollTest, DragPastTheDeadZoneScrollsAndCancelsThePress) {
                      At(0.01), At(0.05), At(0.09)));
     world.Step(10);
     EXPECT_EQ(g_taps, (std::vector<std::string>{"Row2"}));  // row 2 is now at the top
+}
+
+// The dead zone is in reference pixels: on a screen twice the canvas, a 40-pixel wobble (20
+// of the canvas's) is still a tap.
+TEST_F(ScrollTest, TheDeadZoneScalesWithTheCanvas) {
+    world.GetEngine().SetScreenSize({2160, 3840});
+    world.Step();
+    Play(fmt::format(R"([ {{ "at": {}, "do": "press", "x": 1080, "y": 2200 }},
+                          {{ "at": {}, "do": "move", "x": 1080, "y": 2240 }},
+                          {{ "at": {}, "do": "release" }} ])",
+                     At(0.01), At(0.05), At(0.09)));
+    world.Step(10);
+    EXPECT_EQ(g_taps, (std::vector<std::string>{"Row0"}));
+    EXPECT_NEAR(view->ScrollOffset().y, 0, 1e-3f);
 }
 
 TEST_F(ScrollTest, MaskedRowsAreNeitherDrawnNorTapped) {

@@ -196,7 +196,8 @@ TEST_F(TVLLoginScreenTest, APaymentThatMayHaveBeenMadeIsNotOfferedAgain) {
     SaveTVL(2);
     partner.SetFault({{"prefix", "/endpoints/reward"}, {"latencyMs", 1500}});
     screen->GetUnclaimedTVL();
-    ASSERT_TRUE(game->StepUntil([&] { return game->PopupShown("Claim Error"); }));
+    ASSERT_TRUE(game->StepUntil([&] { return game->PopupShown("Prepaid Rewards"); }));
+    EXPECT_EQ(game->gm->MsgPopupContent(), "Payment not confirmed: check the Tavlo app");
     game->world.Step(2);
     EXPECT_EQ(game->tvl->SavedTVL().Get(), 0);
     EXPECT_TRUE(game->saves->PlayerSave().claimedAccrued);

@@ -152,9 +152,11 @@ TEST_F(TVLManagerTest, EveryFaultOfEveryRequestEndsOnceAndAsItShould) {
         EXPECT_EQ(game.PopupShown("Claim Error"), transport);
         if (transport) game.ClosePopup();
 
-        // Reward: saved TVL kept; a time-out or a dropped connection may have paid.
+        // Reward: a sure refusal gives the saved TVL back; a time-out or a dropped connection
+        // may have paid, so it stays paid out and the player is told so.
         setFault("/endpoints/reward");
-        game.saves->PlayerSave().savedTVL = 2;
+        game.tvl->ClearSavedTVL(false);
+        game.tvl->AddSavedTVL(2);
         int rewardCalls = 0;
         TVLPaymentResult result = TVLPaymentResult::Success;
         EXPECT_TRUE(game.tvl->GiveTVLReward(4,
@@ -162,17 +164,22 @@ TEST_F(TVLManagerTest, EveryFaultOfEveryRequestEndsOnceAndAsItShould) {
                                                 ++rewardCalls;
                                                 result = r;
                                             },
-                                            {.claimsSavedTVL = true}));
+                                            {.purpose = game::TVLPurpose::Claim}));
         EXPECT_TRUE(game.tvl->IsRewarding());
         ASSERT_TRUE(game.StepUntil([&] { return rewardCalls > 0; }));
         const bool maybePaid = fault == Fault::TimeOut || fault == Fault::Dropped;
         EXPECT_EQ(result,
                   maybePaid ? TVLPaymentResult::FailedMaybePaid : TVLPaymentResult::FailedNotPaid);
         EXPECT_FALSE(game.tvl->IsRewarding());
-        EXPECT_EQ(game.saves->PlayerSave().savedTVL, 2);
-        EXPECT_FALSE(game.saves->PlayerSave().claimedAccrued);
-        EXPECT_TRUE(game.PopupShown("Claim Error"));
-        if (!transport) {
+        EXPECT_EQ(game.saves->PlayerSave().savedTVL, maybePaid ? 0 : 2);
+        EXPECT_EQ(game.saves->PlayerSave().claimedAccrued, maybePaid);
+        ASSERT_EQ(game.saves->PlayerSave().payments.size(), 1u);
+        EXPECT_EQ(game.saves->PlayerSave().payments[0].state,
+                  maybePaid ? "unconfirmed" : "refused");
+        EXPECT_TRUE(game.PopupShown(maybePaid ? "Prepaid Rewards" : "Claim Error"));
+        if (maybePaid) {
+            EXPECT_EQ(game.gm->MsgPopupContent(), game::kPaymentNotConfirmed);
+        } else if (!transport) {
             EXPECT_EQ(game.gm->MsgPopupContent(), "E42: Broken");
         }
         game.ClosePopup();
@@ -206,14 +213,15 @@ TEST_F(TVLManagerTest, APaymentLoggedOutOrWhileAnotherIsInFlightDoesNotStart) {
         result = r;
         text = t;
     };
+    // Not started means no callback: a caller that refunds on "false" refunds once.
     EXPECT_FALSE(game.tvl->GiveTVLReward(3, count));
-    EXPECT_EQ((std::tuple{calls, result, text}),
-              (std::tuple{1, TVLPaymentResult::FailedNotPaid, std::string("Not logged in")}));
+    EXPECT_EQ(calls, 0);
     EXPECT_FALSE(game.tvl->IsRewarding());
 
     game.LogIn();
+    EXPECT_FALSE(game.tvl->GiveTVLReward(0, count));
+    EXPECT_EQ(calls, 0);
     partner.SetFault({{"prefix", "/endpoints/reward"}, {"latencyMs", 300}});
-    calls = 0;
     int dropped = 0;
     EXPECT_TRUE(game.tvl->GiveTVLReward(3, count));
     EXPECT_FALSE(
@@ -242,7 +250,7 @@ TEST_F(TVLManagerTest, APaidClaimZeroesTheSavedTVLInMemoryAndInTheRecord) {
     bool calledBack = false;
     EXPECT_TRUE(game.tvl->GiveTVLReward(
         4 + 2, [&](TVLPaymentResult, const std::string&) { calledBack = rewardDone == 1; },
-        {.claimsSavedTVL = true, .dailyWheelClaimed = 6}));
+        {.purpose = game::TVLPurpose::Wheel, .wheelJackpot = 4}));
     ASSERT_TRUE(game.StepUntil([&] { return rewardDone > 0; }));
     game::TVLManager::OnRewardDone.Unsubscribe(token);
     EXPECT_EQ(seen, (std::pair{0, true}));
@@ -446,6 +454,24 @@ TEST_F(TVLManagerTest, FocusChangesDuringALoginStartNoOther) {
     game.world.Step(5);
     EXPECT_EQ(logins, 1);
     EXPECT_EQ(game.world.GetEngine().GetSystem<game::TVLService>()->SentRequests().size(), 1u);
+}
+
+// A login that ended (here refused: the phone was not linked yet) leaves the next return from
+// the Tavlo app free to log in.
+TEST_F(TVLManagerTest, AfterAnEndedLoginTheNextReturnFromTheTavloAppLogsIn) {
+    PartnerGame game(emulator, partner);
+    ASSERT_TRUE(game.Ready());
+    game.phone.WriteDeviceFile("PHONE-1");
+    int failed = 0;
+    game.tvl->OnLogin.Subscribe([&](bool result) { failed += !result; });
+    game.tvl->loginRequested = true;
+    game.tvl->DeviceLogin();
+    ASSERT_TRUE(game.StepUntil([&] { return failed == 1; }));
+    game.world.ExpectError("Login Error");
+    partner.Link("PHONE-1");
+    game.tvl->loginRequested = true;
+    game.tvl->OnApplicationFocus(true);
+    EXPECT_TRUE(game.StepUntil([&] { return game.tvl->LoggedIn(); }));
 }
 
 }  // namespace

@@ -92,8 +92,9 @@ protected:
     /// Steps until the wheel rests and its result has been paid; the seconds that took.
     double SpinToResult() {
         const double start = game.world.GetEngine().GetTime().time;
-        const int before = spins->SpinsThisSession();
-        EXPECT_TRUE(game.StepUntil([&] { return spins->SpinsThisSession() > before; }, 30));
+        const auto* screen = game.world.GetEngine().FindObjectOfType<game::SpinController>();
+        const int before = screen->ResultsShown();
+        EXPECT_TRUE(game.StepUntil([&] { return screen->ResultsShown() > before; }, 30));
         game.world.Step();
         return game.world.GetEngine().GetTime().time - start;
     }
@@ -165,7 +166,8 @@ TEST(SpinReplayTest, TheSameSeedReplaysTheSameSpin) {
         SpinWheelManager* manager = SpinWheelManager::Instance();
         engine::Random::Global().Seed(seed);
         wheel->SpinTheWheel();
-        EXPECT_TRUE(run.StepUntil([&] { return manager->SpinsThisSession() == 1; }, 30));
+        const auto* screen = run.world.GetEngine().FindObjectOfType<game::SpinController>();
+        EXPECT_TRUE(run.StepUntil([&] { return screen->ResultsShown() == 1; }, 30));
         return Outcome{wheel->GetTransform().EulerAngles().z, *manager->LastWheelReward()};
     };
     const Outcome first = spinOnce(5);
@@ -228,10 +230,12 @@ protected:
         ASSERT_TRUE(game.StepUntil([&] { return spins->WheelJackpot().size() == 2; }));
     }
     /// Hands the screen a result and waits until it is shown.
+    /// Hands the screen a result of a kick, as the wheel does, and waits until it is shown.
     void Show(const WheelRewardData& reward) {
-        const int before = spins->SpinsThisSession();
+        const int before = controller->ResultsShown();
+        controller->ShowSpinning();
         controller->SetReward(reward);
-        ASSERT_TRUE(game.StepUntil([&] { return spins->SpinsThisSession() > before; }));
+        ASSERT_TRUE(game.StepUntil([&] { return controller->ResultsShown() > before; }));
         game.world.Step();
     }
     std::vector<std::string> Texts() {
@@ -309,6 +313,10 @@ TEST_F(SpinResultTest, AResultIsShownAndPaidByItsKind) {
         EXPECT_EQ(spins->PlayerSave().spins, std::max(count - 1, 0) + c.spins);
         controller->HideRewardDisplay();
     }
+    // Won spins are the player's whatever the count: the soft cap holds only on the timer.
+    spins->PlayerSave().spins = 6;  // above the soft cap of 5
+    Show({"spins", "spins", 2});
+    EXPECT_EQ(spins->PlayerSave().spins, 7);
 }
 
 TEST_F(SpinResultTest, ADoublingPaysOnceAndOnlyForAResultOnShow) {
@@ -341,6 +349,13 @@ TEST_F(SpinResultTest, TheCoinJackpotPaysFromItsRowWithTheUpperBoundLeftOut) {
     EXPECT_GE(*paid.begin(), 10);
     EXPECT_LE(*paid.rbegin(), 19);
     EXPECT_GT(paid.size(), 3u);
+    // A row one wide pays its lower bound every time.
+    ASSERT_TRUE(spins->AddJackpotRow(R"({"id":"coins","maxVal":11,"minVal":10,"chance":1})"));
+    for (int i = 0; i < 12; ++i) {
+        const int before = Coins();
+        Show({"tvl", "tvl", 0});
+        EXPECT_EQ(Coins() - before, 10);
+    }
 }
 
 TEST_F(SpinResultTest, TheCheatRewardReplacesWhateverTheWheelNamed) {

@@ -73,11 +73,12 @@ protected:
     /// Lands the wheel on the jackpot slice and waits until the balance has decided: true when
     /// the dialog opened, false when the consolation was paid.
     bool SpinTheJackpot() {
-        const int before = spins->SpinsThisSession();
+        const int before = controller->ResultsShown();
         const int coins = Coins();
+        controller->ShowSpinning();
         controller->SetReward({"tvl", "tvl", 0});
         EXPECT_TRUE(game.StepUntil([&] {
-            return spins->SpinsThisSession() > before && (Shown(kDialog) || Coins() != coins);
+            return controller->ResultsShown() > before && (Shown(kDialog) || Coins() != coins);
         }));
         return Shown(kDialog);
     }
@@ -184,7 +185,8 @@ TEST_F(SpinTVLTest, AClaimPaysTheAmountWithTheSavedTVLOnceAndZeroesTheSavedTVL) 
 }
 
 // A payment that surely failed keeps the amount as saved TVL, up to the cap (3 in the shipped
-// game); one that may have gone through keeps nothing, so it is never paid twice.
+// game); one that may have gone through counts as paid: the saved TVL it included is spent and
+// it counts towards the day's cap, so it is never paid twice.
 TEST_F(SpinTVLTest, AFailedPaymentSavesTheAmountUpToTheCapUnlessItMayHaveBeenPaid) {
     LogIn();
     ASSERT_EQ(tvl->savedTVLCap.Get(), 3);
@@ -193,16 +195,27 @@ TEST_F(SpinTVLTest, AFailedPaymentSavesTheAmountUpToTheCapUnlessItMayHaveBeenPai
         int saved, amount;
         Json fault;
         int savedAfter;
+        int wheelClaimed;
+        const char* header;
     };
     const Case cases[] = {
-        {"refused, below the cap", 0, 1, {{"status", 500}}, 1},
-        {"refused, capped", 2, 4, {{"status", 500}}, 3},
+        {"refused, below the cap", 0, 1, {{"status", 500}}, 1, 0, "Claim Error"},
+        {"refused, capped", 2, 4, {{"status", 500}}, 3, 0, "Claim Error"},
         {"error answer",
          1,
          1,
          {{"status", 200}, {"body", R"({"error":{"code":"E","message":"No"}})"}},
-         2},
-        {"dropped: may have been paid", 1, 4, {{"drop", true}}, 1},
+         2,
+         0,
+         "Claim Error"},
+        {"dropped: may have been paid", 1, 4, {{"drop", true}}, 0, 5, "Prepaid Rewards"},
+        {"an HTML page: may have been paid",
+         2,
+         3,
+         {{"status", 200}, {"body", "<html><body>error</body></html>"}},
+         0,
+         5,
+         "Prepaid Rewards"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,8 +232,10 @@ TEST_F(SpinTVLTest, AFailedPaymentSavesTheAmountUpToTheCapUnlessItMayHaveBeenPai
         EXPECT_EQ(record->savedTVL, c.savedAfter);
         EXPECT_EQ(game::SaveManager::LoadFile<game::PlayerSave>("playerData", false)->savedTVL,
                   c.savedAfter);
-        EXPECT_EQ(record->dailyWheelClaimed, 0);
-        EXPECT_TRUE(game::GameManager::Instance()->MsgPopupHeader() == "Claim Error");
+        EXPECT_EQ(record->dailyWheelClaimed, c.wheelClaimed);
+        EXPECT_EQ(game::GameManager::Instance()->MsgPopupHeader(), c.header);
+        EXPECT_EQ(record->wonJackpot, 0);
+        record->dailyWheelClaimed = 0;
         CloseMessagePopup();
         partner.Call(platform::HttpMethod::Delete, "/admin/faults");
     }
@@ -279,17 +294,17 @@ TEST_F(SpinTVLTest, TheDailyWheelCounterRecordsTheDayOfItsCapAndStartsAgainTheDa
     game::ScopedClock scoped(clock);
     LogIn();
     TVLJackpotOf(4);
-    record->dailyWheelClaimed = 4998;
+    record->dailyWheelClaimed = 4996;  // the claim reaches the cap of 5000 exactly
     ASSERT_TRUE(SpinTheJackpot());
     ASSERT_TRUE(Tap(std::string(kDialog) + "/Panel/LoggedIn/ClaimButton"));
     ASSERT_TRUE(game.StepUntil([&] { return Shown(std::string(kDialog) + "/SentPopup"); }));
-    EXPECT_EQ(record->dailyWheelClaimed, 5002);
+    EXPECT_EQ(record->dailyWheelClaimed, 5000);
     EXPECT_EQ(record->hitWheelCapDate, clock.CurrTime().ToText());
 
     auto* saves = game::SaveManager::Instance();
     const game::PlayerSave saved = *record;
     saves->LoadPlayer(saved);  // a restart later the same day keeps the counter
-    EXPECT_EQ(saves->PlayerSave().dailyWheelClaimed, 5002);
+    EXPECT_EQ(saves->PlayerSave().dailyWheelClaimed, 5000);
     clock.SetCurrTime(clock.CurrTime().AddSeconds(3600 + 1));  // just past midnight
     saves->LoadPlayer(saved);
     EXPECT_EQ(saves->PlayerSave().dailyWheelClaimed, 0);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/draw_list.h"
 #include "engine/scene.h"
 #include "game/ads/ad_manager.h"
 #include "game/ads/ad_services.h"
@@ -129,6 +130,31 @@ TEST(ShippedPopupsTest, EveryPopupCanBeLeftByItsButtonsOrTheBackKey) {
 
 namespace {
 
+// The wheel's Back button is held back a moment by the banner view; a popup opened in that
+// moment stays above it, so the next back press closes the popup, then the wheel.
+TEST(ShippedPopupsTest, AHeldBackButtonComesBackUnderAPopupOpenedMeanwhile) {
+    testing_support::ShippedGame game;
+    ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("MainMenu"); }));
+    game.world.RunFor(2);
+    auto pressBack = [&] {
+        game.world.GetEngine().GetInput().KeyPress(engine::Key::Escape);
+        game.world.Step();
+        game.world.GetEngine().GetInput().KeyRelease(engine::Key::Escape);
+        game.world.Step(3);
+    };
+    game::SceneController::Instance()->SwitchScene("SpinWheel");
+    ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("SpinWheel"); }));
+    game::GameManager::Instance()->SetMsgPopup("Note", "Opened while the Back was held", "default");
+    game.world.RunFor(1);  // the message is up, and the wheel's Back is back
+    ASSERT_TRUE(game.SceneLoaded("MessagePopup"));
+    pressBack();
+    EXPECT_FALSE(game.SceneLoaded("MessagePopup")) << "back closes the newer popup first";
+    EXPECT_TRUE(game.SceneLoaded("SpinWheel"));
+    pressBack();
+    EXPECT_TRUE(game.StepUntil([&] { return !game.SceneLoaded("SpinWheel"); })) << "then the wheel";
+    EXPECT_FALSE(game.SceneLoaded("ExitPopup"));
+}
+
 // "Try again" on the no-connection popup restarts the app, and the start-up gate runs again;
 // the reference clock then counts from the new server time, not from the first start.
 TEST(ShippedPopupsTest, TryAgainRestartsTheBootAndTheGateRunsAgain) {
@@ -136,7 +162,21 @@ TEST(ShippedPopupsTest, TryAgainRestartsTheBootAndTheGateRunsAgain) {
     game.emulator.SetFault({{"prefix", "/GetTime"}, {"status", 503}, {"body", "down"}});
     game.world.ExpectError("HTTP status 503");
     ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("NoConnectionPopup"); }));
-    game.world.RunFor(120);                            // two minutes on the popup
+    game.world.RunFor(120);  // two minutes on the popup
+    // Nothing behind the popup shows cut off at its panel's edge: what is drawn there is
+    // wholly on the panel or wholly off it.
+    const engine::DrawList drawn = engine::BuildDrawList(game.world.GetEngine());
+    const engine::DrawItem* panel = engine::FindDrawItem(drawn, "Canvas/Panel");
+    ASSERT_NE(panel, nullptr);
+    const engine::ScreenRect onPanel = panel->Bounds();
+    for (const engine::DrawItem& item : drawn) {
+        if (item.kind != engine::DrawItem::Kind::Text || !item.object ||
+            item.object->GetScene()->Name() == "NoConnectionPopup")
+            continue;
+        const engine::ScreenRect box = item.Bounds();
+        EXPECT_TRUE(!box.Overlaps(onPanel) || onPanel.Intersect(box) == box)
+            << item.text << " peeks out at the panel's edge";
+    }
     game.emulator.SetFault({{"prefix", "/GetTime"}});  // the connection is back
     engine::Scene* popup = game.world.GetEngine().Scenes().GetSceneByName("NoConnectionPopup");
     ASSERT_NE(popup, nullptr);

@@ -10,10 +10,13 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/ads/ad_manager.h"
+#include "game/core/cheat_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
+#include "game/economy/item_manager.h"
+#include "game/gameplay/level_manager.h"
 #include "game/rewards/tvl_manager.h"
 #include "game/spinwheel/spin_wheel_manager.h"
 #include "game/ui/debug_button_func.h"
@@ -109,6 +112,7 @@ TEST(DebugPanelTest, EachActionChangesItsManagerAndLogsItsLine) {
     EXPECT_TRUE(game::AdManager::Instance()->disableAds);
     EXPECT_EQ(s.Logged("ToggleAds", "Ads disabled: False"), 1);
     EXPECT_EQ(s.Logged("HideBannerAds", "Hide banner ad"), 1);
+    EXPECT_FALSE(game::AdManager::Instance()->BannerVisible());
     EXPECT_EQ(s.Logged("ToggleSpinRewardCheat", "Cheat wheel reward: True"), 1);
     EXPECT_TRUE(game::SpinWheelManager::Instance()->cheatReward);
     EXPECT_EQ(s.Logged("AddFakeTVL", "Added Unclaimed TVL"), 1);
@@ -117,9 +121,27 @@ TEST(DebugPanelTest, EachActionChangesItsManagerAndLogsItsLine) {
     const auto yesterday =
         game::GameManager::Instance()->CurrTime().AddDays(-1).ToText().substr(0, 10);
     EXPECT_EQ(s.LoggedStarting("CheatDailyPrev", "Changed last break " + yesterday), 1);
+    game::PlayerSave& record = game::SaveManager::Instance()->PlayerSave();
+    EXPECT_EQ(record.lastBreak.substr(0, 10), yesterday) << "the record's break day moved";
+    EXPECT_FALSE(game::ItemManager::Instance()->ClaimedBank()) << "yesterday's: breakable";
+    const auto tomorrow =
+        game::GameManager::Instance()->CurrTime().AddDays(1).ToText().substr(0, 10);
+    EXPECT_TRUE(s.Tap("DebugPanel", std::string(kActions) + "CheatDailyNext"));
+    EXPECT_EQ(record.lastBreak.substr(0, 10), tomorrow);
+
+    game::CheatManager* cheats = game::CheatManager::Instance();
+    ASSERT_NE(cheats, nullptr);
+    const bool ignoring = cheats->ignoreRatingCooldown;
+    EXPECT_TRUE(s.Tap("DebugPanel", std::string(kActions) + "ToggleRatingCooldown"));
+    EXPECT_NE(cheats->ignoreRatingCooldown, ignoring);
+    const bool endless = game::LevelManager::Instance()->IsEndless();
+    EXPECT_TRUE(s.Tap("DebugPanel", std::string(kActions) + "ToggleEndlessGameMode"));
+    EXPECT_NE(game::LevelManager::Instance()->IsEndless(), endless);
+    EXPECT_TRUE(s.Tap("DebugPanel", std::string(kActions) + "ToggleEndlessGameMode"));
 
     // With the pool switched off the balance answers at once: the popup tells the threshold.
     EXPECT_EQ(s.Logged("ToggleNoTVL", "Test no TVL: True"), 1);
+    EXPECT_TRUE(game::TVLManager::Instance()->testNoTVL);
     s.Tap("DebugPanel", std::string(kActions) + "TestTVLThreshold");
     ASSERT_TRUE(s.game.StepUntil([&] { return s.game.SceneLoaded("MessagePopup"); }));
     s.game.world.Step(2);

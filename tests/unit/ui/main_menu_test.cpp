@@ -132,7 +132,7 @@ TEST(MainMenuTest, EachBadgeShowsWhereSomethingWaits) {
     ASSERT_TRUE(m.Open("MainMenu"));
     EXPECT_TRUE(Drawn(m, "Canvas/PartnerButton/Badge"));
     // A claim paid while the menu is open refreshes it.
-    ASSERT_TRUE(tvl->GiveTVLReward(1, nullptr, {.claimsSavedTVL = true}));
+    ASSERT_TRUE(tvl->GiveTVLReward(1, nullptr, {.purpose = game::TVLPurpose::Claim}));
     EXPECT_TRUE(m.game.StepUntil([&] { return !Drawn(m, "Canvas/PartnerButton/Badge"); }));
 }
 
@@ -206,6 +206,20 @@ TEST(MainMenuTest, TheDailyOfferOpensADayAfterTheLastClaimByServerTimeAndPaysThe
     const auto claimed = platform::DateTime::Parse(record.dailyLastClaim);
     ASSERT_TRUE(claimed);
     EXPECT_GT(claimed->AddSeconds(60), gm->CurrTime()) << "the claim is dated now";
+}
+
+// With the debug switch "no TVL" on, the pool counts as empty: a due daily offer never opens.
+TEST(MainMenuTest, TheDailyOfferNeverOpensWithTheNoTvlSwitchOn) {
+    MenuGame m;
+    ASSERT_TRUE(m.AtMenu());
+    m.LogIn();
+    game::TVLManager::Instance()->testNoTVL = true;
+    game::SaveManager::Instance()->PlayerSave().dailyLastClaim =
+        game::GameManager::Instance()->CurrTime().AddSeconds(-25 * 3600.0).ToText();
+    ASSERT_TRUE(m.Open("MainMenu"));
+    m.game.world.RunFor(3);
+    EXPECT_FALSE(MenuGame::Scenes()->IsSceneOpen("DailyLogin"));
+    EXPECT_EQ(m.partner.Ledger().size(), 0u);
 }
 
 // The spinner is shared with the Tavlo login: the daily check puts it up only when nobody has,

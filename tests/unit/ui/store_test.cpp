@@ -130,6 +130,33 @@ TEST_F(StoreTest, TheBankFollowsTheLoginAndSaysWhenGemsAreShort) {
     EXPECT_EQ(m.partner.Ledger().size(), 0u);
 }
 
+// The back key closes what the store has open on top (the confirm dialog, the "Not enough"
+// note) before the store itself.
+TEST_F(StoreTest, TheBackKeyClosesTheStoresOwnDialogFirst) {
+    OpenStore();
+    m.game.world.RunFor(0.6);  // past any button delay
+    auto pressBack = [&] {
+        m.game.world.GetEngine().GetInput().KeyPress(engine::Key::Escape);
+        m.game.world.Step();
+        m.game.world.GetEngine().GetInput().KeyRelease(engine::Key::Escape);
+        m.game.world.Step(3);
+    };
+    ASSERT_TRUE(Row("Ember")->GetComponent<engine::Button>()->Click());
+    ASSERT_TRUE(m.Shown("Store", "Canvas/Confirm"));
+    pressBack();
+    EXPECT_FALSE(m.Shown("Store", "Canvas/Confirm"));
+    ASSERT_TRUE(m.game.SceneLoaded("Store"));
+    SetBalance(CurrencyType::premium, 0);
+    Buy("Frost");
+    ASSERT_TRUE(m.Shown("Store", "Canvas/NotEnough"));
+    pressBack();
+    EXPECT_FALSE(m.Shown("Store", "Canvas/NotEnough"));
+    ASSERT_TRUE(m.game.SceneLoaded("Store"));
+    pressBack();
+    EXPECT_TRUE(m.game.StepUntil([&] { return !m.game.SceneLoaded("Store"); })) << "then the store";
+    EXPECT_FALSE(m.game.SceneLoaded("ExitPopup"));
+}
+
 struct BankCase {
     const char* name;
     platform::Json fault;  ///< on the reward route, null for none
@@ -212,8 +239,8 @@ TEST_P(PiggyBankTest, TheBreakIsSettledByThePaymentsOutcome) {
     }
     const DrawnPopup shown = PopupOnScreen(m.game.world.GetEngine());
     EXPECT_EQ(shown.header, c.popup) << "the message popup on screen";
-    if (std::string(c.popup) == "TVL on its way") {
-        EXPECT_EQ(shown.content, "Your TVL may take a while to arrive. Check the Tavlo app later.");
+    if (std::string(c.popup) == "Prepaid Rewards") {
+        EXPECT_EQ(shown.content, "Payment not confirmed: check the Tavlo app");
         EXPECT_EQ(shown.icon, gm->GetIcon("tavloIcon").name);
     }
     // Unless it is spent, the bank can be broken again.
@@ -237,14 +264,14 @@ INSTANTIATE_TEST_SUITE_P(
                                false,
                                false,
                                true,
-                               "TVL on its way"},
+                               "Prepaid Rewards"},
                       BankCase{"TimedOutBehindAnOpenPopup",
                                {{"prefix", "/endpoints/reward"}, {"latencyMs", 1500}},
                                100000,
                                false,
                                false,
                                true,
-                               "TVL on its way",
+                               "Prepaid Rewards",
                                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
