@@ -2,6 +2,7 @@
 
 #include "devservices/partner_store.h"
 #include "devservices/service_server.h"
+#include "devservices/sqlite_statement.h"
 #include "platform/files.h"
 #include "platform/json.h"
 
@@ -180,10 +181,14 @@ std::unique_ptr<PartnerService> PartnerService::Start(const PartnerServiceOption
     impl->options = options;
     const auto file = options.dataFolder / "partner.sqlite";
     const bool fresh = !std::filesystem::exists(file);
-    impl->store = PartnerStore::Open(file, &why);
+    impl->store = PartnerStore::Open(file, &why, options.maxDatabasePages);
     if (!impl->store) return fail(why);
-    impl->store->SetCredentials(options.key, options.secret, options.appId);
-    if (fresh) impl->store->SetPool(options.startingPool);
+    try {
+        impl->store->SetCredentials(options.key, options.secret, options.appId);
+        if (fresh) impl->store->SetPool(options.startingPool);
+    } catch (const StoreError& e) {
+        return fail(e.what());
+    }
     ServiceServerOptions serverOptions;
     serverOptions.host = options.host;
     serverOptions.port = options.port;

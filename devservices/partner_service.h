@@ -10,13 +10,15 @@
 // Every endpoint needs the headers "key" and "secret" (401 otherwise). A login of an unknown
 // device, or a reward to an unknown account, of a non-positive amount or beyond the pool,
 // answers 200 with { "error": { "code", "message" } }; no success body ever holds the text
-// "error". Bodies are read whatever their content type. Limits, tokens and fault switches are
-// those of every stand-in (devservices/service_server.h).
+// "error". A payment the database did not take (a full disk) answers 503: never "paid". Bodies are
+// read whatever their content type. Limits, tokens and fault switches are those of every stand-in
+// (devservices/service_server.h).
 //
 //   Admin (the header "X-Admin-Token: <AdminToken()>"): GET|POST /admin/pool { "tvl" }, GET
 //   /admin/ledger, GET /admin/tracks,
 //          GET|POST /admin/devices { "device_id", "account_id"? }, DELETE /admin/devices/<id>,
 //          POST /admin/reset, GET|POST|DELETE /admin/faults
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,6 +35,7 @@ struct PartnerServiceOptions {
     int port = 0;             ///< 0: any free port
     std::string accessToken;  ///< when set, every request must carry it (the embedded stand-in)
     std::string adminToken;   ///< for the admin routes; a random one when empty
+    int64_t maxDatabasePages = 0;  ///< above 0: writes past this size fail, as on a full disk
 };
 
 class PartnerService {

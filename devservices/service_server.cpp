@@ -15,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "devservices/sqlite_statement.h"
 #include "platform/files.h"
 
 namespace devservices {
@@ -136,8 +137,15 @@ ServiceServer::ServiceServer(ServiceServerOptions options) : impl_(std::make_uni
     });
     server.set_pre_routing_handler(
         [impl = impl_.get()](const auto& req, auto& res) { return impl->Screen(req, res); });
-    server.set_exception_handler(
-        [](const auto&, auto& res, std::exception_ptr) { ReplyError(res, 500, "internal error"); });
+    server.set_exception_handler([](const auto&, auto& res, std::exception_ptr thrown) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const StoreError& e) {
+            ReplyError(res, 503, e.what());  // nothing was written: a sure failure
+        } catch (...) {
+            ReplyError(res, 500, "internal error");
+        }
+    });
     impl_->FaultRoutes();
 }
 
@@ -353,6 +361,10 @@ const std::string& ServiceServer::AdminToken() const {
 
 const ServiceServerOptions& ServiceServer::Options() const {
     return impl_->options;
+}
+
+bool ServiceServer::IsAdmin(const httplib::Request& req) const {
+    return SameSecret(req.get_header_value(kAdminHeader), impl_->options.adminToken);
 }
 
 std::optional<Json> ServiceServer::JsonBody(const httplib::Request& req,

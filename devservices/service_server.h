@@ -25,7 +25,8 @@
 //   for keys found elsewhere (in a body);
 // - never shares its port: no address reuse, so a second server on a port is an error that
 //   says the port is in use; the listen backlog and the worker pool fit a burst of clients;
-// - answers 500 to an exception in a handler: nothing escapes a worker thread;
+// - answers 500 to an exception in a handler (503 to a StoreError: a write that did not
+//   land): nothing escapes a worker thread;
 // - with `accessToken` set (stand-ins started inside the game), answers 401 to any request
 //   without the header "X-Galerun-Token: <token>";
 // - admin routes (AdminGet, AdminPost, AdminDelete; paths under "/admin/") answer 401
@@ -95,6 +96,8 @@ public:
     std::string BaseUrl() const;  ///< "http://127.0.0.1:<port>" ("https://" with TLS)
     const std::string& AdminToken() const;
     const ServiceServerOptions& Options() const;
+    /// Whether the request carries the admin token (compared in constant time).
+    bool IsAdmin(const httplib::Request& req) const;
 
     /// The body as JSON within the limits, or nothing after answering 400.
     std::optional<platform::Json> JsonBody(const httplib::Request& req,

@@ -159,20 +159,33 @@ std::string Failure(const HttpResponse& r) {
     return r.error;
 }
 
-std::optional<std::string> LoadUser(const std::filesystem::path& folder) {
+struct SignedInUser {
+    std::string userId;
+    std::string idToken;
+};
+
+// The user signed in on an earlier run. One kept without its token (an earlier version kept
+// only the id) cannot write, so it counts as none and the next start signs in again.
+std::optional<SignedInUser> LoadUser(const std::filesystem::path& folder) {
     if (folder.empty()) return std::nullopt;
     const auto text = ReadFile(folder / kUserFile);
     const auto j = text ? ParseJson(*text) : std::nullopt;
-    return j ? StringAt(*j, "userId") : std::nullopt;
+    const auto userId = j ? StringAt(*j, "userId") : std::nullopt;
+    const auto idToken = j ? StringAt(*j, "idToken") : std::nullopt;
+    if (!userId || !idToken || idToken->empty()) return std::nullopt;
+    return SignedInUser{*userId, *idToken};
 }
 
 }  // namespace
 
 RestBackend::RestBackend(RestBackendSettings settings)
     : settings_(std::move(settings)),
-      userId_(LoadUser(settings_.dataFolder)),
       worker_(std::make_unique<Worker>()),
       push_(std::make_unique<PushState>()) {
+    if (auto user = LoadUser(settings_.dataFolder)) {
+        userId_ = std::move(user->userId);
+        idToken_ = std::move(user->idToken);
+    }
     http_ = std::make_unique<CurlHttpClient>(
         [worker = worker_.get()](std::function<void()> task) { worker->Post(std::move(task)); });
 }
@@ -191,6 +204,8 @@ HttpRequest RestBackend::Request(HttpMethod method, std::string url, std::string
     request.timeoutSeconds = settings_.requestTimeoutSeconds;
     request.headers = settings_.headers;
     if (method != HttpMethod::Get) request.headers.emplace_back("Content-Type", "application/json");
+    std::lock_guard lock(mutex_);
+    if (!idToken_.empty()) request.headers.emplace_back("Authorization", "Bearer " + idToken_);
     return request;
 }
 
@@ -224,22 +239,24 @@ void RestBackend::SignInAnonymously(std::function<void(const SignInResult&)> don
         SignInResult result;
         const auto body = r.Ok() ? ParseJson(r.body) : std::nullopt;
         const auto userId = body ? StringAt(*body, "localId") : std::nullopt;
+        const auto idToken = body ? StringAt(*body, "idToken") : std::nullopt;
         if (!r.Ok()) {
             result.error = Failure(r);
-        } else if (!userId) {
-            result.error = "the sign-in answer names no user";
+        } else if (!userId || !idToken || idToken->empty()) {
+            result.error = "the sign-in answer names no user and token";
         } else {
             result.status = SignInResult::Status::Success;
             result.userId = *userId;
             {
                 std::lock_guard lock(mutex_);
                 userId_ = result.userId;
+                idToken_ = *idToken;
             }
-            // Only the user id is kept; the session token stays in memory with the server.
+            // The session token is what writes need; the file is the owner's only.
             if (!settings_.dataFolder.empty()) {
                 EnsureFolder(settings_.dataFolder);
                 AtomicWriteFile(settings_.dataFolder / kUserFile,
-                                Json{{"userId", result.userId}}.dump());
+                                Json{{"userId", result.userId}, {"idToken", *idToken}}.dump());
             }
         }
         if (done) done(result);
@@ -294,10 +311,11 @@ void RestBackend::Database(HttpMethod method, const DatabaseReference& at, std::
         }
         if (done) done(result);
     };
+    HttpRequest request = Request(method, url, std::move(body));
     {
         std::lock_guard lock(mutex_);
         auto& queue = databaseQueues_[url];
-        queue.push_back({Request(method, url, std::move(body)), std::move(finish)});
+        queue.push_back({std::move(request), std::move(finish)});
         if (queue.size() > 1) return;  // sent once the requests before it are answered
     }
     SendNextDatabaseRequest(url);

@@ -153,6 +153,7 @@ private:
     mutable std::mutex mutex_;
     std::string databaseUrl_;
     std::optional<std::string> userId_;
+    std::string idToken_;  ///< the signed-in user's session: writes carry it
     bool analyticsEnabled_ = false;
     // Database requests by URL, in the order made. One per URL is on the wire at a time (the
     // front), so a read sees the writes made before it and writes land in the order made:

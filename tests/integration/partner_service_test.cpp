@@ -116,6 +116,35 @@ TEST(PartnerService, RewardsPayFromThePoolIntoTheLedger) {
     EXPECT_EQ(partner.Json(HttpMethod::Get, "/endpoints/balance"), Json({{"tvl", 60.0}}));
 }
 
+// A full disk: every payment answered "paid" is in the ledger, also after a restart, and the
+// first one the database refuses is a 503 that took nothing from the pool.
+TEST(PartnerService, APaymentTheDatabaseRefusesIsA503AndNeverPaid) {
+    testing_support::TempFolder data;
+    int paid = 0;
+    {
+        RunningPartner partner(data.Path(), /*maxDatabasePages=*/12);
+        const std::string account = partner.Link("PHONE-1");
+        ASSERT_FALSE(account.empty());
+        for (; paid < 2000; ++paid) {
+            const auto r = partner.Call(HttpMethod::Post, "/endpoints/reward",
+                                        Json{{"user_id", account}, {"reward", 1}}.dump());
+            if (r.status == 200) {
+                ASSERT_EQ(r.body.find("error"), std::string::npos) << r.body;
+                continue;
+            }
+            EXPECT_EQ(r.status, 503) << r.body;
+            EXPECT_EQ(r.body.find("paid"), std::string::npos) << r.body;
+            break;
+        }
+        ASSERT_LT(paid, 2000) << "the database never filled up";
+        EXPECT_EQ(partner.Ledger().size(), static_cast<size_t>(paid));
+    }
+    RunningPartner reopened(data.Path());
+    EXPECT_EQ(reopened.Ledger().size(), static_cast<size_t>(paid));
+    EXPECT_EQ(reopened.Json(HttpMethod::Get, "/endpoints/balance"),
+              Json({{"tvl", 100000.0 - paid}}));
+}
+
 TEST(PartnerService, TracksAreKeptAndResetForgetsTheAccounts) {
     RunningPartner partner;
     const std::string account = partner.Link("PHONE-1");
