@@ -233,6 +233,10 @@ std::optional<std::string> RestBackend::CurrentUserId() const {
 }
 
 void RestBackend::SignInAnonymously(std::function<void(const SignInResult&)> done) {
+    {
+        std::lock_guard lock(mutex_);
+        signingIn_ = true;
+    }
     auto request = Request(HttpMethod::Post, settings_.serviceUrl + "/v1/accounts:signUp",
                            R"({"returnSecureToken":true})");
     http_->Send(std::move(request), [this, done = std::move(done)](const HttpResponse& r) {
@@ -259,8 +263,28 @@ void RestBackend::SignInAnonymously(std::function<void(const SignInResult&)> don
                                 Json{{"userId", result.userId}, {"idToken", *idToken}}.dump());
             }
         }
+        RunAfterSignIn();
         if (done) done(result);
     });
+}
+
+// Writes made while the first sign-in is in flight wait for its token instead of being
+// refused for the lack of it.
+bool RestBackend::WaitForSignIn(std::function<void()> retry) {
+    std::lock_guard lock(mutex_);
+    if (!signingIn_ || !idToken_.empty()) return false;
+    afterSignIn_.push_back(std::move(retry));
+    return true;
+}
+
+void RestBackend::RunAfterSignIn() {
+    std::vector<std::function<void()>> waiting;
+    {
+        std::lock_guard lock(mutex_);
+        signingIn_ = false;
+        waiting.swap(afterSignIn_);
+    }
+    for (auto& step : waiting) step();
 }
 
 void RestBackend::GetValue(const DatabaseReference& at,
@@ -275,6 +299,8 @@ void RestBackend::SetRawJsonValue(const DatabaseReference& at, std::string json,
 
 void RestBackend::Database(HttpMethod method, const DatabaseReference& at, std::string body,
                            std::function<void(const DatabaseResult&)> done) {
+    if (method != HttpMethod::Get && WaitForSignIn([=, this] { Database(method, at, body, done); }))
+        return;
     auto fail = [&](std::string why) {
         worker_->Post([done = std::move(done), why = std::move(why)] {
             if (done) done({false, false, {}, why});
@@ -350,10 +376,18 @@ void RestBackend::SetAnalyticsCollectionEnabled(bool enabled) {
 }
 
 void RestBackend::LogEvent(std::string name, PushData params) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!analyticsEnabled_) return;  // dropped, even if collection starts before it is sent
+    }
+    if (WaitForSignIn([=, this] { SendEvent(name, params); })) return;
+    SendEvent(std::move(name), std::move(params));
+}
+
+void RestBackend::SendEvent(std::string name, PushData params) {
     std::string client;
     {
         std::lock_guard lock(mutex_);
-        if (!analyticsEnabled_) return;
         client = userId_.value_or("anonymous");
     }
     Json event = {{"name", std::move(name)}, {"params", Json::object()}};

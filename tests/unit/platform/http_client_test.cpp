@@ -106,18 +106,19 @@ TEST_F(HttpClientTest, GetAnswersWithStatusAndBody) {
 }
 
 TEST_F(HttpClientTest, PutAndPostSendTheRawBody) {
-    HttpRequest put{HttpMethod::Put,
-                    emulator.Url("/db/notes/a.json"),
-                    {{"Content-Type", "application/json"}},
-                    R"({"text":"line\nbreak","n":[1,2]})",
-                    2,
-                    5};
+    HttpRequest put{
+        HttpMethod::Put,
+        emulator.Url("/db/notes/a.json"),
+        {{"Content-Type", "application/json"}, {"X-Admin-Token", emulator.Get().AdminToken()}},
+        R"({"text":"line\nbreak","n":[1,2]})",
+        2,
+        5};
     EXPECT_TRUE(SendAndWait(put).Ok());
     EXPECT_EQ(SendAndWait(Get("/db/notes/a.json")).body, R"({"text":"line\nbreak","n":[1,2]})");
 
     HttpRequest post{HttpMethod::Post,
                      emulator.Url("/mp/collect"),
-                     {},
+                     {{"X-Admin-Token", emulator.Get().AdminToken()}},
                      R"({"client_id":"c1","events":[{"name":"spinWheel"}]})",
                      2,
                      5};
