@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "engine/reflect.h"
 #include "game/core/scene_controller.h"
@@ -19,6 +21,7 @@ void LoadingScreenController::UpdateText(float progress) {
     // Three significant digits: 45, 36, 100 — never a float's noise such as 36.000004.
     if (engine::Text* text = loadingProg.Get())
         text->SetText(fmt::format("Loading: {:.3g}%", progress * 100.0f));
+    if (engine::Image* bar = loadingBar.Get()) bar->fillAmount = std::clamp(progress, 0.0f, 1.0f);
 }
 
 void LoadingSpinner::Start() {
@@ -36,7 +39,8 @@ void RestartGame::Start() {
 
 void LoadingScreenController::Register(engine::Registry& r) {
     engine::RegisterComponent<LoadingScreenController>(r, "LoadingScreenController")
-        .Field("loadingProg", &LoadingScreenController::loadingProg);
+        .Field("loadingProg", &LoadingScreenController::loadingProg)
+        .Field("loadingBar", &LoadingScreenController::loadingBar);
 }
 
 void LoadingSpinner::Register(engine::Registry& r) {

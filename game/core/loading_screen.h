@@ -1,5 +1,5 @@
 #pragma once
-// The loading screen's progress text, the rotating busy indicator, and the restart.
+// The loading screen's progress text and bar, the rotating busy indicator, and the restart.
 #include <string>
 
 #include "engine/event.h"
@@ -11,10 +11,11 @@ class Registry;
 
 namespace game {
 
-/// Opening the loading screen starts the boot load; the text follows its progress.
+/// Opening the loading screen starts the boot load; the text and the bar follow its progress.
 class LoadingScreenController : public engine::Component {
 public:
     engine::Ref<engine::Text> loadingProg;
+    engine::Ref<engine::Image> loadingBar;  ///< filled to the progress; may be absent
 
     void OnEnable() override;
     void UpdateText(float progress);

@@ -49,6 +49,7 @@ void Spawner::Register(engine::Registry& r) {
         .Field("spawnType", &Spawner::spawnType)
         .Field("spawnCooldown", &Spawner::spawnCooldown)
         .Field("heightOffset", &Spawner::heightOffset)
+        .Field("edgeMargin", &Spawner::edgeMargin)
         .Field("minSpawnCount", &Spawner::minSpawnCount)
         .Field("maxSpawnCount", &Spawner::maxSpawnCount)
         .Field("batchDelayRange", &Spawner::batchDelayRange)
@@ -173,8 +174,12 @@ const SpawnInfo* Spawner::RandomizeSpawn() const {
 void Spawner::SpawnObject() {
     const glm::ivec2 screen = engine::Engine::Current().ScreenSize();
     const float top = Utilities::GetScreenToWorld({0.0f, static_cast<float>(screen.y)}).y;
-    const float left = Utilities::GetScreenToWorld({0.0f, 0.0f}).x;
-    const float right = Utilities::GetScreenToWorld({static_cast<float>(screen.x), 0.0f}).x;
+    float left = Utilities::GetScreenToWorld({0.0f, 0.0f}).x;
+    float right = Utilities::GetScreenToWorld({static_cast<float>(screen.x), 0.0f}).x;
+    // A margin wider than half the screen leaves the middle.
+    const float margin = std::clamp(edgeMargin, 0.0f, std::max(0.0f, (right - left) / 2));
+    left += margin;
+    right -= margin;
     const glm::vec3 position{engine::Random::Global().Range(left, right), top + heightOffset, 0.0f};
 
     const SpawnInfo* entry = RandomizeSpawn();

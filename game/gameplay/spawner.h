@@ -44,6 +44,9 @@ public:
     SpawnType spawnType = SpawnType::Collect;
     float spawnCooldown = 1.0f;
     float heightOffset = 5.0f;
+    /// World units kept clear at each side of the screen for an object's centre (0: the whole
+    /// width), so an object appears whole.
+    float edgeMargin = 0.0f;
     int minSpawnCount = 1;
     int maxSpawnCount = 3;
     float batchDelayRange = 0.2f;

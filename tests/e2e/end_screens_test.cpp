@@ -130,7 +130,7 @@ TEST(EndScreensWindowTest, TheGameOverScreenAfterALostLevel) {
     // Level 0 without input is lost by its clock at 35 s of game time.
     GameRun run("gameover_shot", "[]");
     const fs::path png = run.dir / "gameover.png";
-    ASSERT_EQ(run.Start("--level 0 --seed 1 --seconds 41 --screenshot " + png.string() +
+    ASSERT_EQ(run.Start("--level 0 --seed 2 --seconds 41 --screenshot " + png.string() +
                             " --screenshot-at 40",
                         true),
               0)

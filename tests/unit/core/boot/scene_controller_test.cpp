@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/audio.h"
 #include "engine/draw_list.h"
 #include "engine/scene.h"
@@ -217,13 +219,22 @@ TEST(BootTest, TheLoadingScreenLoadsTheMainMenuBehindIt) {
     scenes->OnProgress.Subscribe(
         [&](float p) { progress.emplace_back(game.world.GetEngine().GetTime().time, p); });
     std::string shownText;
+    std::vector<float> barFills;  // the bar as drawn, frame by frame
     ASSERT_TRUE(game.StepUntil([&] {
         if (auto* loader = game.world.GetEngine().FindObjectOfType<game::LoadingScreenController>())
             shownText = loader->loadingProg->text;
+        for (const engine::DrawItem& item : engine::BuildDrawList(game.world.GetEngine())) {
+            if (item.object && item.object->GetScene()->Name() == "LoadingScreen" &&
+                item.object->Path() == "Canvas/Bar/Fill")
+                barFills.push_back(item.fillAmount);
+        }
         return game.SceneLoaded("MainMenu") && !game.SceneLoaded("LoadingScreen");
     }));
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(shownText, "Loading: 100%");
+    ASSERT_FALSE(barFills.empty()) << "the loading bar is drawn";
+    EXPECT_TRUE(std::is_sorted(barFills.begin(), barFills.end()));
+    EXPECT_EQ(barFills.back(), 1.0f) << "the bar fills with the text's percentage";
     for (size_t i = 1; i < progress.size(); ++i)
         EXPECT_GE(progress[i].second, progress[i - 1].second);
     const auto full = std::find_if(progress.begin(), progress.end(),
