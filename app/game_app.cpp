@@ -9,6 +9,7 @@
 #include "app/autoplay_bot.h"
 #include "app/config_keys.h"
 #include "app/developer_settings.h"
+#include "app/frame_pacer.h"
 #include "app/launcher_config.h"
 #include "app/level_launcher.h"
 #include "app/native_ads.h"
@@ -41,6 +42,7 @@
 #include "game/ui/settings_controller.h"
 #include "platform/android.h"
 #include "platform/files.h"
+#include "platform/http.h"
 #include "platform/notifications.h"
 
 #ifndef GALERUN_ASSETS_DIR  // set by the build
@@ -135,7 +137,8 @@ bool GameApp::Init() {
                                                    : config_.assetsFolder;
     ec.dataFolder = dataFolder;
     ec.seed = options_.seedGiven ? options_.seed : std::random_device{}();
-    ec.realClock = !options_.headless;
+    // A fast run's clock is its frames, as headless: the same game seconds as a paced run.
+    ec.realClock = !options_.headless && !options_.fast;
     if (!ConfigureDeveloper(config_, ec, &error)) {
         engine::Log::Error("The configuration cannot be used: {}", error);
         return false;
@@ -201,6 +204,7 @@ void GameApp::OpenDevices() {
     if (options_.headless) return;
     engine::WindowConfig wc;
     wc.assetsFolder = engine_->Config().assetsFolder;
+    wc.vsync = !options_.fast;  // a fast run shows frames as soon as they are drawn
     std::string error;
     auto window = engine::OpenWindow(*engine_, wc, &error);
     if (!window) {
@@ -264,34 +268,45 @@ void GameApp::RunHeadlessFrames() {
     const float frameTime = 1.0f / config_.frameRate;
     engine::Engine& e = *engine_;
     const double end = options_.seconds ? *options_.seconds : -1;
-    // Frames keep their fixed length, but are paced to the wall clock: the network and the
-    // services answer in real time.
-    const auto start = std::chrono::steady_clock::now();
-    for (long frame = 1; e.IsRunning() && !g_stopRequested; ++frame) {
+    FramePacer pacer(frameTime, options_.fast);
+    while (e.IsRunning() && !g_stopRequested) {
         if (end >= 0 && e.GetTime().unscaledTime + 1e-6 >= end) break;
         e.Step(frameTime);
-        std::this_thread::sleep_until(start +
-                                      std::chrono::duration<double>(frame * double(frameTime)));
+        SleepUntilNextFrame(pacer);
     }
 }
 
+void GameApp::SleepUntilNextFrame(FramePacer& pacer) {
+    const auto now = FramePacer::Clock::now();
+    const auto next = pacer.NextFrame(now, platform::AwaitedRequests() > 0);
+    if (next > now) std::this_thread::sleep_until(next);
+}
+
 void GameApp::RunWindowFrames() {
-    // Measured frame times, capped at the configured rate (vsync usually holds it already).
+    // Measured frame times, capped at the configured rate (vsync usually holds it already);
+    // a fast run steps the fixed frame time instead, as headless.
     using Clock = std::chrono::steady_clock;
+    const float frameTime = 1.0f / config_.frameRate;
     const auto period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(1.0 / config_.frameRate));
     engine::Engine& e = *engine_;
     const double end = options_.seconds ? *options_.seconds : -1;
     bool screenshotRequested = options_.screenshotFile.empty();
+    FramePacer pacer(frameTime, options_.fast);
     auto last = Clock::now();
     auto next = last + period;
-    e.Step(1.0f / config_.frameRate);
+    e.Step(frameTime);
     while (e.IsRunning() && !g_stopRequested) {
         const bool shotPending = !options_.screenshotFile.empty() && !window_->ScreenshotDone();
         if (end >= 0 && e.GetTime().unscaledTime + 1e-6 >= end && !shotPending) break;
         if (!screenshotRequested && e.GetTime().unscaledTime + 1e-6 >= options_.screenshotAt) {
             window_->RequestScreenshot(options_.screenshotFile);
             screenshotRequested = true;
+        }
+        if (options_.fast) {
+            SleepUntilNextFrame(pacer);
+            e.Step(frameTime);
+            continue;
         }
         std::this_thread::sleep_until(next);
         const auto now = Clock::now();

@@ -19,6 +19,8 @@ class PartnerService;
 
 namespace app {
 
+class FramePacer;
+
 class GameApp {
 public:
     GameApp(Options options, Config config);
@@ -41,6 +43,7 @@ private:
     void OpenDevices();
     void RunWindowFrames();
     void RunHeadlessFrames();
+    void SleepUntilNextFrame(FramePacer& pacer);
     bool StartNetworkServices(const std::filesystem::path& dataFolder);
     bool StartPartnerService(const std::filesystem::path& dataFolder);
     void InstallCompanion(const std::string& packageName, const std::string& accessToken);

@@ -57,6 +57,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& message,
     Options o;
     CLI::App cli{"Gale Run: collect the good ones, dodge the bad ones.", "galerun"};
     cli.add_flag("--headless", o.headless, "Run without a window (tests, bots, servers)");
+    cli.add_flag("--fast", o.fast,
+                 "Run frames back to back instead of in real time (same game time; paced while "
+                 "a request to a service is out): bots, tests, balance runs");
     cli.add_option("--seconds", o.seconds, "Run this many game seconds, then quit")
         ->check(Seconds());
     cli.add_option("--data-dir", o.dataDir,

@@ -9,6 +9,7 @@ namespace app {
 
 struct Options {
     bool headless = false;
+    bool fast = false;  ///< frames back to back, paced only while a request is in flight
     std::optional<double> seconds;  ///< run this many game seconds, then quit
     std::string dataDir;
     std::string configFile;

@@ -456,6 +456,7 @@ void RestBackend::Poll() {
                              "&after=" + std::to_string(push_->lastSeq) +
                              "&wait=" + std::to_string(settings_.pushWaitSeconds));
     request.timeoutSeconds = settings_.pushWaitSeconds + settings_.requestTimeoutSeconds;
+    request.background = true;  // it listens for pushes; nothing waits on it
     const auto started = std::chrono::steady_clock::now();
     http_->Send(std::move(request), [this, started](const HttpResponse& r) {
         const PushPollAnswer answer =

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <csignal>
@@ -31,6 +32,24 @@ size_t CompletionQueue::Drain() {
 size_t CompletionQueue::Pending() const {
     std::lock_guard lock(mutex_);
     return tasks_.size();
+}
+
+// ---- Awaited requests ----
+
+namespace {
+
+std::atomic<size_t> g_awaitedRequests{0};
+
+// Counts one awaited request for as long as the ticket lives.
+std::shared_ptr<const void> AwaitTicket() {
+    ++g_awaitedRequests;
+    return std::shared_ptr<const void>(nullptr, [](const void*) { --g_awaitedRequests; });
+}
+
+}  // namespace
+
+size_t AwaitedRequests() {
+    return g_awaitedRequests.load();
 }
 
 // ---- URL policy ----
@@ -85,6 +104,7 @@ std::string CheckHttpUrl(std::string_view url) {
 struct CurlHttpClient::Transfer {
     HttpRequest request;
     HttpCallback callback;
+    std::shared_ptr<const void> ticket;  ///< an awaited request until its answer is handled
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::string received;
@@ -152,6 +172,7 @@ void CurlHttpClient::Send(HttpRequest request, HttpCallback callback) {
     auto transfer = std::make_unique<Transfer>();
     transfer->request = std::move(request);
     transfer->callback = std::move(callback);
+    if (!transfer->request.background) transfer->ticket = AwaitTicket();
     {
         std::lock_guard lock(mutex_);
         incoming_.push_back(std::move(transfer));
@@ -280,7 +301,10 @@ void CurlHttpClient::Complete(std::unique_ptr<Transfer> t, HttpResponse response
         std::lock_guard lock(mutex_);
         --inFlight_;
     }
-    dispatch_([callback = std::move(t->callback), response = std::move(response)] {
+    // The ticket goes with the answer: the request is awaited until its callback has run
+    // (or the dispatcher dropped it), wherever the dispatcher runs it.
+    dispatch_([callback = std::move(t->callback), response = std::move(response),
+               ticket = std::move(t->ticket)] {
         if (callback) callback(response);
     });
 }

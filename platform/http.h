@@ -31,6 +31,9 @@ struct HttpRequest {
     double timeoutSeconds = 30;         ///< for the whole transfer
     /// A longer answer is cut off as a network error; 0: no limit.
     size_t maxResponseBytes = 0;
+    /// Nobody waits on its answer (a long poll listening for pushes): it does not count
+    /// among the AwaitedRequests.
+    bool background = false;
 };
 
 struct HttpResponse {
@@ -78,6 +81,11 @@ private:
 
 /// Runs a task somewhere else: CompletionQueue::Post, a worker thread's queue, ...
 using Dispatcher = std::function<void(std::function<void()>)>;
+
+/// Requests sent by any client of this process, other than background ones, whose answers
+/// have not been handled yet (or dropped). While there are any, the game waits on time that
+/// runs outside it: a fast run then keeps its frames to the wall clock (app/frame_pacer.h).
+size_t AwaitedRequests();
 
 /// Initialises libcurl once per process and ignores SIGPIPE (a peer that closes a socket
 /// must not kill the game). Call before any thread starts; the client calls it too.

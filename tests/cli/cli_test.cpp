@@ -31,7 +31,8 @@ struct CliTest : ::testing::Test {
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
-    std::string Common() const { return "--headless --data-dir " + (dir / "data").string(); }
+    // Fast: these runs are about flags and what the game writes, not about real time.
+    std::string Common() const { return "--headless --fast --data-dir " + (dir / "data").string(); }
     platform::Json ReadJson(const fs::path& p) const {
         auto text = platform::ReadFile(p);
         return text ? platform::Json::parse(*text, nullptr, false) : platform::Json();

@@ -1,41 +1,23 @@
 // Levels started from the command line, played to their end headless.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 
 #include "platform/files.h"
 #include "platform/json.h"
-#include "tests/support/run_game.h"
+#include "tests/support/scripted_run.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using testing_support::RunGameExecutable;
 
 constexpr int kStartingCoins = 250;
 
 struct LevelRunTest : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("galerun-level-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    testing_support::ScriptedRun run;
     /// Runs the game headless with `args` and returns its state dump.
     platform::Json Run(const std::string& args, int expectedExit = 0) {
-        const fs::path state = dir / "state.json";
-        const auto r =
-            RunGameExecutable(GALERUN_EXE, "--headless --data-dir " + (dir / "data").string() +
-                                               " --dump-state " + state.string() + " " + args);
-        EXPECT_EQ(r.exitCode, expectedExit) << r.output;
-        auto text = platform::ReadFile(state);
-        return text ? platform::Json::parse(*text, nullptr, false) : platform::Json();
+        EXPECT_EQ(run.Headless(args), expectedExit) << run.Output();
+        return run.State();
     }
 };
 
@@ -73,13 +55,12 @@ TEST_F(LevelRunTest, APlayingLevelShowsItsStateAndEndlessModeRunsTheEndlessScene
 }
 
 TEST_F(LevelRunTest, TheItemButtonsUseTheirItemsOncePerCooldown) {
-    const fs::path script = dir / "items.json";
-    ASSERT_TRUE(platform::AtomicWriteFile(script, R"([ { "do": "waitScene", "scene": "Level0" },
+    run.Script(R"([ { "do": "waitScene", "scene": "Level0" },
       { "at": 2.5, "do": "tap", "target": "Level0/Canvas/Inventory/ItemButtonShield" },
       { "at": 2.7, "do": "tap", "target": "Level0/Canvas/Inventory/ItemButtonMagnet" },
       { "at": 2.9, "do": "tap", "target": "Level0/Canvas/Inventory/ItemButtonDoubleScore" },
-      { "at": 3.1, "do": "tap", "target": "Level0/Canvas/Inventory/ItemButtonShield" } ])"));
-    const platform::Json j = Run("--level 0 --seed 3 --seconds 6 --script " + script.string());
+      { "at": 3.1, "do": "tap", "target": "Level0/Canvas/Inventory/ItemButtonShield" } ])");
+    const platform::Json j = Run("--level 0 --seed 3 --seconds 6");
     std::map<std::string, int> owned;
     for (const auto& item : j["inventory"]) owned[item["id"]] = item["quantity"];
     EXPECT_EQ(owned["shield"], 1) << "the second tap came inside the shield's cooldown";
@@ -91,10 +72,9 @@ TEST_F(LevelRunTest, TheItemButtonsUseTheirItemsOncePerCooldown) {
 }
 
 TEST_F(LevelRunTest, AnUnknownLevelIsAUsageError) {
-    const auto r = RunGameExecutable(
-        GALERUN_EXE, "--headless --seconds 1 --level 99 --data-dir " + (dir / "data").string());
-    EXPECT_EQ(r.exitCode, 2) << r.output;
-    EXPECT_NE(r.output.find("--level 99: there is no such level"), std::string::npos) << r.output;
+    EXPECT_EQ(run.Headless("--seconds 1 --level 99"), 2) << run.Output();
+    EXPECT_NE(run.Output().find("--level 99: there is no such level"), std::string::npos)
+        << run.Output();
 }
 
 }  // namespace

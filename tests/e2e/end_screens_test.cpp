@@ -3,58 +3,25 @@
 // lost, its countdown running out and the best score in highscore.sav. In the window: what the
 // game-over and continue screens look like.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/support/run_game.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/scripted_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A fresh folder with the script; the run's data, dump and output go there too.
-struct GameRun {
-    explicit GameRun(const std::string& name, const std::string& script)
-        : dir(fs::temp_directory_path() /
-              ("galerun_e2e_" + name + "_" + std::to_string(::getpid()))) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        std::ofstream(dir / "script.json") << script;
-    }
-    ~GameRun() {
-        if (!::testing::Test::HasFailure()) fs::remove_all(dir);
-    }
-    int Start(const std::string& flags, bool window = false) const {
-        const std::string args = flags + " --script " + (dir / "script.json").string() +
-                                 " --data-dir " + (dir / "data").string() + " --dump-state " +
-                                 (dir / "state.json").string();
-        if (window) return testing_support::RunInWindow(GALERUN_EXE, args, dir / "out.txt");
-        const std::string command =
-            std::string(GALERUN_EXE) + " " + args + " > " + (dir / "out.txt").string() + " 2>&1";
-        return std::system(command.c_str());
-    }
-    nlohmann::json State() const {
-        return nlohmann::json::parse(ReadText(dir / "state.json"), nullptr, false);
-    }
-    std::string Log() const { return ReadText(dir / "data" / "logs" / "galerun.log"); }
-
-    fs::path dir;
-};
+using testing_support::ScriptedRun;
 
 TEST(EndScreensFlowTest, ALevelLostThenRetriedForCoinsWonNextLevelAndBackToTheMenu) {
     // With this seed the bot loses level 8 at first and wins it on the retry.
-    GameRun run("level", R"([
+    ScriptedRun run;
+    run.Script(R"([
         { "do": "waitScene", "scene": "GameOver", "timeout": 300 },
         { "at": 1.0, "do": "tap", "target": "GameOver/Canvas/Panel/RetryButton" },
         { "do": "waitScene", "scene": "Level8" },
@@ -67,8 +34,7 @@ TEST(EndScreensFlowTest, ALevelLostThenRetriedForCoinsWonNextLevelAndBackToTheMe
         { "at": 1.0, "do": "tap", "target": "GameOver/Canvas/Panel/MenuButton" },
         { "do": "waitScene", "scene": "MainMenu" },
         { "at": 1.0, "do": "quit" } ])");
-    ASSERT_EQ(run.Start("--headless --level 8 --autoplay --seed 3 --seconds 400"), 0)
-        << "see " << run.dir;
+    ASSERT_EQ(run.Headless("--level 8 --autoplay --seed 3 --seconds 400"), 0) << run.Dir();
     const std::string log = run.Log();
     const size_t lost = log.find("Game over: You Lost");
     const size_t paid = log.find("Retry paid: 100 coins");
@@ -92,11 +58,11 @@ TEST(EndScreensFlowTest, ALevelLostThenRetriedForCoinsWonNextLevelAndBackToTheMe
 }
 
 TEST(EndScreensFlowTest, AnEndlessRunLostCountsDownAndKeepsItsScoreAsTheBest) {
-    GameRun run("endless", R"([
+    ScriptedRun run;
+    run.Script(R"([
         { "do": "waitScene", "scene": "Continue", "timeout": 300 },
         { "at": 6.5, "do": "quit" } ])");
-    ASSERT_EQ(run.Start("--headless --level endless --seed 3 --seconds 400"), 0)
-        << "see " << run.dir;
+    ASSERT_EQ(run.Headless("--level endless --seed 3 --seconds 400"), 0) << run.Dir();
     const nlohmann::json state = run.State();
     const nlohmann::json& screen = state["endScreen"];
     ASSERT_TRUE(screen.is_object()) << state.dump();
@@ -110,12 +76,10 @@ TEST(EndScreensFlowTest, AnEndlessRunLostCountsDownAndKeepsItsScoreAsTheBest) {
     EXPECT_EQ(screen["score"], std::to_string(best));
     EXPECT_EQ(state["score"], 0) << "the score is reset once the countdown ran out";
 
-    const fs::path decrypted = run.dir / "highscore.txt";
-    const std::string command = std::string(GALERUN_EXE) + " --decrypt-save " +
-                                (run.dir / "data" / "highscore.sav").string() + " > " +
-                                decrypted.string();
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(ReadText(decrypted), std::to_string(best) + "\n");
+    const auto saved = testing_support::RunGameExecutable(
+        GALERUN_EXE, "--decrypt-save " + (run.Data() / "highscore.sav").string());
+    ASSERT_EQ(saved.exitCode, 0) << saved.output;
+    EXPECT_EQ(saved.output, std::to_string(best) + "\n");
 }
 
 // Pixels of a window screenshot near a colour, in a box; -1 without a picture.
@@ -128,13 +92,12 @@ TEST(EndScreensWindowTest, TheGameOverScreenAfterALostLevel) {
     if (!testing_support::HaveVirtualDisplay())
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
     // Level 0 without input is lost by its clock at 35 s of game time.
-    GameRun run("gameover_shot", "[]");
-    const fs::path png = run.dir / "gameover.png";
-    ASSERT_EQ(run.Start("--level 0 --seed 2 --seconds 41 --screenshot " + png.string() +
-                            " --screenshot-at 40",
-                        true),
+    ScriptedRun run;
+    const fs::path png = run.Dir() / "gameover.png";
+    ASSERT_EQ(run.InWindow("--level 0 --seed 2 --seconds 41 --screenshot " + png.string() +
+                           " --screenshot-at 40"),
               0)
-        << "see " << run.dir;
+        << run.Dir();
     EXPECT_EQ(run.State()["currScene"], "GameOver");
     // The orange paid retry and the blue retry by video inside the white panel; the sad face.
     // (The native ad card sits between the face and the panel; the banner below the panel.)
@@ -149,13 +112,14 @@ TEST(EndScreensWindowTest, TheGameOverScreenAfterALostLevel) {
 TEST(EndScreensWindowTest, TheContinueScreenAfterItsCountdownRanOut) {
     if (!testing_support::HaveVirtualDisplay())
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
-    GameRun run("continue_shot", "[]");
-    const fs::path png = run.dir / "continue.png";
-    ASSERT_EQ(run.Start("--level endless --seed 3 --seconds 46 --screenshot " + png.string() +
-                            " --screenshot-at 45",
-                        true),
+    ScriptedRun run;
+    const fs::path png = run.Dir() / "continue.png";
+    // Kept to the wall clock: the countdown drawn here runs on real seconds in the window.
+    ASSERT_EQ(run.InWindow("--level endless --seed 3 --seconds 46 --screenshot " + png.string() +
+                               " --screenshot-at 45",
+                           testing_support::Pacing::RealTime),
               0)
-        << "see " << run.dir;
+        << run.Dir();
     const nlohmann::json state = run.State();
     ASSERT_TRUE(state["endScreen"].is_object()) << state.dump();
     EXPECT_EQ(state["endScreen"]["panel"], "gameOver");

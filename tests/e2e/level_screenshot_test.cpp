@@ -4,14 +4,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "tests/support/screenshot.h"
+#include "tests/support/scripted_run.h"
 
 namespace {
 
@@ -119,15 +118,11 @@ TEST(LevelScreenshotTest, ALevelInColourAndInGrey) {
     const fs::path dir = fs::path(GALERUN_SHOTS_DIR);
     fs::create_directories(dir);
     const fs::path png = dir / "level0.png";
-    const fs::path data =
-        fs::temp_directory_path() / ("galerun_e2e_level_" + std::to_string(::getpid()));
-    ASSERT_EQ(testing_support::RunInWindow(
-                  GALERUN_EXE,
-                  "--level 0 --autoplay --seed 7 --seconds 9.5 --screenshot " + png.string() +
-                      " --screenshot-at 9 --data-dir " + data.string(),
-                  dir / "level0.log"),
+    testing_support::ScriptedRun run;
+    ASSERT_EQ(run.InWindow("--level 0 --autoplay --seed 7 --seconds 9.5 --screenshot " +
+                           png.string() + " --screenshot-at 9"),
               0)
-        << "see " << (dir / "level0.log");
+        << run.Output();
     GreyImage shot(png);
     ASSERT_TRUE(shot.Loaded()) << IMG_GetError();
     ASSERT_TRUE(shot.SaveGrey(dir / "level0-grey.png"));
@@ -144,7 +139,6 @@ TEST(LevelScreenshotTest, ALevelInColourAndInGrey) {
     EXPECT_GT(dark, 5000) << "their pills";
     // The sky is lighter towards the ground.
     EXPECT_LT(shot.Grey(10, 150), shot.Grey(10, 700));
-    fs::remove_all(data);
 }
 
 }  // namespace

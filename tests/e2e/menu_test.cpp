@@ -3,10 +3,7 @@
 // linked to the partner stand-in breaks the piggy bank and claims the daily reward, and the
 // stand-in's ledger shows both payments. In the real window, pictures of the menu and the store.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,59 +17,30 @@
 #include "platform/json.h"
 #include "tests/support/running_partner.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/scripted_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::Json;
 
+// The flows go to and from the menu often enough to earn an interstitial, which would cover
+// the buttons they tap; they are not about ads.
+Json NoInterstitials() {
+    return {{"simulation", {{"placements", {{"interstatial", {{"fill", false}}}}}}}};
+}
+
 struct MenuE2eTest : ::testing::Test {
-    fs::path dir;
-    fs::path data;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("galerun-menu-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        data = dir / "data";
-        fs::remove_all(dir);
-        fs::create_directories(data);
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
-    }
+    testing_support::ScriptedRun run;
+    void SetUp() override { run.Config({{"ads", NoInterstitials()}}); }
     /// A returning player with these balances.
     void WritePlayer(int coins, int gems) {
         game::PlayerSave record;
         record.coins = coins;
         record.premium = gems;
         record.spins = 5;
-        std::ofstream(data / "playerData.sav", std::ios::binary)
+        std::ofstream(run.Data() / "playerData.sav", std::ios::binary)
             << game::Crypto::EncryptStringToBytes(game::json_record::ToText(record));
-    }
-    // The flows go to and from the menu often enough to earn an interstitial, which would
-    // cover the buttons they tap; they are not about ads.
-    static Json NoInterstitials() {
-        return {{"simulation", {{"placements", {{"interstatial", {{"fill", false}}}}}}}};
-    }
-    /// Runs the game with the script and these flags, headless or in a virtual display's
-    /// window; the exit code.
-    int Run(const std::string& script, const std::string& flags, bool window = false) {
-        std::ofstream(dir / "script.json") << script;
-        std::string all = flags;
-        if (all.find("--config") == std::string::npos) {
-            std::ofstream(dir / "no-interstitials.json") << Json{{"ads", NoInterstitials()}}.dump();
-            all += " --config " + (dir / "no-interstitials.json").string();
-        }
-        const std::string args = "--data-dir " + data.string() + " --script " +
-                                 (dir / "script.json").string() + " --dump-state " +
-                                 (dir / "state.json").string() + " " + all;
-        if (window) return testing_support::RunInWindow(GALERUN_EXE, args, dir / "out.txt");
-        const std::string command =
-            std::string(GALERUN_EXE) + " " + args + " > " + (dir / "out.txt").string() + " 2>&1";
-        return std::system(command.c_str());
-    }
-    Json State() const {
-        return Json::parse(platform::ReadFile(dir / "state.json").value_or(""), nullptr, false);
     }
 };
 
@@ -90,9 +58,10 @@ const char* kBuyEmber = R"([ { "do": "waitScene", "scene": "MainMenu", "timeout"
 
 TEST_F(MenuE2eTest, ASkinBoughtInTheStoreIsWornInTheNextLevel) {
     WritePlayer(600, 10);
-    ASSERT_EQ(Run(kBuyEmber, "--headless --seconds 60"), 0) << "see " << dir;
-    const Json state = State();
-    ASSERT_TRUE(state.is_object()) << "see " << dir;
+    run.Script(kBuyEmber);
+    ASSERT_EQ(run.Headless("--seconds 60"), 0) << run.Dir();
+    const Json state = run.State();
+    ASSERT_TRUE(state.is_object()) << run.Dir();
     EXPECT_EQ(state["currScene"], "Level0");
     EXPECT_EQ(state["coins"], 100) << "charged 500";
     EXPECT_EQ(state["equipped"], "ember");
@@ -124,26 +93,22 @@ TEST_F(MenuE2eTest, ALinkedPlayerBreaksTheBankAndClaimsTheDailyRewardIntoThePart
     WritePlayer(250, 600);
     testing_support::RunningPartner partner;
     devservices::CompanionApp companion(
-        {dir / "phone", partner.Get().BaseUrl(), partner.Get().AdminToken(), {}});
+        {run.Dir() / "phone", partner.Get().BaseUrl(), partner.Get().AdminToken(), {}});
     std::string error;
     const std::string account = companion.Link({}, &error);
     ASSERT_FALSE(account.empty()) << error;
-    const fs::path config = dir / "config.json";
-    std::ofstream(config) << Json{
-        {"partner",
-         {{"baseUrl", partner.Get().BaseUrl()},
-          {"key", testing_support::RunningPartner::kKey},
-          {"secret", testing_support::RunningPartner::Secret()},
-          {"appId", testing_support::RunningPartner::kAppId}}},
-        {"sharedStorageRoot", (dir / "phone").string()},
-        {"ads",
-         NoInterstitials()}}.dump();
-    fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
+    run.Config({{"partner",
+                 {{"baseUrl", partner.Get().BaseUrl()},
+                  {"key", testing_support::RunningPartner::kKey},
+                  {"secret", testing_support::RunningPartner::Secret()},
+                  {"appId", testing_support::RunningPartner::kAppId}}},
+                {"sharedStorageRoot", (run.Dir() / "phone").string()},
+                {"ads", NoInterstitials()}});
 
-    ASSERT_EQ(Run(kBankAndDaily, "--headless --seconds 90 --config " + config.string()), 0)
-        << "see " << dir;
-    const Json state = State();
-    ASSERT_TRUE(state.is_object()) << "see " << dir;
+    run.Script(kBankAndDaily);
+    ASSERT_EQ(run.Headless("--seconds 90"), 0) << run.Dir();
+    const Json state = run.State();
+    ASSERT_TRUE(state.is_object()) << run.Dir();
     EXPECT_EQ(state["loggedIn"], true);
     EXPECT_EQ(state["premium"], 100) << "the bank's 500 gems";
     EXPECT_EQ(state["claimedBank"], true);
@@ -152,7 +117,7 @@ TEST_F(MenuE2eTest, ALinkedPlayerBreaksTheBankAndClaimsTheDailyRewardIntoThePart
     EXPECT_EQ(ledger[0]["reward"], 25) << "the bank";
     EXPECT_EQ(ledger[1]["reward"], 5) << "the day's reward, the server's amount";
     for (const Json& entry : ledger) EXPECT_EQ(entry["user_id"], account);
-    const std::string log = platform::ReadFile(data / "logs" / "galerun.log").value_or("");
+    const std::string log = run.Log();
     EXPECT_NE(log.find("Logged buyTokens amount 25"), std::string::npos);
     EXPECT_NE(log.find("Logged claimDailyTokens amount 5"), std::string::npos);
 }
@@ -164,11 +129,11 @@ TEST_F(MenuE2eTest, TheWindowShowsTheMenuAndTheStore) {
     auto shoot = [&](const std::string& script, const std::string& name) {
         const fs::path png = fs::path(GALERUN_SHOTS_DIR) / name;
         fs::create_directories(png.parent_path());
+        run.Script(script);
         EXPECT_EQ(
-            Run(script, "--seed 7 --seconds 7.5 --screenshot-at 7 --screenshot " + png.string(),
-                true),
+            run.InWindow("--seed 7 --seconds 7.5 --screenshot-at 7 --screenshot " + png.string()),
             0)
-            << "see " << dir;
+            << run.Dir();
         return png;
     };
     const testing_support::Screenshot menu(

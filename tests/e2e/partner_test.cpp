@@ -23,6 +23,7 @@
 #include "platform/json.h"
 #include "tests/support/running_emulator.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/scripted_run.h"
 
 namespace {
 
@@ -66,56 +67,34 @@ Json GetJson(const std::string& url, const platform::HttpHeaders& headers = {}) 
     return body;
 }
 
+// The flows open and close enough popups over the menu to earn an interstitial, which would
+// cover the buttons they tap; they are not about ads.
+Json NoInterstitials() {
+    return {{"simulation", {{"placements", {{"interstatial", {{"fill", false}}}}}}}};
+}
+
 struct PartnerE2eTest : ::testing::Test {
-    fs::path dir;
-    fs::path data;
+    testing_support::ScriptedRun run;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("galerun-partner-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        data = dir / "data";
-        fs::remove_all(dir);
-        fs::create_directories(data);
+        run.Config({{"ads", NoInterstitials()}});
         // A player who won 2 TVL before linking Tavlo; it expires in two days.
         game::PlayerSave record;
         record.coins = 250;
         record.spins = 5;
         record.savedTVL = kSavedTVL;
         record.accruedExpiry = platform::DateTime::NowUtc().AddDays(2).ToText();
-        std::ofstream(data / "playerData.sav", std::ios::binary)
+        std::ofstream(run.Data() / "playerData.sav", std::ios::binary)
             << game::Crypto::EncryptStringToBytes(game::json_record::ToText(record));
     }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
-    }
-    /// Runs the game headless (or in a virtual display's window) with the script; the exit
-    /// code.
-    // The flows open and close enough popups over the menu to earn an interstitial, which
-    // would cover the buttons they tap; they are not about ads.
-    static Json NoInterstitials() {
-        return {{"simulation", {{"placements", {{"interstatial", {{"fill", false}}}}}}}};
-    }
-    int Run(const std::string& script, std::string flags = {}, bool window = false) {
-        std::ofstream(dir / "script.json") << script;
-        if (flags.find("--config") == std::string::npos) {
-            std::ofstream(dir / "no-interstitials.json") << Json{{"ads", NoInterstitials()}}.dump();
-            flags += " --config " + (dir / "no-interstitials.json").string();
-        }
-        const std::string args = " --data-dir " + data.string() + " --script " +
-                                 (dir / "script.json").string() + " --dump-state " +
-                                 (dir / "state.json").string() + " " + flags;
-        if (window) return testing_support::RunInWindow(GALERUN_EXE, args, dir / "out.txt");
-        const std::string command = std::string(GALERUN_EXE) + " --headless --seconds 90" + args +
-                                    " > " + (dir / "out.txt").string() + " 2>&1";
-        return std::system(command.c_str());
-    }
-    Json State() const {
-        return Json::parse(platform::ReadFile(dir / "state.json").value_or(""), nullptr, false);
+    /// Runs the game headless with the script; the exit code.
+    int Run(const std::string& script) {
+        run.Script(script);
+        return run.Headless("--seconds 90");
     }
     /// The cloud copy of the account's player record, read from the backend stand-in's database.
     Json CloudRecord(const std::string& account) const {
         devservices::BackendEmulatorOptions options;
-        options.dataFolder = data / "services";
+        options.dataFolder = run.Data() / "services";
         std::string error;
         const auto backend = devservices::BackendEmulator::Start(options, &error);
         if (!backend) {
@@ -140,9 +119,9 @@ std::string Channels(const Json& state) {
 }
 
 TEST_F(PartnerE2eTest, LinkThroughTheCompanionClaimThenLogOut) {
-    ASSERT_EQ(Run(Script(kLogOutAndBack)), 0) << "see " << dir;
-    const Json state = State();
-    ASSERT_TRUE(state.is_object()) << "see " << dir;
+    ASSERT_EQ(Run(Script(kLogOutAndBack)), 0) << run.Dir();
+    const Json state = run.State();
+    ASSERT_TRUE(state.is_object()) << run.Dir();
     EXPECT_EQ(Paths(state["partnerRequests"]),
               "POST /endpoints/login/device-id; GET /endpoints/balance; POST /endpoints/reward; ");
     // Logged out: a fresh player with nothing of the account.
@@ -155,10 +134,10 @@ TEST_F(PartnerE2eTest, LinkThroughTheCompanionClaimThenLogOut) {
 
     // The stand-in paid the saved TVL once, to the account the companion linked.
     const auto credentials = devservices::LoadOrCreateDevCredentials(
-        data / "services" / devservices::kDevCredentialsFile, nullptr);
+        run.Data() / "services" / devservices::kDevCredentialsFile, nullptr);
     ASSERT_TRUE(credentials);
     devservices::PartnerServiceOptions options;
-    options.dataFolder = data / "services";
+    options.dataFolder = run.Data() / "services";
     options.key = credentials->key;
     options.secret = credentials->secret;
     options.appId = credentials->appId;
@@ -196,7 +175,7 @@ TEST_F(PartnerE2eTest, ARefusedRewardKeepsTheSavedTVL) {
     ASSERT_TRUE(partner) << error;
     // The companion links the phone by hand before the game starts.
     devservices::CompanionApp companion(
-        {dir / "phone", partner->BaseUrl(), partner->AdminToken(), {}});
+        {run.Dir() / "phone", partner->BaseUrl(), partner->AdminToken(), {}});
     const std::string account = companion.Link({}, &error);
     ASSERT_FALSE(account.empty()) << error;
     const platform::HttpHeaders admin = {{"X-Admin-Token", partner->AdminToken()}};
@@ -213,21 +192,17 @@ TEST_F(PartnerE2eTest, ARefusedRewardKeepsTheSavedTVL) {
                     });
         ASSERT_TRUE(testing_support::DrainUntil(queue, [&] { return done; }));
     }
-    const fs::path config = dir / "config.json";
-    std::ofstream(config) << Json{
-        {"partner",
-         {{"baseUrl", partner->BaseUrl()},
-          {"key", options.key},
-          {"secret", options.secret},
-          {"appId", options.appId}}},
-        {"sharedStorageRoot", (dir / "phone").string()},
-        {"ads",
-         NoInterstitials()}}.dump();
-    fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
+    run.Config({{"partner",
+                 {{"baseUrl", partner->BaseUrl()},
+                  {"key", options.key},
+                  {"secret", options.secret},
+                  {"appId", options.appId}}},
+                {"sharedStorageRoot", (run.Dir() / "phone").string()},
+                {"ads", NoInterstitials()}});
 
-    ASSERT_EQ(Run(Script(""), "--config " + config.string()), 0) << "see " << dir;
-    const Json state = State();
-    ASSERT_TRUE(state.is_object()) << "see " << dir;
+    ASSERT_EQ(Run(Script("")), 0) << run.Dir();
+    const Json state = run.State();
+    ASSERT_TRUE(state.is_object()) << run.Dir();
     EXPECT_EQ(state["loggedIn"], true);
     EXPECT_EQ(state["accountId"], account);
     EXPECT_EQ(state["savedTVL"], kSavedTVL);
@@ -236,7 +211,7 @@ TEST_F(PartnerE2eTest, ARefusedRewardKeepsTheSavedTVL) {
     EXPECT_EQ(state["player"]["savedTVL"], kSavedTVL);
     EXPECT_EQ(state["player"]["claimedAccrued"], false);
     EXPECT_EQ(GetJson(partner->BaseUrl() + "/admin/ledger", admin), Json::array());
-    const std::string log = platform::ReadFile(data / "logs" / "galerun.log").value_or("");
+    const std::string log = run.Log();
     EXPECT_NE(log.find("[error] HTTP status 500"), std::string::npos)
         << "the claim's error is logged";
     const Json cloud = CloudRecord(account);
@@ -254,12 +229,11 @@ TEST_F(PartnerE2eTest, TheWindowShowsTheLoggedOutAndTheLoggedInFaces) {
     fs::create_directories(shots);
     const std::string open = R"([ { "do": "waitScene", "scene": "MainMenu", "timeout": 60 },
       { "at": 0.5, "do": "tap", "target": "MainMenu/Canvas/PartnerButton" } ])";
-    ASSERT_EQ(Run(open,
-                  "--seconds 6.5 --screenshot " + (shots / "tavlo_logged_out.png").string() +
-                      " --screenshot-at 6",
-                  true),
+    run.Script(open);
+    ASSERT_EQ(run.InWindow("--seconds 6.5 --screenshot " +
+                           (shots / "tavlo_logged_out.png").string() + " --screenshot-at 6"),
               0)
-        << "see " << dir;
+        << run.Dir();
     const testing_support::Screenshot out(shots / "tavlo_logged_out.png");
     ASSERT_TRUE(out.Loaded()) << IMG_GetError();
     const SDL_Rect panel{40, 310, 460, 430};
@@ -273,14 +247,13 @@ TEST_F(PartnerE2eTest, TheWindowShowsTheLoggedOutAndTheLoggedInFaces) {
       { "at": 0.5, "do": "tap", "target": "TVLLogin/Canvas/Panel/LoginButton" },
       { "do": "waitScene", "scene": "MessagePopup", "timeout": 30 },
       { "at": 0.5, "do": "tap", "target": "MessagePopup/Canvas/Panel/CloseButton" } ])";
-    ASSERT_EQ(Run(loggedIn,
-                  "--seconds 12.5 --screenshot " + (shots / "tavlo_logged_in.png").string() +
-                      " --screenshot-at 12",
-                  true),
+    run.Script(loggedIn);
+    ASSERT_EQ(run.InWindow("--seconds 12.5 --screenshot " +
+                           (shots / "tavlo_logged_in.png").string() + " --screenshot-at 12"),
               0)
-        << "see " << dir;
-    const Json state = State();
-    ASSERT_EQ(state["loggedIn"], true) << "see " << dir;
+        << run.Dir();
+    const Json state = run.State();
+    ASSERT_EQ(state["loggedIn"], true) << run.Dir();
     const testing_support::Screenshot in(shots / "tavlo_logged_in.png");
     ASSERT_TRUE(in.Loaded()) << IMG_GetError();
     EXPECT_GT(in.Count(panel, 0xFFFFFF, 16), 50000) << "the white panel";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/screenshot.h"
+#include "tests/support/scripted_run.h"
 
 namespace {
 

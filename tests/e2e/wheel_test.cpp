@@ -4,16 +4,14 @@
 // the wheel at rest, of a reward and of the jackpot dialog.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/files.h"
 #include "platform/json.h"
-#include "tests/support/run_game.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/scripted_run.h"
 
 namespace {
 
@@ -47,42 +45,23 @@ std::string ClaimSteps() {
 }
 
 struct WheelE2eTest : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("galerun-wheel-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path WriteScript(bool spin, const std::string& more = {}) {
-        const fs::path file = dir / "script.json";
-        std::ofstream(file) << Script(spin, more);
-        return file;
-    }
+    testing_support::ScriptedRun run;
     /// The shipped server tables with the TVL jackpot certain.
     fs::path TVLJackpotTables() {
         platform::Json tables = platform::Json::parse(
             *platform::ReadFile(fs::path(GALERUN_ASSETS_DIR) / "server" / "tables.json"));
         tables["tvlWheel"]["tvl"]["chance"] = 1;
         tables["tvlWheel"]["coins"]["chance"] = 0;
-        const fs::path file = dir / "tables.json";
+        const fs::path file = run.Dir() / "tables.json";
         std::ofstream(file) << tables.dump();
         return file;
     }
 };
 
 TEST_F(WheelE2eTest, ASpinFromTheMenuPaysTheSlicesRewardIntoTheBalances) {
-    const fs::path state = dir / "state.json";
-    const auto r = testing_support::RunGameExecutable(
-        GALERUN_EXE, "--headless --seed 7 --seconds 16 --data-dir " + (dir / "data").string() +
-                         " --script " + WriteScript(true).string() + " --dump-state " +
-                         state.string());
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    const auto text = platform::ReadFile(state);
-    ASSERT_TRUE(text);
-    const platform::Json j = platform::Json::parse(*text, nullptr, false);
+    run.Script(Script(true));
+    ASSERT_EQ(run.Headless("--seed 7 --seconds 16"), 0) << run.Output();
+    const platform::Json j = run.State();
     EXPECT_EQ(j["currScene"], "SpinWheel") << j.dump(2);
     EXPECT_EQ(j["spinsThisSession"], 1);
     EXPECT_EQ(j["wheelSpinning"], false);
@@ -95,23 +74,21 @@ TEST_F(WheelE2eTest, ASpinFromTheMenuPaysTheSlicesRewardIntoTheBalances) {
 }
 
 TEST_F(WheelE2eTest, TheTVLJackpotIsClaimedAtThePartnerStandIn) {
-    const fs::path state = dir / "state.json";
-    const auto r = testing_support::RunGameExecutable(
-        GALERUN_EXE, "--headless --seed " + std::to_string(kJackpotSeed) +
-                         " --seconds 40 --data-dir " + (dir / "data").string() +
-                         " --server-tables " + TVLJackpotTables().string() + " --script " +
-                         WriteScript(true, ClaimSteps()).string() + " --dump-state " +
-                         state.string());
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    const platform::Json j = platform::Json::parse(*platform::ReadFile(state), nullptr, false);
+    run.Script(Script(true, ClaimSteps()));
+    ASSERT_EQ(run.Headless("--seed " + std::to_string(kJackpotSeed) + " --seconds 40 " +
+                           "--server-tables " + TVLJackpotTables().string()),
+              0)
+        << run.Output();
+    const platform::Json j = run.State();
+    const std::string output = run.Output();
     const platform::Json& reward = j["lastWheelReward"];
     ASSERT_TRUE(reward.is_object()) << j.dump(2);
     EXPECT_EQ(reward["type"], "tvl");
     const int won = reward["value"];
     EXPECT_GE(won, 10);  // the shipped row: 10 to 50
     EXPECT_LE(won, 50);
-    EXPECT_NE(r.output.find(fmt::format("SpinTVL: Giving {0} + 0 = {0}", won)), std::string::npos)
-        << r.output;
+    EXPECT_NE(output.find(fmt::format("SpinTVL: Giving {0} + 0 = {0}", won)), std::string::npos)
+        << output;
     ASSERT_TRUE(j["partnerRequests"].is_array());
     EXPECT_EQ(j["partnerRequests"].back(),
               (platform::Json{{"method", "POST"}, {"path", "/endpoints/reward"}}));
@@ -128,15 +105,13 @@ TEST_F(WheelE2eTest, TheWindowShowsTheWheelAtRestAndThenAReward) {
                      const std::string& flags = "--seed 7") {
         const fs::path png = fs::path(GALERUN_SHOTS_DIR) / name;
         fs::create_directories(png.parent_path());
+        testing_support::ScriptedRun shot(name);
+        shot.Script(Script(spin));
         EXPECT_EQ(
-            testing_support::RunInWindow(
-                GALERUN_EXE,
-                flags + " --seconds " + std::to_string(at + 0.5) + " --screenshot " + png.string() +
-                    " --screenshot-at " + std::to_string(at) + " --script " +
-                    WriteScript(spin).string() + " --data-dir " + (dir / (name + "-data")).string(),
-                dir / "log.txt"),
+            shot.InWindow(flags + " --seconds " + std::to_string(at + 0.5) + " --screenshot " +
+                          png.string() + " --screenshot-at " + std::to_string(at)),
             0)
-            << "see " << (dir / "log.txt");
+            << shot.Output();
         return png;
     };
     const Screenshot rest(shoot(false, 6, "wheel_rest.png"));

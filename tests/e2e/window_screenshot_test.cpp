@@ -1,16 +1,14 @@
 // The real window under a virtual display: the game runs the demo scene, writes a screenshot
 // at a game second, and the picture shows the scene's colours and texts.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/files.h"
 #include "platform/json.h"
 #include "tests/support/screenshot.h"
+#include "tests/support/scripted_run.h"
 
 namespace {
 
@@ -22,20 +20,14 @@ using testing_support::Screenshot;
 TEST(WindowScreenshotTest, DemoSceneShowsItsTextsAndColours) {
     if (!testing_support::HaveVirtualDisplay())
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
-    const fs::path dir = fs::temp_directory_path() / ("galerun_e2e_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path png = dir / "shot.png";
+    testing_support::ScriptedRun run;
+    const fs::path png = run.Dir() / "shot.png";
     // The demo scene alone, in place of the boot scene and its screens.
-    std::ofstream(dir / "config.json")
-        << R"({ "bootScene": "Demo", "assetsFolder": ")" << GALERUN_ASSETS_DIR << R"(" })";
-    ASSERT_EQ(testing_support::RunInWindow(GALERUN_EXE,
-                                           "--config " + (dir / "config.json").string() +
-                                               " --seconds 2 --screenshot " + png.string() +
-                                               " --screenshot-at 1.5 --seed 7 --data-dir " +
-                                               (dir / "data").string(),
-                                           dir / "log.txt"),
-              0)
-        << "see " << (dir / "log.txt");
+    run.Config({{"bootScene", "Demo"}, {"assetsFolder", GALERUN_ASSETS_DIR}});
+    ASSERT_EQ(
+        run.InWindow("--seconds 2 --screenshot " + png.string() + " --screenshot-at 1.5 --seed 7"),
+        0)
+        << run.Output();
 
     Screenshot shot(png);
     ASSERT_TRUE(shot.Loaded()) << IMG_GetError();
@@ -63,7 +55,6 @@ TEST(WindowScreenshotTest, DemoSceneShowsItsTextsAndColours) {
     EXPECT_LT(shown, ink * 13 / 10);
     // "Play" on the button, in white.
     EXPECT_GT(shot.Count({210, 715, 120, 70}, {255, 255, 255}, 30), InkOf("Play", 36) / 2);
-    fs::remove_all(dir);
 }
 
 // The game as it boots: server time and version gate against the built-in stand-in, the
@@ -71,18 +62,10 @@ TEST(WindowScreenshotTest, DemoSceneShowsItsTextsAndColours) {
 TEST(WindowScreenshotTest, TheBootEndsInTheMainMenu) {
     if (!testing_support::HaveVirtualDisplay())
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup)";
-    const fs::path dir =
-        fs::temp_directory_path() / ("galerun_e2e_boot_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path png = dir / "menu.png";
-    ASSERT_EQ(
-        testing_support::RunInWindow(
-            GALERUN_EXE,
-            "--seconds 3.5 --screenshot " + png.string() + " --screenshot-at 3 --dump-state " +
-                (dir / "state.json").string() + " --data-dir " + (dir / "data").string(),
-            dir / "log.txt"),
-        0)
-        << "see " << (dir / "log.txt");
+    testing_support::ScriptedRun run;
+    const fs::path png = run.Dir() / "menu.png";
+    ASSERT_EQ(run.InWindow("--seconds 3.5 --screenshot " + png.string() + " --screenshot-at 3"), 0)
+        << run.Output();
     Screenshot shot(png);
     ASSERT_TRUE(shot.Loaded()) << IMG_GetError();
     EXPECT_TRUE(Near(shot.At(10, 10), {0x5E, 0xC4, 0xF0})) << "the top of the menu's sky";
@@ -92,9 +75,7 @@ TEST(WindowScreenshotTest, TheBootEndsInTheMainMenu) {
     EXPECT_GT(shown, ink * 7 / 10) << "the title in white";
     EXPECT_LT(shown, ink * 13 / 10);
     // The window came through the media module, which brought SDL with it.
-    const auto state = platform::ReadFile(dir / "state.json");
-    ASSERT_TRUE(state);
-    const auto libraries = platform::Json::parse(*state)["mappedLibraries"];
+    const auto libraries = run.State()["mappedLibraries"];
     auto mapped = [&](const std::string& prefix) {
         return std::any_of(libraries.begin(), libraries.end(), [&](const auto& l) {
             return l.template get<std::string>().rfind(prefix, 0) == 0;
@@ -102,7 +83,6 @@ TEST(WindowScreenshotTest, TheBootEndsInTheMainMenu) {
     };
     EXPECT_TRUE(mapped("libgalerun_media.so")) << libraries;
     EXPECT_TRUE(mapped("libSDL2-2.0.so")) << libraries;
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -13,24 +13,33 @@ using testing_support::TempFolder;
 struct BootResult {
     std::shared_ptr<engine::CaptureSink> log = std::make_shared<engine::CaptureSink>();
     platform::Json state;
+    int exitCode = -1;
     bool Logged(std::string_view text) const { return log->Contains(engine::LogLevel::Info, text); }
+};
+
+struct BootRun {
+    double seconds = 1.0;
+    bool fast = false;
+    std::string scriptFile;
 };
 
 BootResult Boot(const std::filesystem::path& data, app::Config config = {},
                 std::string serverTables = {},
-                std::function<void(const BootResult&)> beforeRun = nullptr) {
+                std::function<void(const BootResult&)> beforeRun = nullptr, BootRun run = {}) {
     BootResult result;
     engine::ScopedLogSink capture(result.log);
     app::Options options;
     options.headless = true;
-    options.seconds = 1.0;
+    options.seconds = run.seconds;
+    options.fast = run.fast;
+    options.scriptFile = run.scriptFile;
     options.dataDir = data.string();
     options.serverTablesFile = std::move(serverTables);
     options.dumpStateFile = (data / "state.json").string();
     app::GameApp game(options, std::move(config));
     EXPECT_TRUE(game.Init());
     if (beforeRun) beforeRun(result);
-    game.Run();
+    result.exitCode = game.Run();
     const auto dump = platform::ReadFile(options.dumpStateFile);
     result.state = platform::Json::parse(dump.value_or("{}"), nullptr, false);
     return result;
@@ -81,6 +90,28 @@ TEST(BackendBoot, ConfiguredBackendIsUsedInstead) {
     for (const auto& line : boot.log->Lines())
         signedIn |= line.text.starts_with("Added new user! ID: ");
     EXPECT_TRUE(signedIn);
+}
+
+// A fast run keeps to the wall clock while a request is out: the server time, 2 s slow, is
+// waited for in real seconds, so a script's 10 s wait for the menu behind it does not run out
+// after a few real milliseconds of frames.
+TEST(BackendBoot, AFastRunWaitsForASlowAnswerInRealTime) {
+    RunningEmulator external;
+    external.SetFault({{"prefix", "/GetTime"}, {"latencyMs", 2000}});
+    TempFolder data;
+    const auto script = data.Path() / "script.json";
+    ASSERT_TRUE(platform::AtomicWriteFile(
+        script, R"([ { "do": "waitScene", "scene": "MainMenu", "timeout": 10 },
+                     { "at": 0.5, "do": "quit" } ])"));
+    app::Config config;
+    config.values = {{"backendUrl", external.Get().BaseUrl()},
+                     {"databaseUrl", external.Get().DatabaseUrl()}};
+    const BootResult boot = Boot(data.Path() / "game", config, {}, nullptr,
+                                 {.seconds = 60, .fast = true, .scriptFile = script.string()});
+    EXPECT_EQ(boot.exitCode, 0) << "the script's wait ran out";
+    EXPECT_EQ(boot.state["currScene"], "MainMenu") << boot.state.dump();
+    EXPECT_EQ(boot.state["appState"], "Valid");
+    EXPECT_EQ(boot.log->Count(engine::LogLevel::Error), 0u);
 }
 
 // Another user of the machine can reach the loopback port, but without the run's token it

@@ -1,7 +1,6 @@
 #pragma once
-// The real window under a virtual display, for the screenshot tests: whether one can be
-// had, the command line that runs the game in it, the picture it wrote, and how much ink a
-// text leaves when the window's font draws it.
+// What the screenshot tests read: the picture a window run wrote (scripted_run.h), its
+// pixels near a colour, and how much ink a text leaves when the window's font draws it.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -12,23 +11,6 @@
 #include <string>
 
 namespace testing_support {
-
-/// xvfb-run is there (scripts/setup installs it); tests skip without it.
-inline bool HaveVirtualDisplay() {
-    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-}
-
-/// Runs `executable args` in a window on a virtual display, its output into `log`; the exit
-/// status. Leak checks stay with the unit tests: the display and GL libraries keep a few
-/// blocks at exit.
-inline int RunInWindow(const std::string& executable, const std::string& args,
-                       const std::filesystem::path& log) {
-    const std::string command =
-        "xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy "
-        "ASAN_OPTIONS=detect_leaks=0 " +
-        executable + " " + args + " > " + log.string() + " 2>&1";
-    return std::system(command.c_str());
-}
 
 struct Rgb {
     int r, g, b;
