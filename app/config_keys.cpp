@@ -107,9 +107,13 @@ void Walk(const platform::Json& object, const std::string& prefix, ConfigCheck& 
             if (!inRange)
                 check.error =
                     fmt::format("\"{}\" must be a number from {} to {}", path, key->min, key->max);
-        } else if (key->kind == ConfigKey::Kind::Url && value.is_string()) {
-            if (std::string why = platform::CheckHttpUrl(value.get<std::string>()); !why.empty())
+        } else if (key->kind == ConfigKey::Kind::Url) {
+            if (!value.is_string()) {
+                check.error = fmt::format("\"{}\" is a URL in a string", path);
+            } else if (std::string why = platform::CheckHttpUrl(value.get<std::string>());
+                       !why.empty()) {
                 check.error = fmt::format("\"{}\" cannot be used: {}", path, why);
+            }
         } else if (value.is_object() && HasChildren(path)) {
             Walk(value, path, check);
         }

@@ -1,5 +1,7 @@
 #include "app/game_app.h"
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -101,9 +103,7 @@ bool GameApp::Init() {
     if (config_.values.contains("packageName")) {
         const auto& package = config_.values["packageName"];
         if (!package.is_string() || package.get<std::string>().empty()) {
-            engine::Log::Error(
-                "The configuration cannot be used: \"packageName\" is the app's package id");
-            return false;
+            return RefuseConfig("\"packageName\" is the app's package id");
         }
         platform::Android::SetPackageName(package.get<std::string>());
     }
@@ -113,23 +113,19 @@ bool GameApp::Init() {
         if (!config_.values.contains(key)) continue;
         const auto& url = config_.values[key];
         if (!url.is_string() || url.get<std::string>().rfind("https://", 0) != 0) {
-            engine::Log::Error("The configuration cannot be used: \"{}\" is an https:// page", key);
-            return false;
+            return RefuseConfig(fmt::format("\"{}\" is an https:// page", key));
         }
         *link = url.get<std::string>();
     }
     if (!ConfigureAppLauncher(config_, options_.headless, &error)) {
-        engine::Log::Error("The configuration cannot be used: {}", error);
-        return false;
+        return RefuseConfig(error);
     }
     platform::LocalNotifications::SetOpenedFromChannel(options_.openedFromNotification);
     if (!ConfigurePhone(config_, dataFolder, &error)) {
-        engine::Log::Error("The configuration cannot be used: {}", error);
-        return false;
+        return RefuseConfig(error);
     }
     if (!ConfigureSaveCipher(config_, &error)) {
-        engine::Log::Error("The configuration cannot be used: {}", error);
-        return false;
+        return RefuseConfig(error);
     }
 
     engine::EngineConfig ec;
@@ -140,16 +136,14 @@ bool GameApp::Init() {
     // A fast run's clock is its frames, as headless: the same game seconds as a paced run.
     ec.realClock = !options_.headless && !options_.fast;
     if (!ConfigureDeveloper(config_, ec, &error)) {
-        engine::Log::Error("The configuration cannot be used: {}", error);
-        return false;
+        return RefuseConfig(error);
     }
     engine_ = std::make_unique<engine::Engine>(ec);
     engine::Log::Info("Gale Run starting: data in {}, seed {}", dataFolder.string(), ec.seed);
 
     auto adSettings = game::AdSettings::FromConfig(config_.values, &error);
     if (!adSettings) {
-        engine::Log::Error("The configuration cannot be used: {}", error);
-        return false;
+        return RefuseConfig(error);
     }
     engine_->AddSystem(game::AdServices::CreateSimulated(std::move(*adSettings)));
 
@@ -347,6 +341,13 @@ platform::Json GameApp::DescribeState() {
 
 // A configured "backendUrl" names a real deployment; without one the backend stand-in runs
 // inside the game on a free loopback port, with its data beside the game's.
+// A configuration value the game cannot use is a usage error, as a bad flag is.
+bool GameApp::RefuseConfig(const std::string& why) {
+    engine::Log::Error("The configuration cannot be used: {}", why);
+    failureCode_ = 2;
+    return false;
+}
+
 bool GameApp::StartNetworkServices(const std::filesystem::path& dataFolder) {
     const platform::Json& values = config_.values;
     auto text = [&](const char* key, std::string fallback) {
@@ -400,8 +401,7 @@ bool GameApp::StartPartnerService(const std::filesystem::path& dataFolder) {
     std::string error;
     auto partner = ReadPartnerConfig(config_, options_.configFile, &error);
     if (!partner) {
-        engine::Log::Error("The configuration cannot be used: {}", error);
-        return false;
+        return RefuseConfig(error);
     }
     if (partner->useStandIn) {
         const auto folder = dataFolder / "services";

@@ -46,6 +46,8 @@ private:
     void SleepUntilNextFrame(FramePacer& pacer);
     bool StartNetworkServices(const std::filesystem::path& dataFolder);
     bool StartPartnerService(const std::filesystem::path& dataFolder);
+    /// Logs why a configuration value cannot be used and makes the failure a usage error.
+    bool RefuseConfig(const std::string& why);
     void InstallCompanion(const std::string& packageName, const std::string& accessToken);
 
     Options options_;

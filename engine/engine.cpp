@@ -150,6 +150,19 @@ void Engine::FinishQuit() {
     scenes_.UnloadAll();
 }
 
+void Engine::HoldTime(const void* holder) {
+    if (std::find(timeHolders_.begin(), timeHolders_.end(), holder) == timeHolders_.end())
+        timeHolders_.push_back(holder);
+    time_.timeScale = 0;
+}
+
+void Engine::ReleaseTime(const void* holder) {
+    const auto held = std::find(timeHolders_.begin(), timeHolders_.end(), holder);
+    if (held == timeHolders_.end()) return;
+    timeHolders_.erase(held);
+    if (timeHolders_.empty()) time_.timeScale = 1;
+}
+
 void Engine::SetFocus(bool hasFocus) {
     hasFocus_ = hasFocus;
     ForEachLiveComponent([hasFocus](Component& c) {

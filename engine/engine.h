@@ -111,6 +111,12 @@ public:
     /// Raised once when the run ends, before OnApplicationQuit: the last look at live state.
     Event<> onBeforeQuit;
 
+    /// Holds scaled time still for `holder` (an open popup, a full-screen ad): timeScale is 0
+    /// while anyone holds it and 1 again once the last holder lets go. Holding twice counts once.
+    void HoldTime(const void* holder);
+    void ReleaseTime(const void* holder);
+    bool TimeHeld() const { return !timeHolders_.empty(); }
+
     /// Delivers a focus change to every live component.
     void SetFocus(bool hasFocus);
     bool HasFocus() const { return hasFocus_; }
@@ -205,6 +211,7 @@ private:
         {Callback::FixedUpdate, {}, 0}, {Callback::Update, {}, 0}, {Callback::LateUpdate, {}, 0}};
     std::vector<Ref<Component>> pendingStart_;
     std::vector<PendingDestroy> pendingDestroy_;
+    std::vector<const void*> timeHolders_;
     std::unordered_set<SceneObject*> sweepParents_;
     std::unordered_set<Scene*> sweepScenes_;
     double fixedAccumulator_ = 0;

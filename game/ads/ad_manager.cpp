@@ -65,12 +65,15 @@ void AdManager::Start() {
 }
 
 void AdManager::Update() {
-    currAdCooldown += engine::GetTime().deltaTime;
+    // Real time: the game stands still while an ad is up, and the ad's own time counts.
+    currAdCooldown += engine::GetTime().unscaledDeltaTime;
 }
 
 void AdManager::OnManagerDestroy() {
     if (listening_) services_->Sdk().RemoveListener(this);
     listening_ = false;
+    fullScreenAds_ = 0;
+    engine::Engine::Current().ReleaseTime(this);
 }
 
 bool AdManager::IsAdReady(const std::string& id, bool overrideTimer) {
@@ -91,6 +94,9 @@ void AdManager::ShowAd(const std::string& adId, bool ignoreCooldown) {
         currAdCooldown = 0;
     }
     if (adId == rewardedId) ++currRewardedCount;
+    // The ad covers the game: nothing runs behind it until it ends.
+    ++fullScreenAds_;
+    engine::Engine::Current().HoldTime(this);
     Sdk().Show(adId);
 }
 
@@ -131,6 +137,7 @@ void AdManager::OnAdsDidStart(const std::string& /*placementId*/) {}
 
 void AdManager::OnAdsDidFinish(const std::string& placementId, ShowResult result) {
     adsShown_.push_back({placementId, result});
+    if (fullScreenAds_ > 0 && --fullScreenAds_ == 0) engine::Engine::Current().ReleaseTime(this);
     if (result == ShowResult::Skipped) engine::Log::Info("{0} ad skipped", placementId);
     if (result == ShowResult::Failed) engine::Log::Error("{0} ad failed!", placementId);
     // Only rewarded videos pay out; interstitial results stay here.

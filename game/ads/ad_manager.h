@@ -57,6 +57,8 @@ public:
     };
     /// Every full-screen ad of this run that ended, in order.
     const std::vector<AdShown>& AdsShown() const { return adsShown_; }
+    /// Whether a full-screen ad asked for is still on screen.
+    bool FullScreenAdShowing() const { return fullScreenAds_ > 0; }
     /// Whether the main banner is on screen.
     bool BannerVisible();
 
@@ -90,6 +92,7 @@ private:
     std::shared_ptr<platform::PartnerBannerClient> partnerClient_;
     engine::RoutineId bannerRoutine_ = 0;
     std::vector<AdShown> adsShown_;
+    int fullScreenAds_ = 0;  ///< shown and not yet ended (each Show ends exactly once)
 };
 
 }  // namespace game

@@ -56,7 +56,10 @@ void CoinDoublerController::SetMultiplierDisplay() {
 }
 
 void CoinDoublerController::AddMultiByAd() {
-    if (AdManager* ads = adManager.Get()) ads->ShowAd(ads->rewardedId, true);
+    AdManager* ads = adManager.Get();
+    // No video can play (ads turned off, none loaded, the cap reached): nothing to watch.
+    if (!ads || !ads->IsAdReady(ads->rewardedId, true)) return;
+    ads->ShowAd(ads->rewardedId, true);
 }
 
 void CoinDoublerController::OnAdFinished(ShowResult result) {

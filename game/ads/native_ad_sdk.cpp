@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "engine/log.h"
+#include "engine/ui.h"
 #include "engine/ui_system.h"
 #include "game/ads/native_ad_controller.h"
 #include "game/cloud/network_services.h"
@@ -116,7 +117,7 @@ void NativeAdSdk::Request(Fill& fill) {
     });
 }
 
-// A tap on a shown ad's touch area: a band across the screen at the view's height.
+// A tap on a shown ad's touch area: the view's band of height, across the card's own width.
 void NativeAdSdk::TakeTaps(engine::Engine& engine) {
     const engine::Input& input = engine.GetInput();
     if (!input.GetMouseButtonUp(0)) return;
@@ -127,6 +128,8 @@ void NativeAdSdk::TakeTaps(engine::Engine& engine) {
         if (!view || !view->IsActiveAndEnabled() || !view->IsRegistered()) continue;
         const int bottom = view->GetViewHeight();
         if (y < bottom || y > bottom + view->hitBoxHeight) continue;
+        const engine::ScreenRect card = engine::RectOnScreen(view->GetObject());
+        if (point.x < card.min.x || point.x > card.Max().x) continue;
         if (!TapReaches(engine, *view, point)) continue;
         view->SendAnalytics();
         clicks_.push_back(f.adId);

@@ -15,12 +15,12 @@ void NoAdPopupController::Register(engine::Registry& r) {
 }
 
 void NoAdPopupController::Start() {
-    engine::GetTime().timeScale = 0;
+    engine::Engine::Current().HoldTime(this);
     if (GameManager* gm = GameManager::Instance()) gm->TogglePlayerActive(false);
 }
 
 void NoAdPopupController::OnDisable() {
-    engine::GetTime().timeScale = 1;
+    engine::Engine::Current().ReleaseTime(this);
     if (GameManager::IsShuttingDown()) return;
     if (GameManager* gm = GameManager::Instance()) gm->TogglePlayerActive(true);
 }

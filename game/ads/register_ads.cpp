@@ -6,6 +6,7 @@
 #include "game/ads/native_ad_controller.h"
 #include "game/ads/no_ad_popup_controller.h"
 #include "game/ads/partner_banner_controller.h"
+#include "game/ads/rewarded_offers.h"
 #include "game/ads/simulated_ad_display.h"
 
 namespace game {
@@ -17,6 +18,7 @@ void RegisterAdTypes(engine::Registry& r) {
     NativeAdController::Register(r);
     NoAdPopupController::Register(r);
     PartnerBannerController::Register(r);
+    RewardedOffers::Register(r);
     SimulatedAdDisplay::Register(r);
 }
 

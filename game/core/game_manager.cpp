@@ -65,10 +65,12 @@ std::string GameManager::AppVersion() const {
 }
 
 platform::DateTime GameManager::CurrTime() const {
-    return serverTimeStart.AddSeconds(engine::GetTime().realtimeSinceStartup);
+    return serverTimeStart.AddSeconds(engine::GetTime().realtimeSinceStartup - startedAt_);
 }
 
 void GameManager::Awake() {
+    // This start of the app: a restart ("Reconnect") fetches the time afresh and counts from here.
+    startedAt_ = engine::GetTime().realtimeSinceStartup;
     ReferenceClock::Install(this);
 }
 

@@ -91,7 +91,8 @@ public:
     std::string AppVersion() const;
     AppState CurrAppState() const { return currAppState; }
     platform::DateTime ServerTimeStart() const override { return serverTimeStart; }
-    /// The reference clock: the server time at start plus the real time since the app started.
+    /// The reference clock: the server time at start plus the real time since this start of
+    /// the app (a restart through the boot scene starts it again).
     platform::DateTime CurrTime() const override;
     bool HasServerTime() const override { return hasServerTime; }
 
@@ -143,6 +144,7 @@ private:
     void HandleBackKey();
 
     int resolvedRun_ = -1;  ///< the level manager's play-start count when a run last ended
+    double startedAt_ = 0;  ///< real seconds since the process began when this manager woke
 };
 
 }  // namespace game

@@ -65,6 +65,9 @@ void StoreController::SetLabel(const engine::Ref<engine::Text>& ref, const std::
 void StoreController::OnEnable() {
     // The level's player stays out of sight behind the store.
     if (GameManager* gm = GameManager::Instance()) gm->TogglePlayerActive(false);
+    // A login from the store's own button ends with the player's cloud copy: the bank's face
+    // follows it (logged in: the claim button, and the day's break).
+    Listen(CloudManager::OnPlayerLoaded, [this] { UpdateBankDisplay(); });
 }
 
 void StoreController::OnDisable() {

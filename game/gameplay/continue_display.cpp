@@ -153,6 +153,14 @@ void ContinueDisplay::TimeOut() {
     }
     if (ScoreManager* scores = ScoreManager::Instance()) scores->ResetScore();
     if (currency) currency->ResetMultiplier();
+    // Doubling nothing is no offer, nor is a video that cannot play: the double is offered
+    // only for a run that earned something, while a video can play.
+    const bool earned = currency && (currency->GetAccumulated(CurrencyType::coins) > 0 ||
+                                     currency->GetAccumulated(CurrencyType::premium) > 0);
+    AdManager* ads = adManager.Get();
+    const bool playable = ads && ads->IsAdReady(ads->rewardedId, true);
+    if (engine::Button* button = doubleCoinsBtn.Get(); button && !(earned && playable))
+        button->GetObject().SetActive(false);
 }
 
 void ContinueDisplay::ContinueWithCost() {
@@ -203,8 +211,10 @@ void ContinueDisplay::ContinueGame() {
 
 void ContinueDisplay::DoubleRewardWithAd() {
     AudioManager::ButtonSFX(kClickSound);
+    AdManager* ads = adManager.Get();
+    if (!ads || !ads->IsAdReady(ads->rewardedId, true)) return;  // no video can play
     isDoubleEndReward = true;
-    if (AdManager* ads = adManager.Get()) ads->ShowAd(ads->rewardedId, true);
+    ads->ShowAd(ads->rewardedId, true);
 }
 
 void ContinueDisplay::DoubleRewardFinish(ShowResult result) {

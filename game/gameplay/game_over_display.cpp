@@ -83,8 +83,11 @@ void GameOverDisplay::RetryWithCost() {
 }
 
 void GameOverDisplay::RetryWithAd() {
+    AdManager* ads = adManager.Get();
+    // No video can play (ads turned off, none loaded, the cap reached): no free retry.
+    if (!ads || !ads->IsAdReady(ads->rewardedId, true)) return;
     retryAdRequested_ = true;
-    if (AdManager* ads = adManager.Get()) ads->ShowAd(ads->rewardedId, true);
+    ads->ShowAd(ads->rewardedId, true);
 }
 
 void GameOverDisplay::AdRetryFinish(ShowResult result) {

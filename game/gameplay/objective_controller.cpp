@@ -10,6 +10,7 @@
 #include "game/economy/currency_manager.h"
 #include "game/economy/player_asset_data.h"
 #include "game/gameplay/game_scene_controller.h"
+#include "game/gameplay/health_controller.h"
 #include "game/gameplay/objective_fields.h"
 #include "game/gameplay/particle_handler.h"
 #include "game/gameplay/player_controller.h"
@@ -116,6 +117,10 @@ void ObjectiveController::OnCollisionEnter(const engine::Collision& collision) {
 void ObjectiveController::OnContactBegin(engine::SceneObject& other) {
     // One contact per objective: it is already on its way out after the first.
     if (!other.CompareTag(kPlayerTag) || GetObject().IsDestroyPending()) return;
+    // A death stands: the hidden player touches nothing until a continue brings it back.
+    if (const auto* health = OnObjectOrChildren<HealthController>(other);
+        health && health->IsDead())
+        return;
     OnPlayerCollide(other);
     if (GameManager* gm = gameManager.Get()) gm->VibrateDevice();
     engine::Destroy(&GetObject());
@@ -182,8 +187,11 @@ void ObjectiveController::OnDestroy() {
         const glm::vec3 at = model ? model->GetTransform().Position() : GetTransform().Position();
         SpawnParticleEffect(deathEffect, at, deathScale);
     }
+    // Its own spawner lists it, and the registered one may be another.
+    Spawner* own = spawner.Get();
+    if (own) own->RemoveSpawned(&GetObject());
     GameManager* gm = gameManager.Get();
-    if (Spawner* registered = gm ? gm->spawner.Get() : nullptr)
+    if (Spawner* registered = gm ? gm->spawner.Get() : nullptr; registered && registered != own)
         registered->RemoveSpawned(&GetObject());
 }
 

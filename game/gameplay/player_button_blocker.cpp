@@ -4,6 +4,7 @@
 #include "engine/reflect.h"
 #include "engine/ui_system.h"
 #include "game/core/game_manager.h"
+#include "game/gameplay/player_controller.h"
 
 namespace game {
 
@@ -15,15 +16,28 @@ void PlayerButtonBlocker::Register(engine::Registry& r) {
         .Method("SetHasOpenUi", &PlayerButtonBlocker::SetHasOpenUi);
 }
 
+void PlayerButtonBlocker::OnEnable() {
+    // Anyone else's word on the player (a death, the instructions, a screen) is the last word.
+    if (GameManager* gm = gameManager.Get())
+        Listen(gm->SetPlayerActive, [this](bool) { frozeActivePlayer_ = false; });
+}
+
 void PlayerButtonBlocker::DisablePlayer() {
+    const auto* player = engine::FindObjectOfType<PlayerController>();
+    const bool wasActive = player && player->playerActive;
     if (GameManager* gm = gameManager.Get()) gm->TogglePlayerActive(false);
+    frozeActivePlayer_ = wasActive;
 }
 
 void PlayerButtonBlocker::ActivatePlayer() {
+    const bool froze = frozeActivePlayer_;
+    frozeActivePlayer_ = false;
     if (hasOpenedUi) {
         hasOpenedUi = false;  // the screen the button opened keeps the player frozen
         return;
     }
+    // Only a player this button froze: one that was frozen already stays so.
+    if (!froze) return;
     if (GameManager* gm = gameManager.Get()) gm->TogglePlayerActive(true);
 }
 

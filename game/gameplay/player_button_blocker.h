@@ -1,6 +1,7 @@
 #pragma once
 // On a button over the play area: while the button is held the player does not steer, and
-// it is freed again on release unless the button opened a screen.
+// on release it is freed again, if the press froze a steering player and nothing (a death,
+// the instructions, a screen the button opened) has frozen it since.
 #include "engine/button.h"
 #include "engine/component.h"
 #include "game/core/base_manager.h"
@@ -25,9 +26,11 @@ public:
 
     /// Follows the button's press: frozen when it goes down, freed when it comes up.
     void Update() override;
+    void OnEnable() override;
 
 private:
     bool wasPressed_ = false;
+    bool frozeActivePlayer_ = false;  ///< the last press froze a player that was steering
     ManagerRef<GameManager> gameManager;
 };
 

@@ -57,7 +57,6 @@ void PlayerModelController::Start() {
         engine::Prefab copy = engine::Engine::Current().MakeTemplate(*model);
         items->SetNewPlayerAsset(PlayerAssetData("default", std::move(copy), use2D));
     }
-    if (!variant.empty()) items->SetNewPlayerAsset(variant);
 }
 
 bool PlayerModelController::SwapModel(const PlayerAssetData& entry) {
@@ -87,8 +86,9 @@ void PlayerModelController::SetPlayerAsset(const std::string& id) {
     ItemManager* items = itemManager.Get();
     const PlayerAssetDatabase* table = items ? items->AssetDB() : nullptr;
     const PlayerAssetData* entry = table ? table->GetFile(id) : nullptr;
-    if (!entry || !SwapModel(*entry)) return;
-    items->SetNewPlayerAsset(id);
+    // The look of this level only (a variant, or the reset after a death): the skin the
+    // player equipped stays the item manager's, and saved.
+    if (entry) SwapModel(*entry);
 }
 
 void PlayerModelController::ChangeVariant(const std::string& newId) {

@@ -41,8 +41,8 @@ public:
     engine::Ref<engine::SceneObject>& AssetInUse();
 
     void SetPlayerAsset();
-    /// Rebuilds the model from the table entry `id` and makes it the current skin; an unknown
-    /// id changes nothing.
+    /// Rebuilds the model from the table entry `id` for this level, leaving the equipped skin
+    /// as it is; an unknown id changes nothing.
     void SetPlayerAsset(const std::string& id);
     void ChangeVariant(const std::string& newId);
     void SetModelActive(bool isActive);

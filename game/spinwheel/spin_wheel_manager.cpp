@@ -134,6 +134,8 @@ std::optional<WheelServerData> SpinWheelManager::GetReward(const std::string& id
 }
 
 void SpinWheelManager::LoadSavedData(const game::PlayerSave& playerData) {
+    // A record taken over (a login, a logout's fresh player) brings its own spin count.
+    OnSpinsUpdated.Raise();
     const auto parsed = platform::DateTime::Parse(playerData.lastSpin);
     if (!parsed) {
         engine::Log::Error("Unable to parse saved last spin time");

@@ -21,11 +21,11 @@ void PausePanel::Close() {
 }
 
 void PausePanel::OnEnable() {
-    engine::GetTime().timeScale = 0;
+    engine::Engine::Current().HoldTime(this);
 }
 
 void PausePanel::OnDisable() {
-    engine::GetTime().timeScale = 1;
+    engine::Engine::Current().ReleaseTime(this);
 }
 
 }  // namespace game

@@ -1,7 +1,8 @@
 #pragma once
-// A popup that lives inside a scene (opened and closed by activating its object) and pauses
-// game time while it is open, so nothing happens behind it: the level's clock, spawning and
-// the instructions' countdown wait. Closing it, however it happens, resumes time.
+// Pauses game time while its object is open, so nothing happens behind it: the level's clock,
+// spawning and the instructions' countdown wait. On a panel inside a scene (opened and closed
+// by activating its object) or on a popup scene's canvas. Time runs again once the last
+// pausing popup or ad has gone, however each went.
 #include "engine/component.h"
 
 namespace engine {

@@ -33,7 +33,7 @@ void SettingsController::Register(engine::Registry& r) {
 }
 
 void SettingsController::OnEnable() {
-    engine::GetTime().timeScale = 0;
+    engine::Engine::Current().HoldTime(this);
     auto listen = [this](const engine::Ref<Toggler>& toggle,
                          void (SettingsController::*handler)(int)) {
         if (Toggler* t = toggle.Get())
@@ -60,8 +60,9 @@ void SettingsController::Start() {
 }
 
 void SettingsController::OnDisable() {
-    // However the screen went away, play resumes.
-    engine::GetTime().timeScale = 1;
+    // However the screen went away, play resumes (unless something else still holds it).
+    engine::Engine::Current().ReleaseTime(this);
+    if (GameManager::IsShuttingDown()) return;  // quitting with the screen open
     SetPlayerInput(true);
 }
 

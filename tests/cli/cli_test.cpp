@@ -169,8 +169,8 @@ TEST_F(CliTest, BadFlagsAndValuesGiveUsageAndExitCode2) {
     EXPECT_NE(r.output.find("is not a JSON object"), std::string::npos) << r.output;
 }
 
-// Misspelt keys are warned about; a number out of its range or a URL the network layer
-// refuses stops the start before anything runs.
+// Misspelt keys are warned about; a value the game cannot use (a number out of its range, a URL
+// the network layer refuses, a bad switch or id) stops the start as a usage error, exit 2.
 TEST_F(CliTest, TheConfigurationIsCheckedAtStart) {
     const std::pair<const char*, const char*> refused[] = {
         {R"({ "frameRate": 1e8 })", "\"frameRate\" must be a number from 1 to 1000"},
@@ -180,6 +180,10 @@ TEST_F(CliTest, TheConfigurationIsCheckedAtStart) {
          "\"backendUrl\" cannot be used: plain http is only allowed to this machine"},
         {R"({ "serverTimeUrl": "ftp://127.0.0.1/GetTime" })",
          "\"serverTimeUrl\" cannot be used: only http and https are allowed"},
+        {R"({ "nativeAdUrl": 42 })", "\"nativeAdUrl\" is a URL in a string"},
+        {R"({ "developer": "yes" })", "\"developer\" is true or false"},
+        {R"({ "ads": { "googleId": "12" } })", "\"ads.googleId\" is a string of 7 digits"},
+        {R"({ "termsUrl": "http://example.com/terms" })", "\"termsUrl\" is an https:// page"},
     };
     for (const auto& [config, says] : refused) {
         std::ofstream(dir / "config.json") << config;

@@ -225,7 +225,9 @@ TEST_F(NativeAdTest, ATapReachesTheCardOnlyWhenNothingOverItTakesIt) {
         {"on the picture, a popup over the card", {540, 1200}, true, 0},
         {"beside the card, a popup over it", {30, 1200}, true, 0},
         {"on the picture, popup closed", {540, 1200}, false, 1},
-        {"beside the card, over the screen under it", {30, 1200}, false, 2},
+        {"beside the card, over the screen under it", {30, 1200}, false, 1},
+        {"at the band's height, left of the card", {20, 1000}, false, 1},
+        {"on the card's edge", {80, 1000}, false, 2},
     };
     for (const Case& c : cases) {
         popup->SetActive(c.popupOpen);

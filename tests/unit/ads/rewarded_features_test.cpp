@@ -173,7 +173,7 @@ TEST(NoAdPopupTest, TurningAdsOffHidesTheBannerAndEveryVideoOfferForTheRun) {
     // The level the player bought it in loses the banner and its own offer at once.
     EXPECT_FALSE(g.BannerDrawn());
     EXPECT_FALSE(g.Drawn("Level0", "NoAdOffer/NoAdButton"));
-    EXPECT_TRUE(g.Drawn("Level0", "BoostButton")) << "the level's other offer stays";
+    EXPECT_FALSE(g.Drawn("Level0", "BoostButton")) << "no video can play: the boost goes too";
 
     g.game.world.RunFor(21);  // the level's banner refresh comes and goes
     EXPECT_FALSE(g.Sdk().Banner().has_value());
@@ -183,17 +183,16 @@ TEST(NoAdPopupTest, TurningAdsOffHidesTheBannerAndEveryVideoOfferForTheRun) {
     // The next level offers neither ads' removal nor a video boost.
     g.StartLevel(1);
     EXPECT_FALSE(g.Find("Level1", "Canvas/NoAdOffer").ActiveInHierarchy());
-    g.Tap("Level1", "Canvas/BoostButton");
-    EXPECT_FALSE(g.Find("Level1", "Canvas/Doubler").ActiveInHierarchy())
-        << "no video to offer: the boost hides itself";
+    g.game.world.RunFor(0.6);  // past the banner's hold
+    EXPECT_FALSE(g.Drawn("Level1", "BoostButton")) << "hidden, not a button that does nothing";
 }
 
 // The offers wait while the banner comes up, so a tap meant for the screen before is not taken
-// as one on them; with ads off the no-ads offer stays away after the wait.
+// as one on them; with ads off the no-ads offer and the video boost stay away after the wait.
 TEST(LevelOffersTest, TheAdOffersWaitOutTheBannersButtonDelay) {
     const struct {
         bool adsOff;
-        bool noAdsBack;
+        bool offersBack;  ///< the no-ads offer and the boost come back after the wait
     } cases[] = {{false, true}, {true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.adsOff ? "ads off" : "ads on");
@@ -203,8 +202,8 @@ TEST(LevelOffersTest, TheAdOffersWaitOutTheBannersButtonDelay) {
         EXPECT_FALSE(g.Drawn("Level1", "NoAdOffer/NoAdButton"));
         EXPECT_FALSE(g.Drawn("Level1", "BoostButton"));
         g.game.world.RunFor(0.6);
-        EXPECT_EQ(g.Drawn("Level1", "NoAdOffer/NoAdButton"), c.noAdsBack);
-        EXPECT_TRUE(g.Drawn("Level1", "BoostButton"));
+        EXPECT_EQ(g.Drawn("Level1", "NoAdOffer/NoAdButton"), c.offersBack);
+        EXPECT_EQ(g.Drawn("Level1", "BoostButton"), c.offersBack);
     }
 }
 

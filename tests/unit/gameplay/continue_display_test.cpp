@@ -194,15 +194,31 @@ TEST_F(ContinueTest, ASkippedDoublingPaysNothingAndLaterVideosDoNotPayEither) {
     EXPECT_EQ(w.Coins(), 280);
 }
 
+// Doubling nothing is no offer: a run that earned nothing, or whose continue cost more than it
+// earned, shows no video to double it (and so never charges).
+TEST_F(ContinueTest, ARunThatEarnedNothingIsNotOfferedDoubling) {
+    Lose(3);
+    Expire();
+    EXPECT_TRUE(w.Shown(kScreen, "Canvas/GameOverPanel"));
+    EXPECT_FALSE(w.Shown(kScreen, "Canvas/GameOverPanel/DoubleButton")) << "0 coins, 0 gems";
+}
+
+TEST_F(ContinueTest, WithAdsOffARunThatEarnedIsNotOfferedAVideo) {
+    w.Currency().UpdateCurrency(game::CurrencyType::coins, 30);
+    Lose(3);
+    game::AdManager::Instance()->disableAds = true;
+    Expire();
+    EXPECT_FALSE(w.Shown(kScreen, "Canvas/GameOverPanel/DoubleButton"));
+}
+
 TEST_F(ContinueTest, DoublingAfterAPaidContinueNeverCharges) {
+    w.Currency().UpdateCurrency(game::CurrencyType::coins, 30);
     Lose(3);
     w.Tap(kScreen, "Canvas/ContinuePanel/CostButton");  // -100 in the run
     Lose(1);
     Expire();
-    w.Tap(kScreen, "Canvas/GameOverPanel/DoubleButton");
-    w.WatchAd();
-    EXPECT_EQ(w.Coins(), 150);
-    EXPECT_EQ(w.Text(kScreen, "Canvas/GameOverPanel/Doubled/Coins/Amount"), "0");
+    EXPECT_FALSE(w.Shown(kScreen, "Canvas/GameOverPanel/DoubleButton")) << "the run is 70 short";
+    EXPECT_EQ(w.Coins(), 180);
 }
 
 }  // namespace

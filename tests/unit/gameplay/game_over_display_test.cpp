@@ -80,6 +80,24 @@ TEST(GameOverDisplayTest, ARetryByAdHappensOnlyWhenItsOwnAdFinishes) {
     }
 }
 
+// With ads turned off ("No Ads") no video can play: the free retry is not offered, and comes
+// back once ads are on again.
+TEST(GameOverDisplayTest, WithAdsOffTheFreeRetryIsHiddenAndPlaysNoVideo) {
+    EndScreenWorld w;
+    w.StartLevel(0);
+    w.EndLevel(false);
+    game::AdManager::Instance()->disableAds = true;
+    w.world.RunFor(0.6);  // past the banner's hold
+    EXPECT_FALSE(w.Shown(kScreen, "Canvas/Panel/RetryAdButton"));
+    w.GetEngine().FindObjectOfType<game::GameOverDisplay>()->RetryWithAd();
+    w.WatchAd();
+    EXPECT_TRUE(w.Ads().ShowRequests().empty());
+    EXPECT_TRUE(w.Loaded(kScreen));
+    game::AdManager::Instance()->disableAds = false;
+    w.world.Step(2);
+    EXPECT_TRUE(w.Shown(kScreen, "Canvas/Panel/RetryAdButton"));
+}
+
 TEST(GameOverDisplayTest, AnotherScreensFinishedVideoDoesNotRetry) {
     EndScreenWorld w;
     w.StartLevel(0);

@@ -4,6 +4,7 @@
 #include "engine/draw_list.h"
 #include "game/economy/item_manager.h"
 #include "game/gameplay/game_scene_controller.h"
+#include "game/gameplay/health_controller.h"
 #include "game/gameplay/instructions_controller.h"
 #include "game/gameplay/item_controller.h"
 #include "game/gameplay/player_controller.h"
@@ -25,6 +26,8 @@ std::string GameScene(const char* hideType = "Time") {
         { "name": "Spawner", "components": [ { "type": "Spawner" } ] },
         { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
           { "name": "Doubler", "active": false },
+          { "name": "ItemButton", "rect": { "anchor": [0.5, 0.5], "size": [200, 200] }, "components": [
+              { "type": "Image" }, { "type": "Button" }, { "type": "PlayerButtonBlocker" } ] },
           { "name": "Instructions", "components": [ { "type": "InstructionsController", "hideType": ")" +
            std::string(hideType) + R"(",
               "display": "Canvas/Instructions/Panel", "instructionText": "Canvas/Instructions/Panel/Text",
@@ -91,6 +94,49 @@ TEST_F(GameSceneTest, BootedStraightIntoALevelThePlayerWaitsForTheStartOverlay) 
     EXPECT_FALSE(Player().playerActive);
     game::GameSceneController::Instance()->ToggleDisplays(true);
     EXPECT_TRUE(Player().playerActive);
+}
+
+// A button over the play area freezes the player while held; its release frees only a player
+// it froze: not one the instructions, a death or the start overlay still hold.
+TEST_F(GameSceneTest, ReleasingAButtonFreesOnlyThePlayerItFroze) {
+    Load();
+    engine::Input& input = game.Engine().GetInput();
+    auto tapButton = [&](bool expectFrozenWhileHeld) {
+        input.PointerPress({540, 960});
+        game.World().Step(2);
+        if (expectFrozenWhileHeld) {
+            EXPECT_FALSE(Player().playerActive) << "held: frozen";
+        }
+        input.PointerRelease({540, 960});
+        game.World().Step(2);
+    };
+    game.World().RunFor(0.5);
+    tapButton(true);
+    EXPECT_FALSE(Player().playerActive) << "the instructions still hold the player";
+    game.World().RunFor(2.0);
+    ASSERT_TRUE(Player().playerActive);
+    tapButton(true);
+    EXPECT_TRUE(Player().playerActive) << "the player it froze steers again";
+
+    input.PointerPress({540, 960});
+    game.World().Step(2);
+    game.Engine().FindObjectOfType<game::HealthController>()->TakeDamage(3);  // dies while held
+    input.PointerRelease({540, 960});
+    game.World().Step(2);
+    EXPECT_FALSE(Player().playerActive) << "a death stands";
+    tapButton(true);
+    EXPECT_FALSE(Player().playerActive);
+}
+
+TEST_F(GameSceneTest, BootedStraightIntoALevelAButtonDoesNotFreeThePlayerBehindTheOverlay) {
+    game.Gm().loadFromGameScene = true;
+    Load();
+    game.World().RunFor(2.2);
+    game.Engine().GetInput().PointerPress({540, 960});
+    game.World().Step(2);
+    game.Engine().GetInput().PointerRelease({540, 960});
+    game.World().Step(2);
+    EXPECT_FALSE(Player().playerActive);
 }
 
 TEST(ItemTest, TheBarListsUsableItemsAndEachUseIsSavedAtOnce) {

@@ -1,6 +1,7 @@
 // Objectives moving and touching the player, and the spawner's batches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/random.h"
@@ -55,6 +56,44 @@ TEST_F(ObjectiveTest, GoodOnesPayScoreAndCoinsAndBadOnesHurtOnContact) {
     EXPECT_FLOAT_EQ(Health(), 1);
     EXPECT_FALSE(Exists("Good"));
     EXPECT_FALSE(Exists("Bad"));
+}
+
+// A death stands: in the second before the loss is reported the hidden player still meets
+// things, and a good one that would reach the score requirement must not win the level.
+TEST_F(ObjectiveTest, TheDeadPlayerTouchesNothingSoTheDeathStands) {
+    game.Results();
+    game.Load(
+        "Level1",
+        R"({ "name": "Level", "components": [ { "type": "ScoreManager", "scoreReq": 2 } ] }, )" +
+            PlayerObject() + ", " +
+            Objective("Bad", "CollectObjectiveController", R"("damage": 3)", 0, 0) + ", " +
+            Objective("Good", "CollectObjectiveController", R"("isPositive": true)", -2, 3));
+    game.World().Step(3);
+    ASSERT_TRUE(game.Engine().FindObjectOfType<game::HealthController>()->IsDead());
+    game.Engine().Scenes().GetSceneByName("Level1")->Find("Player")->GetTransform().SetPosition(
+        {-2, 3, 0});
+    game.World().Step(3);
+    EXPECT_FLOAT_EQ(Score(), 0) << "nothing paid the dead player";
+    EXPECT_EQ(Coins(), 100);
+    game.World().RunFor(1.2);
+    EXPECT_EQ(game.Results(), std::vector<bool>{false});
+}
+
+// Two contacts of one objective in one frame (two colliders, or a touch and a re-touch) act once.
+TEST_F(ObjectiveTest, OneObjectivePaysOrHurtsOnceWhateverTheContacts) {
+    Load(Objective("Good", "CollectObjectiveController", R"("isPositive": true)", 5, 5) + ", " +
+         Objective("Bad", "CollectObjectiveController", R"("damage": 1)", 5, 6));
+    auto* scene = game.Engine().Scenes().GetSceneByName("Level1");
+    auto& player = *scene->Find("Player")->GetComponent<engine::Collider>();
+    for (const char* name : {"Good", "Bad"}) {
+        auto* objective = scene->Find(name)->GetComponent<game::ObjectiveController>();
+        objective->OnTriggerEnter(player);
+        objective->OnTriggerEnter(player);
+    }
+    game.World().Step();
+    EXPECT_FLOAT_EQ(Score(), 2);
+    EXPECT_EQ(Coins(), 105);
+    EXPECT_FLOAT_EQ(Health(), 2);
 }
 
 TEST_F(ObjectiveTest, FallsAtItsSpeedScaledByTheSpawnLevel) {
@@ -198,6 +237,31 @@ TEST_F(SpawnerTest, TheFirstObjectComesAfterTheCooldownAndARestartKeepsOneLoop) 
     spawner->ToggleSpawn(false);
     game.World().Step(2);
     EXPECT_EQ(spawner->SpawnedCount(), 0);
+}
+
+// Objects that end (here by their lifespan) leave the list of the spawner that made them, also
+// when another spawner is the registered one: the lists stay as long as what is in play.
+TEST(SpawnerListTest, EachSpawnersListStaysFlatOverALongRun) {
+    GameplayWorld game;
+    game.World().AddPrefab("Brief", R"({ "name": "Brief", "components": [
+        { "type": "CollectObjectiveController", "lifeSpan": 0.3 } ] })");
+    const std::string spawner =
+        R"("components": [ { "type": "Spawner", "spawnList": [ { "weight": 1, "prefab": "Brief" } ], "maxSpawnCount": 1 } ] })";
+    game.Load("Level1", R"({ "name": "First", )" + spawner + R"(, { "name": "Second", )" + spawner);
+    game.World().Step();
+    const auto spawners = game.Engine().FindObjectsOfType<game::Spawner>();
+    ASSERT_EQ(spawners.size(), 2u);
+    for (game::Spawner* s : spawners) s->StartSpawn();
+    size_t most[2] = {0, 0};
+    for (int second = 0; second < 120; ++second) {
+        game.World().RunFor(0.5);
+        for (size_t i = 0; i < 2; ++i)
+            most[i] = std::max(most[i], spawners[i]->spawnedObjects.size());
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_GE(most[i], 1u) << "it spawned";
+        EXPECT_LE(most[i], 2u) << spawners[i]->GetObject().Name();
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/sprite.h"
 #include "game/economy/item_manager.h"
+#include "game/gameplay/health_controller.h"
 #include "game/gameplay/hold_move.h"
 #include "game/gameplay/player_controller.h"
 #include "game/gameplay/player_model_controller.h"
@@ -185,6 +186,38 @@ TEST(PlayerModelTest, AnEmptySkinKeepsTheSceneModelAndKeepsACopyOfItAsDefault) {
     engine::SceneObject* copy = game.Engine().Instantiate(current->PrefabReference());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetComponent<engine::SpriteRenderer>()->sprite.name, "player");
+}
+
+// A look changed inside a level (a switcher's variant, the reset after a death) is the level's
+// only: the skin the player equipped stays equipped, in memory and in the save.
+TEST(PlayerModelTest, ALookChangedInTheLevelLeavesTheEquippedSkin) {
+    const std::pair<const char*, void (*)(GameplayWorld&)> rows[] = {
+        {"a switcher's variant",
+         [](GameplayWorld& g) {
+             g.Engine().FindObjectOfType<game::PlayerModelController>()->ChangeVariant("default");
+             g.World().Step();
+         }},
+        {"the reset after a death", [](GameplayWorld& g) {
+             g.Engine().FindObjectOfType<game::HealthController>()->TakeDamage(3);
+             g.World().RunFor(1.5);
+         }}};
+    for (const auto& [name, change] : rows) {
+        SCOPED_TRACE(name);
+        GameplayWorld game(
+            R"([ { "id": "default", "quantity": 1 }, { "id": "ember", "quantity": 1 } ])");
+        auto* items = game::ItemManager::Instance();
+        items->SetNewPlayerAsset("ember");
+        game.Levels().ToggleEndless();  // a death keeps the level loaded
+        game.Load("GameScene", PlayerObject());
+        game.World().Step();
+        auto* model = game.Engine().FindObjectOfType<game::PlayerModelController>();
+        ASSERT_EQ(model->AssetInUse()->Name().rfind("EmberLook", 0), 0u) << "the level wears it";
+        change(game);
+        EXPECT_EQ(model->AssetInUse()->Name().rfind("Look", 0), 0u) << "the level's new look";
+        EXPECT_EQ(items->CurrPlayerAsset()->ID(), "ember");
+        EXPECT_NE(items->SavedInventoryJson().find(R"("savedEquipped":"ember")"), std::string::npos)
+            << items->SavedInventoryJson();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/scene.h"
 #include "game/ads/ad_manager.h"
 #include "game/ads/ad_services.h"
@@ -127,13 +129,14 @@ TEST(ShippedPopupsTest, EveryPopupCanBeLeftByItsButtonsOrTheBackKey) {
 
 namespace {
 
-// "Try again" on the no-connection popup restarts the app, and the start-up gate runs again.
+// "Try again" on the no-connection popup restarts the app, and the start-up gate runs again;
+// the reference clock then counts from the new server time, not from the first start.
 TEST(ShippedPopupsTest, TryAgainRestartsTheBootAndTheGateRunsAgain) {
     testing_support::ShippedGame game;
     game.emulator.SetFault({{"prefix", "/GetTime"}, {"status", 503}, {"body", "down"}});
     game.world.ExpectError("HTTP status 503");
     ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("NoConnectionPopup"); }));
-    game.world.Step(3);
+    game.world.RunFor(120);                            // two minutes on the popup
     game.emulator.SetFault({{"prefix", "/GetTime"}});  // the connection is back
     engine::Scene* popup = game.world.GetEngine().Scenes().GetSceneByName("NoConnectionPopup");
     ASSERT_NE(popup, nullptr);
@@ -142,7 +145,11 @@ TEST(ShippedPopupsTest, TryAgainRestartsTheBootAndTheGateRunsAgain) {
                     ->Click());
     ASSERT_TRUE(game.StepUntil([&] { return game.SceneLoaded("MainMenu"); }));
     EXPECT_FALSE(game.SceneLoaded("NoConnectionPopup"));
-    EXPECT_EQ(game::GameManager::Instance()->CurrAppState(), game::AppState::Valid);
+    const game::GameManager& gm = *game::GameManager::Instance();
+    EXPECT_EQ(gm.CurrAppState(), game::AppState::Valid);
+    EXPECT_LT(gm.CurrTime().SecondsSince(gm.ServerTimeStart()), 30.0)
+        << "the time on the popup is not added to the new server time";
+    EXPECT_LT(std::abs(gm.CurrTime().SecondsSince(platform::DateTime::NowUtc())), 30.0);
 }
 
 }  // namespace

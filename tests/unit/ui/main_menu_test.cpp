@@ -7,6 +7,7 @@
 #include "game/core/save_manager.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
+#include "game/rewards/tvl_manager.h"
 #include "game/rewards/tvl_service.h"
 #include "game/spinwheel/spin_wheel_manager.h"
 #include "game/ui/main_menu_controller.h"
@@ -242,6 +243,28 @@ TEST(MainMenuTest, TheDailyCheckHidesOnlyTheSpinnerItShowed) {
     ASSERT_FALSE(loginEnded);
     EXPECT_TRUE(SpinnerDrawn(m)) << "the login is still under way";
     EXPECT_TRUE(m.game.StepUntil([&] { return loginEnded && !SpinnerDrawn(m); }));
+}
+
+// A logout starts a fresh local player: every pill of the currency bar shows its balances.
+TEST(MainMenuTest, AfterALogoutTheCurrencyBarShowsTheFreshPlayersBalances) {
+    MenuGame m;
+    ASSERT_TRUE(m.AtMenu());
+    game::SpinWheelManager* spins = game::SpinWheelManager::Instance();
+    spins->AddSpin(7 - spins->PlayerSave().spins, false, true);
+    SetBalance(CurrencyType::coins, 1234);
+    SetBalance(CurrencyType::premium, 77);
+    game::TVLManager::Instance()->LogOut();
+    m.game.world.Step(2);
+    EXPECT_NE(spins->PlayerSave().spins, 7);
+    game::CurrencyManager* currency = game::CurrencyManager::Instance();
+    const std::pair<const char*, int> pills[] = {
+        {"Spins", spins->PlayerSave().spins},
+        {"Coins", currency->GetCurrency(CurrencyType::coins)},
+        {"Gems", currency->GetCurrency(CurrencyType::premium)}};
+    for (const auto& [pill, balance] : pills)
+        EXPECT_EQ(m.TextOf("MainMenu", std::string("Canvas/CurrencyBar/") + pill + "/Amount"),
+                  std::to_string(balance))
+            << pill;
 }
 
 }  // namespace

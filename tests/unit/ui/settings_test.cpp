@@ -139,6 +139,17 @@ TEST(SettingsTest, EveryWayOutRestoresTimeAndInput) {
     }
 }
 
+// Quitting with the screen open tears it down after the managers: quietly, with no error line
+// (the test world fails on any it did not expect).
+TEST(SettingsTest, QuittingWithTheScreenOpenLogsNoError) {
+    MenuGame m;
+    m.OpenSettings();
+    m.GetEngine().Quit();
+    m.game.world.Step();
+    EXPECT_FALSE(m.GetEngine().IsRunning());
+    m.game.world.CheckLog();
+}
+
 TEST(SettingsTest, TheLinksOpenTheTermsAndPrivacyPages) {
     MenuGame m;
     m.OpenSettings();

@@ -108,6 +108,28 @@ TEST_F(StoreTest, AConsumableSellsItsAuthoredPackEachTime) {
     EXPECT_EQ(Balance(CurrencyType::coins), 700);
 }
 
+// Logged out the bank offers the login; a login made with the store open (its own Login
+// button) turns it into the claim once the player's copy has loaded. Too few gems at the bank
+// say so and charge nothing.
+TEST_F(StoreTest, TheBankFollowsTheLoginAndSaysWhenGemsAreShort) {
+    OpenStore();
+    EXPECT_TRUE(m.Shown("Store", "Canvas/PiggyBank/LoginButton"));
+    EXPECT_FALSE(m.Shown("Store", "Canvas/PiggyBank/ClaimButton"));
+    m.LogIn();
+    m.game.world.Step(2);
+    EXPECT_FALSE(m.Shown("Store", "Canvas/PiggyBank/LoginButton"));
+    ASSERT_TRUE(m.Shown("Store", "Canvas/PiggyBank/ClaimButton"));
+
+    SetBalance(CurrencyType::premium, 100);
+    ASSERT_TRUE(Tap("Canvas/PiggyBank/ClaimButton"));
+    m.game.world.Step(2);
+    EXPECT_TRUE(m.Shown("Store", "Canvas/NotEnough"));
+    EXPECT_EQ(m.TextOf("Store", "Canvas/NotEnough/Panel/Text"), "Not enough premium");
+    EXPECT_EQ(Balance(CurrencyType::premium), 100);
+    EXPECT_FALSE(Items()->ClaimedBank());
+    EXPECT_EQ(m.partner.Ledger().size(), 0u);
+}
+
 struct BankCase {
     const char* name;
     platform::Json fault;  ///< on the reward route, null for none

@@ -38,7 +38,8 @@ TEST(GameManagerTest, TheTimeFetchSetsTheReferenceClock) {
     const double started = boot.GetEngine().GetTime().realtimeSinceStartup;
     boot.world.RunFor(10);
     const double elapsed = boot.GetEngine().GetTime().realtimeSinceStartup;
-    EXPECT_NEAR(Gm().CurrTime().SecondsSince(Gm().ServerTimeStart()), elapsed, 1e-3);
+    // Counted from the app's start: the manager woke within the first frames.
+    EXPECT_NEAR(Gm().CurrTime().SecondsSince(Gm().ServerTimeStart()), elapsed, 0.05);
     EXPECT_NEAR(elapsed - started, 10.0, 1e-3);
     EXPECT_EQ(game::ReferenceClock::Get().CurrTime(), Gm().CurrTime());
     EXPECT_EQ(Gm().CurrAppState(), AppState::Valid);
