@@ -454,7 +454,8 @@ void GameApp::InstallCompanion(const std::string& packageName, const std::string
         if (!services) return false;
         services->PostToMainThread([this] { engine_->SetFocus(false); });
         if (companion_.joinable()) companion_.join();
-        companion_ = std::thread([this, options, services] {
+        // The game waits on the partner app: a fast run keeps to the wall clock meanwhile.
+        companion_ = std::thread([this, options, services, busy = platform::AwaitOutsideWork()] {
             std::string error;
             const std::string account = devservices::CompanionApp(options).Link({}, &error);
             if (account.empty()) engine::Log::Error("The Tavlo app stand-in: {}", error);

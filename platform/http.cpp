@@ -52,6 +52,10 @@ size_t AwaitedRequests() {
     return g_awaitedRequests.load();
 }
 
+std::shared_ptr<const void> AwaitOutsideWork() {
+    return AwaitTicket();
+}
+
 // ---- URL policy ----
 
 void HttpGlobalInit() {
