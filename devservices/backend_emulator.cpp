@@ -252,6 +252,7 @@ std::unique_ptr<BackendEmulator> BackendEmulator::Start(const BackendEmulatorOpt
     serverOptions.tlsKey = options.tlsKey;
     serverOptions.accessToken = options.accessToken;
     serverOptions.adminToken = options.adminToken;
+    serverOptions.workers = options.workers;
     impl->server = std::make_unique<ServiceServer>(std::move(serverOptions));
     impl->Routes();
     if (!impl->server->Start(&why)) return fail(why);

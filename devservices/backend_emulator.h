@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+#include "devservices/service_server.h"
+
 namespace devservices {
 
 struct BackendEmulatorOptions {
@@ -36,6 +38,7 @@ struct BackendEmulatorOptions {
     std::filesystem::path tlsKey;
     std::string accessToken;  ///< when set, every request must carry it (the embedded stand-in)
     std::string adminToken;   ///< for the admin routes; a random one when empty
+    int workers = kSharedWorkers;  ///< answering threads (devservices/service_server.h)
     int64_t maxDatabasePages = 0;  ///< above 0: writes past this size fail, as on a full disk
 };
 

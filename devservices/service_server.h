@@ -25,6 +25,10 @@
 //   for keys found elsewhere (in a body);
 // - never shares its port: no address reuse, so a second server on a port is an error that
 //   says the port is in use; the listen backlog and the worker pool fit a burst of clients;
+// - reads every request in full (headers and body, within `requestDeadline` of the
+//   connection being ready for it) on one thread before a worker takes it, so slow or
+//   half-open clients hold no worker (devservices/request_reader.h); the `workers` only ever
+//   answer. (A TLS server reads in its workers, with the library's per-read time-outs.)
 // - answers 500 to an exception in a handler (503 to a StoreError: a write that did not
 //   land): nothing escapes a worker thread;
 // - with `accessToken` set (stand-ins started inside the game), answers 401 to any request
@@ -42,6 +46,7 @@
 // (WriteAdminTokenFile); companion tools read it from there (ReadAdminTokenFile).
 #include <httplib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -53,6 +58,11 @@
 
 namespace devservices {
 
+/// Answering threads of `galerun-services`, which serves many games, and of a stand-in
+/// inside the game, which serves one.
+inline constexpr int kSharedWorkers = 64;
+inline constexpr int kGameStandInWorkers = 4;
+
 struct ServiceServerOptions {
     std::string host = "127.0.0.1";
     int port = 0;                          ///< 0: any free port
@@ -60,10 +70,13 @@ struct ServiceServerOptions {
     std::filesystem::path tlsKey;
     size_t maxBodyBytes = 1 << 20;
     platform::JsonLimits jsonLimits{1 << 20, 64, 10'000};
-    int workers = 64;         ///< one per open connection; long polls hold theirs
-    int backlog = 128;        ///< connections waiting to be accepted
-    std::string accessToken;  ///< required on every request when set
-    std::string adminToken;   ///< required on admin routes; a random one when empty
+    /// Threads answering requests; a long poll holds one while it waits. `galerun-services`
+    /// serves many games; a stand-in inside the game needs only what one game sends at once.
+    int workers = kSharedWorkers;
+    int backlog = 128;                                ///< connections waiting to be accepted
+    std::chrono::milliseconds requestDeadline{2000};  ///< for a whole request to arrive
+    std::string accessToken;                          ///< required on every request when set
+    std::string adminToken;  ///< required on admin routes; a random one when empty
 };
 
 class ServiceServer {

@@ -2,6 +2,9 @@
 // routes and what it keeps on disk.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/files.h"
 #include "tests/support/running_partner.h"
 
@@ -20,7 +23,8 @@ std::string ErrorCodeOf(const platform::HttpResponse& r) {
 }
 
 TEST(PartnerService, MissingOrWrongCredentialsAre401OnEveryEndpoint) {
-    RunningPartner partner;
+    // Failures never come close enough together to be throttled here.
+    RunningPartner partner({}, 0, std::chrono::milliseconds(0));
     const std::string key = RunningPartner::kKey;
     const Headers cases[] = {
         {},
@@ -43,6 +47,25 @@ TEST(PartnerService, MissingOrWrongCredentialsAre401OnEveryEndpoint) {
         }
     }
     EXPECT_TRUE(partner.Ledger().empty());
+}
+
+// Guessing: after five wrong credentials close together the next wrong ones are 429 while
+// the right ones still pass at once; a quiet window ends it.
+TEST(PartnerService, GuessesAreThrottledButTheRightCredentialsAreNot) {
+    RunningPartner partner({}, 0, std::chrono::milliseconds(400));
+    const Headers wrong = {{"key", RunningPartner::kKey}, {"secret", "guess"}};
+    auto balance = [&](const Headers& h) {
+        return partner.Call(HttpMethod::Get, "/endpoints/balance", {}, h).status;
+    };
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(balance(wrong), 401) << i;
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(balance(wrong), 429) << i;
+        EXPECT_EQ(partner.Call(HttpMethod::Get, "/endpoints/balance").status, 200) << i;
+    }
+    const auto held = partner.Call(HttpMethod::Get, "/endpoints/balance", {}, wrong);
+    EXPECT_EQ(ErrorCodeOf(held), "too_many_attempts");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(balance(wrong), 401);
 }
 
 TEST(PartnerService, LoginAnswersTheLinkedAccountOrAnErrorBodyWithStatus200) {

@@ -3,6 +3,7 @@
 // credentials, and blocking helpers to call it from tests.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,8 +26,10 @@ public:
 
     /// Fresh data, or the data kept in `data`; `maxDatabasePages` above 0 makes the
     /// database refuse writes past that size, as a full disk does.
-    explicit RunningPartner(std::filesystem::path data = {}, int64_t maxDatabasePages = 0) {
+    explicit RunningPartner(std::filesystem::path data = {}, int64_t maxDatabasePages = 0,
+                            std::chrono::milliseconds guessWindow = std::chrono::seconds(10)) {
         devservices::PartnerServiceOptions options;
+        options.guessWindow = guessWindow;
         options.dataFolder = data.empty() ? folder_.Path() : data;
         options.maxDatabasePages = maxDatabasePages;
         options.key = kKey;
