@@ -97,6 +97,24 @@ TEST_F(HttpClientTest, BodiesCarryOnlyTheContentTypeTheCallerGives) {
     EXPECT_EQ(server.Bodies(), (std::vector<std::string>{body, body, body}));
 }
 
+// A server that answers without end (or just too much) is cut off before it fills the
+// memory, unless the request says otherwise.
+TEST_F(HttpClientTest, AnswersAreCappedByDefault) {
+    devservices::ServiceServer server(devservices::ServiceServerOptions{});
+    server.Get("/huge", [](const auto&, auto& res) {
+        res.set_content(std::string(platform::kMaxResponseBytes + 1, 'x'), "text/plain");
+    });
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    HttpRequest request{HttpMethod::Get, server.BaseUrl() + "/huge", {}, {}, 2, 10};
+    const HttpResponse capped = SendAndWait(request);
+    EXPECT_EQ(capped.outcome, Outcome::NetworkError);
+    EXPECT_NE(capped.error.find("larger than"), std::string::npos) << capped.error;
+    EXPECT_TRUE(capped.body.empty());
+    request.maxResponseBytes = 0;
+    EXPECT_EQ(SendAndWait(request).body.size(), platform::kMaxResponseBytes + 1);
+}
+
 TEST_F(HttpClientTest, GetAnswersWithStatusAndBody) {
     const HttpResponse r = SendAndWait(Get("/GetTime"));
     EXPECT_EQ(r.outcome, Outcome::Success);
