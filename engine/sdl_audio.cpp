@@ -17,6 +17,17 @@ namespace {
 
 constexpr int kChannels = 32;
 constexpr const char* kSoundfont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+// Each voice is mixed at a quarter of its level, which the limiter makes up: the mix has 12 dB of
+// room before it could clip inside the mixer, and the limiter keeps the peak under -1 dBFS.
+constexpr float kHeadroom = 0.25f;
+const float kCeiling = std::pow(10.0f, -1.2f / 20.0f);
+constexpr int kMusicFadeOutMs = 700;
+constexpr int kMusicFadeInMs = 400;
+constexpr int kVoiceStopFadeMs = 30;  // a voice stopped mid-sound ends without a click
+
+int MixerVolume(float gain) {
+    return static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * kHeadroom * MIX_MAX_VOLUME));
+}
 
 bool IsMidi(const std::string& file) {
     return file.size() > 4 && (file.ends_with(".mid") || file.ends_with(".midi"));
@@ -57,10 +68,25 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::filesystem::path asset
     Mix_QuerySpec(&device->frequency_, &format, &device->channels_);
     Mix_AllocateChannels(kChannels);
     device->channels_by_index_.resize(kChannels);
+    if (format == AUDIO_S16SYS) {
+        device->limiter_ = std::make_unique<PeakLimiter>(device->frequency_, device->channels_,
+                                                         kCeiling, 1.0f / kHeadroom);
+        Mix_SetPostMix(&SdlAudioDevice::LimitMix, device.get());
+    } else {
+        Log::Warning("The sound card's format is not 16-bit: the mix is not limited");
+    }
     return device;
 }
 
+void SdlAudioDevice::LimitMix(void* device, uint8_t* stream, int bytes) {
+    auto* self = static_cast<SdlAudioDevice*>(device);
+    const size_t frameBytes = sizeof(int16_t) * static_cast<size_t>(self->channels_);
+    self->limiter_->Process(reinterpret_cast<int16_t*>(stream),
+                            static_cast<size_t>(bytes) / frameBytes);
+}
+
 SdlAudioDevice::~SdlAudioDevice() {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& [id, clip] : clips_) {
@@ -126,32 +152,46 @@ SdlAudioDevice::Clip& SdlAudioDevice::ClipOf(const AudioClipData& data) {
 
 VoiceId SdlAudioDevice::PlayMusic(Mix_Music* music, float volume, bool loop) {
     music_.push_back({++lastId_, music, volume, loop});
-    ResumeTopMusic();
+    SwitchMusic();
     return lastId_;
 }
 
-void SdlAudioDevice::ResumeTopMusic() {
+void SdlAudioDevice::SwitchMusic() {
+    const VoiceId wanted = music_.empty() ? 0 : music_.back().id;
+    if (wanted == soundingMusic_ && !musicFadingOut_) return;
+    if (Mix_PlayingMusic()) {
+        // The new piece starts when this fade ends (Advance).
+        if (!musicFadingOut_) musicFadingOut_ = Mix_FadeOutMusic(kMusicFadeOutMs) != 0;
+        if (musicFadingOut_) return;
+    }
+    StartTopMusic();
+}
+
+void SdlAudioDevice::StartTopMusic() {
+    musicFadingOut_ = false;
     if (music_.empty()) {
         Mix_HaltMusic();
+        soundingMusic_ = 0;
         return;
     }
     const MusicVoice& top = music_.back();
-    Mix_PlayMusic(top.music, top.loop ? -1 : 1);
+    soundingMusic_ = top.id;
+    soundingVolume_ = top.volume;
     ApplyMusicVolume();
+    Mix_FadeInMusic(top.music, top.loop ? -1 : 1, kMusicFadeInMs);
+}
+
+void SdlAudioDevice::Advance(float /*seconds*/) {
+    if (musicFadingOut_ && !Mix_PlayingMusic()) StartTopMusic();
 }
 
 void SdlAudioDevice::ApplyMusicVolume() {
-    if (music_.empty()) return;
-    const float gain = music_.back().volume * gains_[static_cast<int>(MixerGroup::Music)];
-    Mix_VolumeMusic(
-        std::clamp(static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME));
+    Mix_VolumeMusic(MixerVolume(soundingVolume_ * gains_[static_cast<int>(MixerGroup::Music)]));
 }
 
 void SdlAudioDevice::ApplyVolume(int channel) {
     const Voice& v = channels_by_index_[static_cast<size_t>(channel)];
-    const float gain = v.volume * gains_[static_cast<int>(v.group)];
-    Mix_Volume(channel,
-               std::clamp(static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME));
+    Mix_Volume(channel, MixerVolume(v.volume * gains_[static_cast<int>(v.group)]));
 }
 
 VoiceId SdlAudioDevice::Play(const AudioClipData& clip, float volume, bool loop, MixerGroup group) {
@@ -170,14 +210,13 @@ void SdlAudioDevice::Stop(VoiceId voice) {
     if (auto it = std::find_if(music_.begin(), music_.end(),
                                [voice](const MusicVoice& m) { return m.id == voice; });
         it != music_.end()) {
-        const bool wasSounding = std::next(it) == music_.end();
         music_.erase(it);
-        if (wasSounding) ResumeTopMusic();
+        SwitchMusic();
         return;
     }
     for (int c = 0; c < kChannels; ++c) {
         if (channels_by_index_[static_cast<size_t>(c)].id == voice) {
-            Mix_HaltChannel(c);
+            Mix_FadeOutChannel(c, kVoiceStopFadeMs);
             channels_by_index_[static_cast<size_t>(c)].id = 0;
         }
     }
@@ -199,7 +238,10 @@ void SdlAudioDevice::SetVolume(VoiceId voice, float volume) {
     for (MusicVoice& m : music_) {
         if (voice && m.id == voice) {
             m.volume = volume;
-            ApplyMusicVolume();
+            if (voice == soundingMusic_) {
+                soundingVolume_ = volume;
+                ApplyMusicVolume();
+            }
             return;
         }
     }

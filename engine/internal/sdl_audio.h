@@ -5,7 +5,11 @@
 // MIDI clips (".mid") are music: SDL2_mixer renders them through FluidSynth with a General MIDI
 // soundfont (SDL_SOUNDFONTS, else Debian's TimGM6mb). One piece sounds at a time: a new one
 // takes over, and when it stops the one it took over from plays again (the menu theme comes
-// back when a level's track ends with its scene).
+// back when a level's track ends with its scene). A change of piece fades the old one out and
+// the new one in, never a cut.
+//
+// Every voice is mixed with headroom and the whole mix goes through a peak limiter, so nothing
+// clips, not even a chime and a fanfare over the music.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/internal/peak_limiter.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
@@ -32,6 +37,8 @@ public:
     void SetVolume(VoiceId voice, float volume) override;
     void SetGroupGain(MixerGroup group, float gain) override;
     void Preload(const AudioClipData& clip) override { ClipOf(clip); }
+    /// Starts the piece wanted now once the one before has faded out.
+    void Advance(float seconds) override;
 
     /// Samples of a synthesised tone: interleaved signed 16-bit, `channels` per frame.
     static std::vector<int16_t> Synthesize(const ToneData& tone, int frequency, int channels,
@@ -58,15 +65,22 @@ private:
     Clip& ClipOf(const AudioClipData& clip);
     void ApplyVolume(int channel);
     VoiceId PlayMusic(Mix_Music* music, float volume, bool loop);
-    /// Starts the newest piece still wanted, or silence.
-    void ResumeTopMusic();
+    /// Moves towards the newest piece still wanted (or silence): fades out the one sounding,
+    /// or, when nothing sounds any more, fades the wanted one in.
+    void SwitchMusic();
+    void StartTopMusic();
     void ApplyMusicVolume();
+    static void LimitMix(void* device, uint8_t* stream, int bytes);
 
     std::filesystem::path assets_;
     int frequency_ = 44100, channels_ = 2;
     std::map<std::string, Clip> clips_;
     std::vector<Voice> channels_by_index_;
-    std::vector<MusicVoice> music_;  ///< newest last; only the last one sounds
+    std::vector<MusicVoice> music_;  ///< newest last; only the last one is wanted
+    VoiceId soundingMusic_ = 0;      ///< the piece the mixer plays (or fades out), 0 for none
+    float soundingVolume_ = 1;
+    bool musicFadingOut_ = false;
+    std::unique_ptr<PeakLimiter> limiter_;  ///< used on the sound thread only
     VoiceId lastId_ = 0;
     float gains_[2] = {1, 1};
 };

@@ -55,6 +55,9 @@ struct CloudManager::UserRead {
 };
 
 void CloudManager::Register(engine::Registry& r) {
+    SaveManager::SetCloudCopy([] {
+        if (CloudManager* cloud = InstanceIfLoggedIn()) cloud->SaveUser(false);
+    });
     engine::RegisterComponent<CloudManager>(r, "CloudManager")
         .Field("saveInterval", &CloudManager::saveInterval)
         .Field("readTimeout", &CloudManager::readTimeout);

@@ -29,8 +29,27 @@ struct PlayerSave;
 /// "GameManager" for game::GameManager: the type's own name without namespaces.
 std::string ShortTypeName(const std::type_info& type);
 
+/// How the save store hands the player record to the managers that own fields of it. Such a
+/// manager overrides the hooks it needs and registers with SaveManager::AddRecordOwner; the
+/// store calls the owners in rank order.
+class PlayerRecordHooks {
+public:
+    /// Takes state from the player record (a loaded one, or one from the cloud).
+    virtual void LoadSavedData(const PlayerSave& /*playerData*/) {}
+    /// The steps of taking the record that compare it with the reference clock. The save store
+    /// runs them after LoadSavedData once the clock has the server time: at start when the
+    /// time fetch has answered, for a record applied later at once.
+    virtual void LoadTimedData(const PlayerSave& /*playerData*/) {}
+    /// Resets the manager to a new player's state and writes its starting values into
+    /// `newPlayer`, the fresh record that is about to be stored.
+    virtual void NewPlayerData(PlayerSave& /*newPlayer*/) {}
+
+protected:
+    ~PlayerRecordHooks() = default;
+};
+
 template <class T>
-class BaseManager : public engine::Component {
+class BaseManager : public engine::Component, public PlayerRecordHooks {
 public:
     static bool IsShuttingDown() { return m_isShuttingDown; }
 
@@ -54,13 +73,6 @@ public:
         if (!m_instance) m_instance = engine::FindObjectOfType<T>();
         return m_instance.Get();
     }
-
-    /// Takes state from the player record; the managers that own such state override it.
-    virtual void LoadSavedData(const PlayerSave& /*playerData*/) {}
-    /// The steps of taking the record that compare it with the reference clock. The save store
-    /// runs them after LoadSavedData once the clock has the server time: at start when the
-    /// time fetch has answered, for a record applied later at once.
-    virtual void LoadTimedData(const PlayerSave& /*playerData*/) {}
 
     // The enabled, destroyed and quit hooks always keep the flag right: managers extend
     // them through OnManagerEnable/OnManagerDestroy/OnManagerQuit.

@@ -5,16 +5,12 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/reflect.h"
-#include "game/cloud/cloud_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/reference_clock.h"
-#include "game/economy/currency_manager.h"
-#include "game/economy/item_manager.h"
-#include "game/rewards/tvl_manager.h"
-#include "game/spinwheel/spin_wheel_manager.h"
 #include "platform/files.h"
 
 namespace game {
@@ -57,7 +53,45 @@ std::string CompactTimestamp(platform::DateTime t) {
     return text;
 }
 
+struct RecordOwner {
+    int rank;
+    std::type_index type;
+    PlayerRecordHooks* (*find)();
+};
+
+std::vector<RecordOwner>& RecordOwners() {
+    static std::vector<RecordOwner> owners;
+    return owners;
+}
+
+std::function<void()>& CloudCopy() {
+    static std::function<void()> copy;
+    return copy;
+}
+
+/// hook(owner) for every registered owner that has a manager now, in rank order. An owner that
+/// is not loaded has nothing to take or give.
+template <class Hook>
+void ForEachOwner(Hook hook) {
+    for (const RecordOwner& owner : RecordOwners()) {
+        if (PlayerRecordHooks* manager = owner.find()) hook(*manager);
+    }
+}
+
 }  // namespace
+
+void SaveManager::AddOwner(int rank, std::type_index type, FindOwner find) {
+    auto& owners = RecordOwners();
+    if (std::any_of(owners.begin(), owners.end(), [&](const auto& o) { return o.type == type; }))
+        return;
+    const auto at = std::upper_bound(owners.begin(), owners.end(), rank,
+                                     [](int r, const RecordOwner& o) { return r < o.rank; });
+    owners.insert(at, {rank, type, find});
+}
+
+void SaveManager::SetCloudCopy(std::function<void()> copy) {
+    CloudCopy() = std::move(copy);
+}
 
 game::PlayerSave& PlayerRecordOf(ManagerRef<SaveManager>& saves) {
     if (SaveManager* manager = saves.Get()) return manager->PlayerSave();
@@ -142,17 +176,12 @@ std::string SaveManager::MakePlayerSaveData() const {
 
 void SaveManager::SavePlayerData(bool localOnly) {
     SaveData(playerSave, kPlayerData, false);
-    if (localOnly) return;
-    if (CloudManager* cloud = CloudManager::InstanceIfLoggedIn()) cloud->SaveUser(false);
+    if (!localOnly && CloudCopy()) CloudCopy()();
 }
 
 void SaveManager::LoadPlayer(game::PlayerSave loadedData) {
     playerSave = std::move(loadedData);
-    // The order matters: later hooks see what earlier ones wrote into the record.
-    if (auto* currency = CurrencyManager::Instance()) currency->LoadSavedData(playerSave);
-    if (auto* spinWheel = SpinWheelManager::Instance()) spinWheel->LoadSavedData(playerSave);
-    if (auto* items = ItemManager::Instance()) items->LoadSavedData(playerSave);
-    if (auto* tvl = TVLManager::Instance()) tvl->LoadSavedData(playerSave);
+    ForEachOwner([this](PlayerRecordHooks& owner) { owner.LoadSavedData(playerSave); });
     SavePlayerData(true);
     engine::Log::Info("Player Loaded!");
     if (ReferenceClock::Get().HasServerTime()) {
@@ -172,23 +201,14 @@ engine::Routine SaveManager::WaitForServerTimeCR() {
 }
 
 void SaveManager::ApplyTimedData() {
-    if (auto* spinWheel = SpinWheelManager::Instance()) spinWheel->LoadTimedData(playerSave);
-    if (auto* items = ItemManager::Instance()) items->LoadTimedData(playerSave);
-    if (auto* tvl = TVLManager::Instance()) tvl->LoadTimedData(playerSave);
+    ForEachOwner([this](PlayerRecordHooks& owner) { owner.LoadTimedData(playerSave); });
     SavePlayerData(true);
 }
 
 void SaveManager::CreateNewPlayer() {
     DeleteFile(kPlayerData);
-    CurrencyManager* currency = CurrencyManager::Instance();
-    SpinWheelManager* spinWheel = SpinWheelManager::Instance();
-    if (currency) currency->ResetCurrency();
     playerSave = game::PlayerSave{};
-    if (currency) {
-        playerSave.coins = currency->StartingCoins();
-        playerSave.premium = currency->StartingPremium();
-    }
-    if (spinWheel) playerSave.spins = spinWheel->StartingSpinCount();
+    ForEachOwner([this](PlayerRecordHooks& owner) { owner.NewPlayerData(playerSave); });
     SaveData(playerSave, kPlayerData, false);
 }
 

@@ -7,10 +7,12 @@
 // go to a worker thread so that the frame never waits for the disk; every read, existence
 // test and delete first waits for the queued writes, so the store always reads back what was
 // last saved.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 
 #include "game/core/base_manager.h"
 #include "game/core/player_save.h"
@@ -68,6 +70,17 @@ public:
     /// Replaces the active record with a new player's and stores it.
     void CreateNewPlayer();
 
+    /// Registers manager type T as an owner of part of the player record: LoadPlayer,
+    /// CreateNewPlayer and the clock steps call its PlayerRecordHooks, lowest rank first, so
+    /// that later owners see what earlier ones wrote. Registering a type again changes
+    /// nothing. Ranks in use: 10 currency, 20 spin wheel, 30 items, 40 TVL.
+    template <class T>
+    static void AddRecordOwner(int rank) {
+        AddOwner(rank, typeid(T), []() -> PlayerRecordHooks* { return T::FindInstance(); });
+    }
+    /// Set by the cloud subsystem: what SavePlayerData(false) does after the local write.
+    static void SetCloudCopy(std::function<void()> copy);
+
     void Awake() override;
     void Start() override;
     /// Tells the player, once per run, that a save could not be written.
@@ -80,6 +93,9 @@ protected:
     void OnManagerDestroy() override { FlushWrites(); }
 
 private:
+    using FindOwner = PlayerRecordHooks* (*)();
+    static void AddOwner(int rank, std::type_index type, FindOwner find);
+
     static void WriteBytes(std::string_view fileName, std::string bytes);
     static std::optional<std::string> ReadBytes(std::string_view fileName);
     void ApplyTimedData();

@@ -12,6 +12,7 @@
 namespace game {
 
 void CurrencyManager::Register(engine::Registry& r) {
+    SaveManager::AddRecordOwner<CurrencyManager>(10);
     engine::RegisterEnum<CurrencyType>(
         r, "CurrencyType", {{"coins", CurrencyType::coins}, {"premium", CurrencyType::premium}});
     engine::RegisterComponent<CurrencyManager>(r, "CurrencyManager")
@@ -69,6 +70,12 @@ void CurrencyManager::ResetCurrency() {
     playerCurrencies.clear();
     playerCurrencies[CurrencyType::coins] = startingCoins;
     playerCurrencies[CurrencyType::premium] = startingPremium;
+}
+
+void CurrencyManager::NewPlayerData(game::PlayerSave& newPlayer) {
+    ResetCurrency();
+    newPlayer.coins = startingCoins;
+    newPlayer.premium = startingPremium;
 }
 
 void CurrencyManager::LoadSavedData(const game::PlayerSave& playerData) {

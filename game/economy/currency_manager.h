@@ -27,8 +27,6 @@ public:
     engine::Event<> UpdatedCurrency;
 
     const std::string& PremiumName() const { return premiumName; }
-    int StartingCoins() const { return startingCoins; }
-    int StartingPremium() const { return startingPremium; }
     int CurrencyMultiplier() const { return currencyMultiplier; }
     bool ReachedMaxMult() const { return currencyMultiplier >= maxMultiplier; }
 
@@ -40,6 +38,8 @@ public:
     /// Back to the starting amounts, without a notification (a new player).
     void ResetCurrency();
     void LoadSavedData(const game::PlayerSave& playerData) override;
+    /// A new player: the starting balances, here and in the new record.
+    void NewPlayerData(game::PlayerSave& newPlayer) override;
 
     void AddMultiplier(int delta);
     void ResetMultiplier();

@@ -24,6 +24,7 @@ auto FindById(const List& list, std::string_view id) {
 }  // namespace
 
 void ItemManager::Register(engine::Registry& r) {
+    SaveManager::AddRecordOwner<ItemManager>(30);
     engine::RegisterComponent<ItemManager>(r, "ItemManager")
         .Field("itemDB", &ItemManager::itemDB)
         .Field("playerAssetDB", &ItemManager::playerAssetDB)

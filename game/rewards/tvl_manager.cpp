@@ -66,6 +66,7 @@ void ConnectDeviceReader() {
 }  // namespace
 
 void TVLManager::Register(engine::Registry& r) {
+    SaveManager::AddRecordOwner<TVLManager>(40);
     engine::RegisterComponent<TVLManager>(r, "TVLManager")
         .Field("loginTimeout", &TVLManager::loginTimeout)
         .Field("balanceTimeout", &TVLManager::balanceTimeout)

@@ -11,6 +11,7 @@
 namespace game {
 
 void SpinWheelManager::Register(engine::Registry& r) {
+    SaveManager::AddRecordOwner<SpinWheelManager>(20);
     engine::RegisterComponent<SpinWheelManager>(r, "SpinWheelManager")
         .Field("startingSpinCount", &SpinWheelManager::startingSpinCount)
         .Field("spinSoftCap", &SpinWheelManager::spinSoftCap)
@@ -142,6 +143,10 @@ void SpinWheelManager::LoadSavedData(const game::PlayerSave& playerData) {
         return;
     }
     lastSpinTime = *parsed;
+}
+
+void SpinWheelManager::NewPlayerData(game::PlayerSave& newPlayer) {
+    newPlayer.spins = startingSpinCount;
 }
 
 void SpinWheelManager::LoadTimedData(const game::PlayerSave& playerData) {

@@ -33,7 +33,6 @@ public:
     engine::Event<> OnSpinsUpdated;
 
     int SpinsThisSession() const { return spinsThisSession; }
-    int StartingSpinCount() const { return startingSpinCount; }
     bool HasSpin();
     bool UnderSpinSoftCap();
     const std::string& CoinSFX() const { return coinSFX; }
@@ -76,6 +75,8 @@ public:
     void LoadSavedData(const game::PlayerSave& playerData) override;
     /// Adds the free spins earned while the game was closed.
     void LoadTimedData(const game::PlayerSave& playerData) override;
+    /// A new player: the starting spin count in the new record.
+    void NewPlayerData(game::PlayerSave& newPlayer) override;
     /// The save manager's current player record.
     game::PlayerSave& PlayerSave();
 

@@ -2,12 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/reflect.h"
 #include "game/core/game_manager.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
 #include "game/rewards/tvl_manager.h"
 #include "game/spinwheel/spin_wheel_manager.h"
 #include "tests/unit/core/save_test_support.h"
+
+namespace game {
+
+// Two owners of parts of the record that note each hook call.
+std::vector<std::string> g_ownerCalls;
+
+class FirstOwner : public BaseManager<FirstOwner> {
+public:
+    void NewPlayerData(PlayerSave& newPlayer) override {
+        g_ownerCalls.push_back("first new");
+        newPlayer.coins = 40;
+    }
+    void LoadSavedData(const PlayerSave& record) override {
+        g_ownerCalls.push_back("first load " + std::to_string(record.coins));
+    }
+};
+
+class SecondOwner : public BaseManager<SecondOwner> {
+public:
+    void NewPlayerData(PlayerSave& newPlayer) override {
+        g_ownerCalls.push_back("second new " + std::to_string(newPlayer.coins));
+        newPlayer.spins = newPlayer.coins / 10;
+    }
+    void LoadSavedData(const PlayerSave& record) override {
+        g_ownerCalls.push_back("second load " + std::to_string(record.coins));
+    }
+};
+
+}  // namespace game
 
 namespace {
 
@@ -122,6 +152,36 @@ TEST(SaveManagerTest, ReadingKeepsDefaultsForAbsentKeysIgnoresUnknownOnesAndRefu
         EXPECT_FALSE(game::json_record::ParseRecord(text, untouched, &error)) << text;
         EXPECT_EQ(untouched, PlayerSave{}) << text;
     }
+}
+
+// The ranks decide the order, not the order of registration or of the scene; a type registered
+// again keeps its first rank, and a registered owner that is not loaded is passed over.
+TEST(SaveManagerTest, RecordOwnersAreCalledInRankOrderAndSeeWhatEarlierOnesWrote) {
+    TempDataFolder folder;
+    testing_support::TestWorld world(save_test::ConfigFor(folder));
+    engine::Registry& registry = world.GetEngine().GetRegistry();
+    engine::RegisterComponent<game::SecondOwner>(registry, "SecondOwner");
+    engine::RegisterComponent<game::FirstOwner>(registry, "FirstOwner");
+    SaveManager::AddRecordOwner<game::SecondOwner>(25);
+    SaveManager::AddRecordOwner<game::FirstOwner>(5);
+    SaveManager::AddRecordOwner<game::FirstOwner>(99);
+    world.AddScene("Boot", R"({ "objects": [ { "name": "Managers", "components": [
+        { "type": "SaveManager" }, { "type": "SecondOwner" }, { "type": "FirstOwner" } ] } ] })");
+    game::g_ownerCalls.clear();
+    world.LoadScene("Boot");
+    world.Step();
+
+    EXPECT_EQ(game::g_ownerCalls, (std::vector<std::string>{"first new", "second new 40"}));
+    const auto stored = SaveManager::LoadFile<PlayerSave>("playerData", false);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->coins, 40);
+    EXPECT_EQ(stored->spins, 4);
+
+    game::g_ownerCalls.clear();
+    PlayerSave cloud;
+    cloud.coins = 7;
+    SaveManager::Instance()->LoadPlayer(cloud);
+    EXPECT_EQ(game::g_ownerCalls, (std::vector<std::string>{"first load 7", "second load 7"}));
 }
 
 TEST(SaveManagerTest, ANewInstallCreatesThePlayerWithTheStartingAmounts) {
