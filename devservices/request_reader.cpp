@@ -97,6 +97,8 @@ RequestReader::RequestReader(int listeningSocket, RequestLimits limits, Handoff 
 
 RequestReader::~RequestReader() {
     Stop();
+    // Only now: workers finishing an answer after Stop still wake through it.
+    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 bool RequestReader::Start(std::string* error) {
@@ -133,8 +135,6 @@ void RequestReader::Stop() {
     std::lock_guard lock(mutex_);
     for (auto& c : returned_) ::close(c.fd);
     returned_.clear();
-    if (wakeFd_ >= 0) ::close(wakeFd_);
-    wakeFd_ = -1;
 }
 
 void RequestReader::Wake() {

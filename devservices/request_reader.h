@@ -40,7 +40,7 @@ class RequestReader {
 public:
     using Handoff = std::function<void(Connection)>;
     RequestReader(int listeningSocket, RequestLimits limits, Handoff handoff);
-    ~RequestReader();  ///< Stops.
+    ~RequestReader();  ///< Stops. Destroy it only after every worker that may Return is done.
     RequestReader(const RequestReader&) = delete;
     RequestReader& operator=(const RequestReader&) = delete;
 
