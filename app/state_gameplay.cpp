@@ -5,11 +5,36 @@
 #include "game/gameplay/game_scene_controller.h"
 #include "game/gameplay/health_controller.h"
 #include "game/gameplay/level_manager.h"
+#include "game/gameplay/level_progress_manager.h"
 #include "game/gameplay/player_magnet.h"
 #include "game/gameplay/score_manager.h"
 #include "game/gameplay/spawner.h"
 
 namespace app {
+
+namespace {
+
+// The best stars of each level, and how the last run ended (null before one has).
+void DescribeProgress(engine::Engine& e, platform::Json& state) {
+    const auto* progress = e.FindObjectOfType<game::LevelProgressManager>();
+    const auto* levels = e.FindObjectOfType<game::LevelManager>();
+    platform::Json stars = platform::Json::array();
+    if (progress && levels && levels->Levels()) {
+        for (const auto& level : levels->Levels()->data)
+            stars.push_back(progress->BestStars(level.IdAsInt()));
+    }
+    state["levelStars"] = stars;
+    const game::LevelRunResult* run =
+        progress && progress->LastRun() ? &*progress->LastRun() : nullptr;
+    state["lastRun"] = run ? platform::Json{{"level", run->level},     {"endless", run->endless},
+                                            {"won", run->won},         {"score", run->score},
+                                            {"goal", run->goal},       {"stars", run->stars},
+                                            {"seconds", run->seconds}, {"coins", run->coins},
+                                            {"premium", run->premium}, {"winBonus", run->winBonus}}
+                           : platform::Json();
+}
+
+}  // namespace
 
 void DescribeGameplay(engine::Engine& e, platform::Json& state) {
     const auto* levels = e.FindObjectOfType<game::LevelManager>();
@@ -38,6 +63,7 @@ void DescribeGameplay(engine::Engine& e, platform::Json& state) {
     state["spawnedCount"] = spawner ? spawner->SpawnedCount() : 0;
     const auto* clock = e.FindObjectOfType<game::ClockController>();
     state["clock"] = clock ? platform::Json(clock->ClockString()) : platform::Json();
+    DescribeProgress(e, state);
 }
 
 }  // namespace app

@@ -45,7 +45,7 @@ void DescribeUi(engine::Engine& engine, platform::Json& state) {
     state["openedUrls"] = launcher ? launcher->OpenedUrls() : std::vector<std::string>{};
     platform::Json stack = platform::Json::array();
     if (const auto* gm = engine.FindObjectOfType<game::GameManager>()) {
-        for (const auto& button : gm->backButtons) {
+        for (const auto& button : gm->backButtons.Buttons()) {
             if (button) stack.push_back(button->Name());
         }
     }

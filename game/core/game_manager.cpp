@@ -102,13 +102,9 @@ void GameManager::Update() {
 
 void GameManager::HandleBackKey() {
     if (!engine::GetInput().BackPressed() || !gameLoaded) return;
+    if (backButtons.TapTop()) return;
     SceneController* scenes = SceneController::Instance();
-    std::erase_if(backButtons, [](const engine::Ref<engine::Button>& b) { return !b; });
-    if (backButtons.empty()) {
-        if (scenes && !scenes->IsSceneOpen("ExitPopup")) scenes->OpenSceneAsync("ExitPopup", true);
-        return;
-    }
-    if (engine::Button* button = GetLastBackBtn()) button->Click();
+    if (scenes && !scenes->IsSceneOpen("ExitPopup")) scenes->OpenSceneAsync("ExitPopup", true);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -228,23 +224,16 @@ void GameManager::ReplaceMsgPopup(const std::string& header, const std::string& 
 }
 
 void GameManager::AddBackButton(engine::Button* button) {
-    backButtons.emplace_back(button);
+    backButtons.Add(button);
 }
 
 void GameManager::RemoveBackButton(engine::Button* button) {
-    // A destroyed button can never be tapped again: its entry goes whoever asks.
-    std::erase_if(backButtons, [](const engine::Ref<engine::Button>& b) { return !b; });
-    if (!button) return;
-    const auto own = std::find(backButtons.rbegin(), backButtons.rend(), button);
-    if (own == backButtons.rend()) {
+    if (!backButtons.Remove(button))
         engine::Log::Warning("{0} is not on the back-button stack", button->Name());
-        return;
-    }
-    backButtons.erase(std::next(own).base());
 }
 
 engine::Button* GameManager::GetLastBackBtn() const {
-    return backButtons.empty() ? nullptr : backButtons.back().Get();
+    return backButtons.Top();
 }
 
 bool GameManager::RunResolved() const {
@@ -320,7 +309,10 @@ void GameManager::Register(engine::Registry& r) {
         .Field("mainCam", &GameManager::mainCam)
         .Field("iconDB", &GameManager::iconDB)
         .Field("appVersion", &GameManager::appVersion)
-        .Field("backButtons", &GameManager::backButtons)
+        .Field("backButtons",
+               [](void* gm, const engine::ContentJson& j, engine::LoadContext& ctx) {
+                   engine::ReadValue(static_cast<GameManager*>(gm)->backButtons.Authored(), j, ctx);
+               })
         .Field("timeServer", &GameManager::timeServer)
         .Field("backendWaitSeconds", &GameManager::backendWaitSeconds)
         .Method("ToggleLoadType", &GameManager::ToggleLoadType)

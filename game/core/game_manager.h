@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/button.h"
 #include "engine/camera.h"
 #include "engine/event.h"
 #include "engine/routine.h"
+#include "game/core/back_button_stack.h"
 #include "game/core/base_data.h"
 #include "game/core/base_manager.h"
 #include "game/core/reference_clock.h"
@@ -43,7 +43,7 @@ public:
     engine::Ref<engine::Camera> mainCam;
     IconDatabase* iconDB = nullptr;
     AppVersionData* appVersion = nullptr;
-    std::vector<engine::Ref<engine::Button>> backButtons;
+    BackButtonStack backButtons;
     // Run state.
     bool hasRated = false;
     bool isWinResult = false;

@@ -1,6 +1,8 @@
 #pragma once
-// One row of the level select: the level's name, a lock over levels not yet open, and a tap
-// that starts an open level.
+// One row of the level select: the level's number and name, the best stars it has earned, a
+// lock over levels not yet open, and a tap that starts an open level.
+#include <vector>
+
 #include "engine/component.h"
 #include "engine/ui.h"
 
@@ -19,8 +21,13 @@ public:
     const LevelData* levelData = nullptr;
     engine::Ref<engine::SceneObject> lockDisplay;
     engine::Ref<engine::Text> levelName;
+    engine::Ref<engine::Text> levelNumber;
+    /// The row's stars (hidden on a locked row) and one star object per star earned.
+    engine::Ref<engine::SceneObject> starsDisplay;
+    std::vector<engine::Ref<engine::SceneObject>> stars;
 
     void Initialize(const LevelData& dataToLoad);
+    bool Locked() const;
     /// Bound to the row's button: starts the level unless it is locked.
     void LoadLevel();
 };

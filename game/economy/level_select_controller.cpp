@@ -7,6 +7,7 @@
 #include "game/economy/level_item_controller.h"
 #include "game/gameplay/level_data.h"
 #include "game/gameplay/level_manager.h"
+#include "game/gameplay/level_progress_manager.h"
 
 namespace game {
 
@@ -19,7 +20,10 @@ void LevelSelectController::Register(engine::Registry& r) {
         .Field("transitionDisabledSprite", &LevelSelectController::transitionDisabledSprite)
         .Field("levelItemArea", &LevelSelectController::levelItemArea)
         .Field("headerText", &LevelSelectController::headerText)
-        .Method("SelectArea", &LevelSelectController::SelectArea);
+        .Field("endlessBtn", &LevelSelectController::endlessBtn)
+        .Field("endlessLock", &LevelSelectController::endlessLock)
+        .Method("SelectArea", &LevelSelectController::SelectArea)
+        .Method("PlayEndless", &LevelSelectController::PlayEndless);
 }
 
 void LevelSelectController::Start() {
@@ -35,6 +39,22 @@ void LevelSelectController::Start() {
             areas.push_back(level.Area());
     }
     SpawnLevels();
+    const bool open = EndlessOpen();
+    if (engine::SceneObject* lock = endlessLock.Get()) lock->SetActive(!open);
+    if (engine::Button* button = endlessBtn.Get()) button->SetEnabled(open);
+}
+
+bool LevelSelectController::EndlessOpen() const {
+    const LevelProgressManager* progress = LevelProgressManager::FindInstance();
+    return progress && progress->FirstAreaWon();
+}
+
+void LevelSelectController::PlayEndless() {
+    if (!EndlessOpen()) return;
+    LevelManager* levels = LevelManager::Instance();
+    if (!levels) return;
+    levels->SetEndless(true);
+    levels->RetryLevel();
 }
 
 void LevelSelectController::SpawnLevels() {

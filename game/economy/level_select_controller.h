@@ -1,6 +1,7 @@
 #pragma once
 // The level select: the level table as rows, one area at a time when the area system is on,
-// with previous and next buttons between the areas.
+// with previous and next buttons between the areas, and the way into endless mode, which
+// opens once every level of the first area has been won.
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     engine::Ref<engine::Button> prevBtn;
     engine::Ref<engine::SceneObject> levelItemArea;
     engine::Ref<engine::Text> headerText;
+    /// The endless entry, and what covers it while it is still locked.
+    engine::Ref<engine::Button> endlessBtn;
+    engine::Ref<engine::SceneObject> endlessLock;
     /// The page buttons' face, and the greyed face they wear while there is no page that way.
     engine::SpriteRef transitionSprite;
     engine::SpriteRef transitionDisabledSprite;
@@ -40,6 +44,9 @@ public:
     void SpawnLevels();
     void SpawnLevelItem(const LevelData& data);
     void DisableTransitionButton();
+    /// Bound to the endless entry: starts an endless run once it is open.
+    void PlayEndless();
+    bool EndlessOpen() const;
 
     void Start() override;
 };

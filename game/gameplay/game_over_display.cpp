@@ -1,11 +1,16 @@
 #include "game/gameplay/game_over_display.h"
 
+#include <algorithm>
+
 #include "engine/reflect.h"
 #include "game/ads/ad_manager.h"
 #include "game/core/game_manager.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
 #include "game/gameplay/level_manager.h"
+#include "game/gameplay/level_progress_manager.h"
+#include "game/ui/count_up_text.h"
+#include "game/ui/currency_flight.h"
 
 namespace game {
 namespace {
@@ -32,6 +37,12 @@ void GameOverDisplay::Register(engine::Registry& r) {
         .Field("retryCostIcon", &GameOverDisplay::retryCostIcon)
         .Field("backMains", &GameOverDisplay::backMains)
         .Field("levelSelects", &GameOverDisplay::levelSelects)
+        .Field("scoreText", &GameOverDisplay::scoreText)
+        .Field("stars", &GameOverDisplay::stars)
+        .Field("cheerText", &GameOverDisplay::cheerText)
+        .Field("coinsCount", &GameOverDisplay::coinsCount)
+        .Field("premiumCount", &GameOverDisplay::premiumCount)
+        .Field("coinFlight", &GameOverDisplay::coinFlight)
         .Method("RetryWithCost", &GameOverDisplay::RetryWithCost)
         .Method("RetryWithAd", &GameOverDisplay::RetryWithAd)
         .Method("NextLevel", &GameOverDisplay::NextLevel);
@@ -50,6 +61,7 @@ void GameOverDisplay::Start() {
     engine::Log::Info("Game over: {0}", won ? "You Won" : "You Lost");
     Show(winDisplay, won);
     Show(loseDisplay, !won);
+    ShowRun(won);
     if (retryItem) {
         SetText(retryCostText, std::to_string(retryItem->Cost()));
         const CurrencyManager* currency = CurrencyManager::Instance();
@@ -66,6 +78,26 @@ void GameOverDisplay::Start() {
     if (levels->IsEndless()) {
         for (const auto& button : levelSelects) Show(button, false);
     }
+}
+
+void GameOverDisplay::ShowRun(bool won) {
+    const LevelProgressManager* progress = LevelProgressManager::FindInstance();
+    const auto* run = progress && progress->LastRun() ? &*progress->LastRun() : nullptr;
+    if (run) {
+        SetText(scoreText, "Score " + std::to_string(static_cast<int>(run->score)) + " / Goal " +
+                               std::to_string(static_cast<int>(run->goal)));
+        for (size_t i = 0; i < stars.size(); ++i) Show(stars[i], static_cast<int>(i) < run->stars);
+    }
+    // Half way to the goal is close; farther off, a hint does more than a pat on the back.
+    const bool close = run && run->score * 2 >= run->goal;
+    SetText(cheerText, won ? kWonLine : close ? kCloseLine : kFarLine);
+    const CurrencyManager* currency = CurrencyManager::Instance();
+    if (!currency) return;
+    const int coins = std::max(0, currency->GetAccumulated(CurrencyType::coins));
+    const int premium = std::max(0, currency->GetAccumulated(CurrencyType::premium));
+    if (CountUpText* count = coinsCount.Get()) count->CountTo(coins);
+    if (CountUpText* count = premiumCount.Get()) count->CountTo(premium);
+    if (CurrencyFlight* flight = coinFlight.Get()) flight->Fly(coins);
 }
 
 void GameOverDisplay::RetryWithCost() {

@@ -15,7 +15,8 @@ void LevelData::Register(engine::Registry& r) {
         .Field("m_sceneName", &LevelData::m_sceneName)
         .Field("m_levelName", &LevelData::m_levelName)
         .Field("m_area", &LevelData::m_area)
-        .Field("m_rating", &LevelData::m_rating);
+        .Field("m_rating", &LevelData::m_rating)
+        .Field("m_winBonus", &LevelData::m_winBonus);
     engine::RegisterAsset<LevelDatabase>(r, "LevelDatabase").Field("data", &LevelDatabase::data);
 }
 

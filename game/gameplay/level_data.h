@@ -28,6 +28,8 @@ public:
     const std::string& LevelName() const { return m_levelName; }
     const std::string& Area() const { return m_area; }
     const LevelRating& Rating() const { return m_rating; }
+    /// Coins a win of the level pays on top of what its pickups paid.
+    int WinBonus() const { return m_winBonus; }
 
     /// The level record and its table.
     static void Register(engine::Registry& r);
@@ -37,6 +39,7 @@ private:
     std::string m_levelName;
     std::string m_area;
     LevelRating m_rating;
+    int m_winBonus = 0;
 };
 
 class LevelDatabase : public BaseDatabase<LevelData> {};

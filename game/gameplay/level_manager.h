@@ -45,6 +45,9 @@ public:
     void RetryLevel();
     void SetCurrLevel(int id) { currLevel = id; }
     void ToggleEndless() { isEndless = !isEndless; }
+    void SetEndless(bool on) { isEndless = on; }
+    /// The current level's record, or none before one is chosen.
+    const LevelData* CurrentLevel() const;
     void ContinueGame();
     void GameDoStart();
     /// Counts the starts of play (a level's start and every continue): a run is what lies
@@ -54,7 +57,6 @@ public:
     static void Register(engine::Registry& r);
 
 private:
-    const LevelData* CurrentLevel() const;
     int playStarts_ = 0;
 };
 

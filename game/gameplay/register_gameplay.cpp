@@ -4,6 +4,7 @@
 #include "game/gameplay/collect_objective_controller.h"
 #include "game/gameplay/continue_display.h"
 #include "game/gameplay/damage_feedback.h"
+#include "game/gameplay/drag_move.h"
 #include "game/gameplay/game_over_display.h"
 #include "game/gameplay/game_scene_changer.h"
 #include "game/gameplay/game_scene_controller.h"
@@ -17,6 +18,7 @@
 #include "game/gameplay/item_object_data.h"
 #include "game/gameplay/level_data.h"
 #include "game/gameplay/level_manager.h"
+#include "game/gameplay/level_progress_manager.h"
 #include "game/gameplay/objective_controller.h"
 #include "game/gameplay/particle_handler.h"
 #include "game/gameplay/player_button_blocker.h"
@@ -40,9 +42,11 @@ void RegisterGameplayTypes(engine::Registry& r) {
     LevelRating::Register(r);
     LevelData::Register(r);
     LevelManager::Register(r);
+    LevelProgressManager::Register(r);
     PlayerController::Register(r);
     HoldMove::Register(r);
     TapMove::Register(r);
+    DragMove::Register(r);
     PlayerInputArea::Register(r);
     PlayerMagnet::Register(r);
     PlayerModelController::Register(r);

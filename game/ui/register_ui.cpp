@@ -2,6 +2,8 @@
 
 #include "game/ui/add_as_back_button.h"
 #include "game/ui/button_func.h"
+#include "game/ui/count_up_text.h"
+#include "game/ui/currency_flight.h"
 #include "game/ui/debug_button_func.h"
 #include "game/ui/debug_display_func.h"
 #include "game/ui/developer_content.h"
@@ -15,6 +17,8 @@
 namespace game {
 
 void RegisterUiTypes(engine::Registry& r) {
+    CountUpText::Register(r);
+    CurrencyFlight::Register(r);
     ButtonFunc::Register(r);
     AddAsBackButton::Register(r);
     MainMenuController::Register(r);

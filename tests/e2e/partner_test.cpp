@@ -86,10 +86,12 @@ struct PartnerE2eTest : ::testing::Test {
         std::ofstream(run.Data() / "playerData.sav", std::ios::binary)
             << game::Crypto::EncryptStringToBytes(game::json_record::ToText(record));
     }
-    /// Runs the game headless with the script; the exit code.
+    /// Runs the game headless with the script; the exit code. In real time: the companion
+    /// links on a thread of its own while the game goes on, and a fast run's frames would
+    /// tap the claim button before the link is done.
     int Run(const std::string& script) {
         run.Script(script);
-        return run.Headless("--seconds 90");
+        return run.Headless("--seconds 90", testing_support::Pacing::RealTime);
     }
     /// The cloud copy of the account's player record, read from the backend stand-in's database.
     Json CloudRecord(const std::string& account) const {

@@ -75,8 +75,11 @@ TEST_F(WheelE2eTest, ASpinFromTheMenuPaysTheSlicesRewardIntoTheBalances) {
 
 TEST_F(WheelE2eTest, TheTVLJackpotIsClaimedAtThePartnerStandIn) {
     run.Script(Script(true, ClaimSteps()));
+    // In real time: the companion links on a thread of its own while the game goes on, and a
+    // fast run's frames reach the logged-in popup's button before the link is done.
     ASSERT_EQ(run.Headless("--seed " + std::to_string(kJackpotSeed) + " --seconds 40 " +
-                           "--server-tables " + TVLJackpotTables().string()),
+                               "--server-tables " + TVLJackpotTables().string(),
+                           testing_support::Pacing::RealTime),
               0)
         << run.Output();
     const platform::Json j = run.State();

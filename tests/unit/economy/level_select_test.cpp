@@ -1,5 +1,6 @@
 // The level select as it ships: areas in order of first appearance, one area per page, the
-// page buttons, locked rows and starting an open level.
+// page buttons, locked rows, each row's number and best stars, starting an open level, and the
+// endless entry that opens once the first area is won.
 #include <gtest/gtest.h>
 
 #include "engine/draw_list.h"
@@ -105,6 +106,65 @@ TEST_F(LevelSelectTest, TappingAnOpenRowStartsItsLevelAndALockedOneDoesNothing) 
     EXPECT_EQ(w.Levels().currLevel, 4);
     EXPECT_EQ(w.Scenes().CurrScene(), "L4");
     EXPECT_FALSE(w.Loaded(kScreen)) << "the level select does not stay loaded under the level";
+}
+
+// Wins level `id` with `score` (levels 0 and 1 rate 5, 8 and 12) and goes back to the menu.
+void Win(EndScreenWorld& w, int id, int score) {
+    w.StartLevel(id);
+    w.Scores().AddScore(score);
+    w.StepUntilLoaded("GameOver");
+}
+
+TEST_F(LevelSelectTest, RowsShowTheirNumberAndBestStarsAndAWonLevelKeepsTheNextOneOpen) {
+    Win(w, 0, 9);
+    Open(false, -1);  // as after a restart: no current level, the stars from their save
+    auto& rows = w.Object(kScreen, "Canvas/RowsView/Rows").Children();
+    ASSERT_EQ(rows.size(), 7u);
+    auto stars = [&](size_t row) {
+        int n = 0;
+        for (const char* slot : {"Slot1", "Slot2", "Slot3"})
+            n += rows[row]->Find(std::string("Stars/") + slot + "/Star")->ActiveSelf();
+        return n;
+    };
+    EXPECT_EQ(rows[0]->Find("Number/Text")->GetComponent<engine::Text>()->text, "1");
+    EXPECT_EQ(rows[6]->Find("Number/Text")->GetComponent<engine::Text>()->text, "7");
+    EXPECT_EQ(stars(0), 2);
+    EXPECT_EQ(stars(1), 0);
+    const RowList r = Rows();
+    EXPECT_FALSE(r[1].second) << "the level after a won one stays open";
+    EXPECT_TRUE(r[2].second);
+    EXPECT_FALSE(rows[2]->Find("Stars")->ActiveSelf()) << "a locked row shows its lock, no stars";
+    const auto list = engine::BuildDrawList(w.world.GetEngine());
+    const engine::DrawItem* face =
+        engine::FindDrawItem(list, "Canvas/RowsView/Rows/LevelItem/Lock");
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->sprite, "buttonGrey") << "a locked row is greyed as well as padlocked";
+}
+
+TEST_F(LevelSelectTest, EndlessOpensOnceEveryLevelOfTheFirstAreaIsWon) {
+    Open(false, -1);
+    EXPECT_TRUE(w.Shown(kScreen, "Canvas/EndlessButton/Lock"));
+    EXPECT_FALSE(w.Tap(kScreen, "Canvas/EndlessButton")) << "locked";
+    EXPECT_FALSE(w.Levels().IsEndless());
+    Win(w, 0, 5);
+    Open(false, 0);
+    EXPECT_TRUE(w.Shown(kScreen, "Canvas/EndlessButton/Lock")) << "area A has two levels";
+    Win(w, 1, 5);
+    Open(false, 1);
+    EXPECT_FALSE(w.Shown(kScreen, "Canvas/EndlessButton/Lock"));
+    EXPECT_TRUE(w.Tap(kScreen, "Canvas/EndlessButton"));
+    w.StepUntilLoaded("TestEndless");
+    EXPECT_TRUE(w.Levels().IsEndless());
+    EXPECT_EQ(w.Scenes().CurrScene(), "TestEndless");
+
+    // Back at the level select, a row plays its level again, not endless mode.
+    Open(false, 1);
+    w.Object(kScreen, "Canvas/RowsView/Rows")
+        .Children()[0]
+        ->GetComponent<engine::Button>()
+        ->Click();
+    w.StepUntilLoaded("L0");
+    EXPECT_FALSE(w.Levels().IsEndless());
 }
 
 }  // namespace

@@ -38,8 +38,10 @@ public:
         const auto errors = world.GetEngine().LoadContent();
         for (const auto& e : errors) ADD_FAILURE() << e;
         world.AddAsset("testLevels", R"({ "type": "LevelDatabase", "data": [
-            { "id": "0", "m_sceneName": "L0", "m_levelName": "Breeze", "m_area": "A" },
-            { "id": "1", "m_sceneName": "L1", "m_levelName": "Gust", "m_area": "A" },
+            { "id": "0", "m_sceneName": "L0", "m_levelName": "Breeze", "m_area": "A",
+              "m_rating": { "m_scoreReqs": [5, 8, 12] }, "m_winBonus": 30 },
+            { "id": "1", "m_sceneName": "L1", "m_levelName": "Gust", "m_area": "A",
+              "m_rating": { "m_scoreReqs": [5, 8, 12] } },
             { "id": "2", "m_sceneName": "L2", "m_levelName": "Squall", "m_area": "B" },
             { "id": "3", "m_sceneName": "L3", "m_levelName": "Gale", "m_area": "C" },
             { "id": "4", "m_sceneName": "L4", "m_levelName": "Storm", "m_area": "B" },
@@ -55,7 +57,7 @@ public:
             { "type": "CheatManager" }, { "type": "SceneController" },
             { "type": "LevelManager", "levelList": "testLevels", "ratingReq": { "m_scoreReqs": [5, 10, 15] },
               "targetEndlessScene": "TestEndless" },
-            { "type": "SaveManager" },
+            { "type": "SaveManager" }, { "type": "LevelProgressManager" },
             { "type": "CurrencyManager", "startingCoins": 250, "startingPremium": 10 },
             { "type": "SpinWheelManager" }, { "type": "TVLManager" },
             { "type": "ItemManager", "itemDB": "items", "playerAssetDB": "playerAssets", "iconDB": "icons",

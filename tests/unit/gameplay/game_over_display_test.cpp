@@ -1,9 +1,12 @@
-// The game-over screen as it ships: the result, a retry paid in coins or by an ad, and the
-// next level.
+// The game-over screen as it ships: the result, the run's score, stars and earnings, a retry
+// paid in coins or by an ad, and the next level; the stars a level earned, kept in their save.
 #include "game/gameplay/game_over_display.h"
 
 #include <gtest/gtest.h>
 
+#include "game/core/save_manager.h"
+#include "game/gameplay/level_progress_manager.h"
+#include "game/ui/currency_flight.h"
 #include "tests/unit/gameplay/end_screen_world.h"
 
 using platform::ShowResult;
@@ -27,8 +30,8 @@ TEST(GameOverDisplayTest, ShowsTheResultAndHidesNextLevelOnTheLastLevel) {
         w.EndLevel(c.won);
         ASSERT_TRUE(w.Loaded(kScreen));
         EXPECT_EQ(w.Text(kScreen, "Canvas/Result"), c.result);
-        EXPECT_EQ(w.Shown(kScreen, "Canvas/WinDisplay"), c.won);
-        EXPECT_EQ(w.Shown(kScreen, "Canvas/LoseDisplay"), !c.won);
+        EXPECT_EQ(w.Shown(kScreen, "Canvas/Summary/WinDisplay"), c.won);
+        EXPECT_EQ(w.Shown(kScreen, "Canvas/Summary/LoseDisplay"), !c.won);
         EXPECT_EQ(w.Shown(kScreen, "Canvas/Panel/NextLevelButton"), c.nextShown) << c.level;
         EXPECT_EQ(w.Text(kScreen, "Canvas/Panel/NextLevelButton/Label"), "Next Level");
         EXPECT_EQ(w.Text(kScreen, "Canvas/Panel/RetryButton/Cost"), "100");
@@ -117,6 +120,83 @@ TEST(GameOverDisplayTest, NextLevelShowsAnInterstitialThenLoadsTheNextLevel) {
     EXPECT_EQ(w.Levels().currLevel, 1);
     EXPECT_TRUE(w.Loaded("L1"));
     EXPECT_TRUE(w.Loaded("RatingPopup")) << "the first rating popup of a run is allowed";
+}
+
+// The stars shown on the screen, in slot order.
+int StarsShown(EndScreenWorld& w) {
+    int shown = 0;
+    for (const char* slot : {"Slot1", "Slot2", "Slot3"})
+        shown += w.Shown(kScreen, std::string("Canvas/Summary/Stars/") + slot + "/Star");
+    return shown;
+}
+
+TEST(GameOverDisplayTest, AWinShowsScoreAgainstGoalItsStarsAndItsEarningsCountingUp) {
+    EndScreenWorld w;
+    w.StartLevel(0);  // goal 5, stars at 5, 8 and 12, a win bonus of 30
+    w.Currency().UpdateCurrency(game::CurrencyType::coins, 12);  // what the pickups paid
+    w.Scores().AddScore(9);                                      // wins the level
+    w.StepUntilLoaded(kScreen);
+    EXPECT_EQ(w.Text(kScreen, "Canvas/Result"), "You Won");
+    EXPECT_EQ(w.Text(kScreen, "Canvas/Summary/Score"), "Score 9 / Goal 5");
+    EXPECT_EQ(StarsShown(w), 2);
+    EXPECT_EQ(w.Text(kScreen, "Canvas/Cheer"), "Level cleared!");
+    EXPECT_EQ(w.Coins(), 250 + 12 + 30) << "the win bonus is paid once, with the win";
+    EXPECT_EQ(w.Text(kScreen, "Canvas/Summary/Earned/Coins"), "+0") << "it counts up";
+    auto* flight = w.Object(kScreen, "Canvas").GetComponent<game::CurrencyFlight>();
+    w.world.RunFor(0.6);
+    const std::string midway = w.Text(kScreen, "Canvas/Summary/Earned/Coins");
+    EXPECT_NE(midway, "+0");
+    EXPECT_NE(midway, "+42");
+    EXPECT_GT(flight->InFlight(), 0) << "coins fly to the currency bar";
+    w.world.RunFor(1.5);
+    EXPECT_EQ(w.Text(kScreen, "Canvas/Summary/Earned/Coins"), "+42");
+    EXPECT_EQ(w.Text(kScreen, "Canvas/Summary/Earned/Gems"), "+0");
+    EXPECT_EQ(flight->InFlight(), 0) << "and are gone once landed";
+    EXPECT_EQ(w.Coins(), 292) << "the screen pays nothing more";
+}
+
+TEST(GameOverDisplayTest, ALossSaysSoCloseOnlyFromHalfTheGoal) {
+    struct Case {
+        int score;
+        const char* line;
+    };
+    for (const Case c :
+         {Case{3, "So close! Try again?"}, Case{2, "Catch the yellow, dodge the red!"},
+          Case{0, "Catch the yellow, dodge the red!"}}) {
+        EndScreenWorld w;
+        w.StartLevel(0);
+        w.Scores().AddScore(c.score);
+        w.EndLevel(false);
+        EXPECT_EQ(w.Text(kScreen, "Canvas/Cheer"), c.line) << c.score << " of 5";
+        EXPECT_EQ(w.Text(kScreen, "Canvas/Summary/Score"),
+                  "Score " + std::to_string(c.score) + " / Goal 5");
+        EXPECT_EQ(StarsShown(w), 0);
+        EXPECT_EQ(w.Coins(), 250) << "no bonus for a loss";
+    }
+}
+
+TEST(GameOverDisplayTest, ALevelKeepsItsBestStarsInTheirOwnSave) {
+    EndScreenWorld w;
+    auto playLevel0 = [&](int score, bool won) {
+        w.StartLevel(0);
+        w.Scores().AddScore(score);
+        if (!won) w.EndLevel(false);
+        w.StepUntilLoaded(kScreen);
+    };
+    auto saved = [] {
+        auto stars = game::SaveManager::LoadFile<game::LevelStarsSave>("levelStars", true);
+        return stars && !stars->bestStars.empty() ? stars->bestStars[0] : -1;
+    };
+    EXPECT_FALSE(game::SaveManager::HasFile("levelStars")) << "no save before a win";
+    playLevel0(9, true);
+    EXPECT_EQ(saved(), 2);
+    playLevel0(5, true);  // one star: the best stays
+    EXPECT_EQ(saved(), 2);
+    EXPECT_EQ(StarsShown(w), 1) << "the screen shows this run's stars";
+    playLevel0(12, true);
+    EXPECT_EQ(saved(), 3);
+    EXPECT_EQ(game::LevelProgressManager::Instance()->BestStars(0), 3);
+    EXPECT_EQ(game::LevelProgressManager::Instance()->BestStars(1), 0);
 }
 
 }  // namespace

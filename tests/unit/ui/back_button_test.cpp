@@ -34,7 +34,7 @@ TEST(BackButtonTest, APopupClosingUnderANewerOneLeavesTheNewerOnesButton) {
     engine::Button* bClose = ui.Gm().GetLastBackBtn();
     ui.Scenes().CloseSceneAsync("PopupA");
     ui.boot.world.Step(2);
-    ASSERT_EQ(ui.Gm().backButtons.size(), 1u);
+    ASSERT_EQ(ui.Gm().backButtons.Buttons().size(), 1u);
     EXPECT_EQ(ui.Gm().GetLastBackBtn(), bClose) << "B's entry stays";
     ui.PressBack();
     EXPECT_FALSE(ui.Loaded("PopupB")) << "the back key still works on B";

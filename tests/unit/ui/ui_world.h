@@ -42,7 +42,7 @@ struct UiWorld {
     /// The objects' names on the back-button stack, top last.
     std::vector<std::string> BackStack() {
         std::vector<std::string> names;
-        for (const auto& b : Gm().backButtons) names.push_back(b ? b->Name() : "(gone)");
+        for (const auto& b : Gm().backButtons.Buttons()) names.push_back(b ? b->Name() : "(gone)");
         return names;
     }
     bool Loaded(const char* scene) { return boot.Loaded(scene); }
