@@ -10,10 +10,12 @@
 
 #include "app/autoplay_bot.h"
 #include "app/config_keys.h"
+#include "app/console_filter.h"
 #include "app/developer_settings.h"
 #include "app/frame_pacer.h"
 #include "app/launcher_config.h"
 #include "app/level_launcher.h"
+#include "app/level_progress_log.h"
 #include "app/native_ads.h"
 #include "app/partner_settings.h"
 #include "app/save_tools.h"
@@ -76,7 +78,9 @@ GameApp::~GameApp() {
 }
 
 bool GameApp::Init() {
-    console_ = std::make_shared<engine::ConsoleSink>();
+    console_ = std::make_shared<engine::ConsoleSink>(
+        engine::LogLevel::Info, options_.verbose ? engine::ConsoleSink::Filter{}
+                                                 : engine::ConsoleSink::Filter{IsConsoleChatter});
     engine::Log::AddSink(console_);
 
     const std::filesystem::path dataFolder = options_.dataDir.empty()
@@ -176,7 +180,10 @@ bool GameApp::Init() {
         }
         engine_->AddSystem(std::make_unique<LevelLauncher>(options_.level));
     }
-    if (options_.autoplay) engine_->AddSystem(std::make_unique<AutoplayBot>(ec.seed));
+    if (options_.autoplay) {
+        engine_->AddSystem(std::make_unique<AutoplayBot>(ec.seed));
+        engine_->AddSystem(std::make_unique<LevelProgressLog>());
+    }
 
     if (!options_.scriptFile.empty()) {
         const auto text = platform::ReadFile(options_.scriptFile);
@@ -191,7 +198,11 @@ bool GameApp::Init() {
     if (!StartNetworkServices(dataFolder)) return false;
     if (!StartPartnerService(dataFolder)) return false;
     if (!StartNativeAds(*engine_, config_, nativeAdStandIn_)) return false;
-    engine_->onBeforeQuit.Subscribe([this] { WriteStateDump(); });
+    // The scenes are still loaded: the state as the run ends, for the dump and the summary.
+    engine_->onBeforeQuit.Subscribe([this] {
+        finalState_ = DescribeState();
+        WriteStateDump();
+    });
     if (!engine_->Scenes().LoadSceneAsync(config_.bootScene)) return false;
     for (const auto& scene : options_.scenes) {
         if (!engine_->Scenes().LoadSceneAsync(scene)) return false;
@@ -231,8 +242,8 @@ int GameApp::Run() {
         RunWindowFrames();
     else
         RunHeadlessFrames();
-    if (!window_) LogSummary();
     engine_->Shutdown();
+    if (!window_) LogSummary();
     // A script that could not do what it says did not test what it meant to; a state dump
     // that could not be written lost what the run was for.
     return engine_->InputScriptError().empty() && !stateWriteFailed_ ? 0 : 1;
@@ -256,16 +267,28 @@ bool GameApp::CheckSaves(const std::filesystem::path& dataFolder) {
 }
 
 void GameApp::LogSummary() {
-    const platform::Json state = DescribeState();
-    auto number = [&](const char* key) {
-        return state.contains(key) ? state[key].dump() : std::string("-");
+    const platform::Json& state = finalState_;
+    auto text = [&](const char* key, const char* none) {
+        return state.contains(key) && state[key].is_string() && !state[key].empty()
+                   ? state[key].get<std::string>()
+                   : std::string(none);
     };
+    auto number = [&](const char* key) {
+        return state.contains(key) && state[key].is_number() ? state[key].dump() : "-";
+    };
+    // A level that was played: how it ended, or where it stands.
+    const std::string run = state.value("endlessMode", false) ? std::string("endless run")
+                                                              : "level " + text("level", "-");
+    std::string level;
+    if (const std::string result = text("gameResult", ""); !result.empty())
+        level = fmt::format(", {} {}", run, result);
+    else if (state.contains("score") && state["score"].is_number())
+        level =
+            fmt::format(", {} playing, score {} of {}", run, number("score"), number("scoreReq"));
     engine::Log::Info(
-        "Run ended: scene {}, app state {}, {} frames, {} coins, {} premium, {} spins",
-        state["currScene"].get<std::string>().empty() ? std::string("none")
-                                                      : state["currScene"].get<std::string>(),
-        state["appState"].get<std::string>(), number("frame"), number("coins"), number("premium"),
-        number("spins"));
+        "Run ended: scene {}, app state {}, {} frames, {} coins, {} premium, {} spins{}",
+        text("currScene", "none"), text("appState", "-"), number("frame"), number("coins"),
+        number("premium"), number("spins"), level);
 }
 
 void GameApp::RunHeadlessFrames() {
@@ -467,12 +490,12 @@ void GameApp::InstallCompanion(const std::string& packageName, const std::string
         if (!services) return false;
         services->PostToMainThread([this] { engine_->SetFocus(false); });
         if (companion_.joinable()) companion_.join();
-        // The game waits on the partner app: a fast run keeps to the wall clock meanwhile.
-        companion_ = std::thread([this, options, services, busy = platform::AwaitOutsideWork()] {
+        // Outside time runs until the game has its focus back, requests or not.
+        companion_ = std::thread([this, options, services, away = platform::AwaitOutsideWork()] {
             std::string error;
             const std::string account = devservices::CompanionApp(options).Link({}, &error);
             if (account.empty()) engine::Log::Error("The Tavlo app stand-in: {}", error);
-            services->PostToMainThread([this] { engine_->SetFocus(true); });
+            services->PostToMainThread([this, away] { engine_->SetFocus(true); });
         });
         return true;
     });
@@ -482,8 +505,7 @@ void GameApp::WriteStateDump() {
     if (options_.dumpStateFile.empty() || stateWritten_) return;
     stateWritten_ = true;
     std::string error;
-    if (!platform::AtomicWriteFile(options_.dumpStateFile, DescribeState().dump(2) + "\n",
-                                   &error)) {
+    if (!platform::AtomicWriteFile(options_.dumpStateFile, finalState_.dump(2) + "\n", &error)) {
         engine::Log::Error("The state dump could not be written: {}", error);
         stateWriteFailed_ = true;
     }

@@ -65,6 +65,7 @@ private:
     std::shared_ptr<engine::ConsoleSink> console_;
     std::shared_ptr<engine::FileSink> logFile_;
     bool stateWritten_ = false;
+    platform::Json finalState_;  ///< the state as the engine began to quit
     int failureCode_ = 1;
     bool stateWriteFailed_ = false;
     engine::Window* window_ = nullptr;  ///< owned by the engine; null when headless

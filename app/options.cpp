@@ -90,6 +90,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& message,
     cli.add_flag("--autoplay", o.autoplay,
                  "A bot plays through the pointer: it steers to the good things and away from "
                  "the bad ones (seeded by --seed)");
+    cli.add_flag("--verbose", o.verbose,
+                 "Show every log line in the terminal, also the raw server values, cloud saves "
+                 "and vibrations it leaves out (the log file always has them)");
     cli.add_option("--opened-from-notification", o.openedFromNotification,
                    "Start as if the tap on this channel's notification had opened the game");
     cli.set_version_flag("--version", "galerun " GALERUN_VERSION, "Print the version and exit");

@@ -25,6 +25,7 @@ struct Options {
     std::string openedFromNotification;  ///< the channel whose notification's tap started the game
     std::string level;                   ///< a level id, or "endless", started once the menu is up
     bool autoplay = false;               ///< a bot plays the levels through the pointer
+    bool verbose = false;                ///< the terminal shows every log line
 };
 
 /// Parses the arguments. On a bad flag or value: nothing, with the message and usage text

@@ -132,10 +132,17 @@ void BM_EventUnsubscribeAll(benchmark::State& state) {
 }
 BENCHMARK(BM_EventUnsubscribeAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// A level's worth of objects: each with a body, a collider and a routine waiting on it.
+// What every object listens to, as screens listen to a manager's notifications.
+engine::Event<> g_announcement;
+
+// A level's worth of objects: each with a body, a collider, a routine waiting on it and a
+// listener.
 class Waiter : public engine::Component {
 public:
-    void Start() override { StartRoutine(Wait()); }
+    void Start() override {
+        StartRoutine(Wait());
+        Listen(g_announcement, [] {});
+    }
     engine::Routine Wait() { co_await engine::WaitForSeconds(1e6f); }
 };
 
@@ -199,11 +206,14 @@ void BM_DestroyAllWithBodiesAndRoutines(benchmark::State& state) {
         for (auto* r : roots) e.Destroy(r);
     });
 }
+// Enough fresh scenes per case for a median that holds still from run to run.
 BENCHMARK(BM_DestroyAllWithBodiesAndRoutines)
     ->ArgNames({"objects", "touching"})
     ->ArgsProduct({{1000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_UnloadWithBodiesAndRoutines(benchmark::State& state) {
     MeasureRemoval(state, [](engine::Engine& e) { e.Scenes().UnloadSceneAsync("S"); });
@@ -212,7 +222,9 @@ BENCHMARK(BM_UnloadWithBodiesAndRoutines)
     ->ArgNames({"objects", "touching"})
     ->ArgsProduct({{1000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Loading a 1,000-object scene asynchronously with the default pacing: the frames it takes,
 // and the CPU time of the whole load.

@@ -17,6 +17,7 @@
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/objective_controller.h"
 #include "game/gameplay/player_magnet.h"
+#include "game/gameplay/score_manager.h"
 #include "game/gameplay/spawner.h"
 #include "game/register_game.h"
 
@@ -44,16 +45,21 @@ public:
         auto op = engine_->Scenes().LoadSceneAsync(name);
         for (int i = 0; op && !op->IsDone() && i < 2000; ++i) engine_->Step(kFrame);
     }
+    /// The player can neither die nor win, so the level goes on whatever it touches.
+    void KeepPlayerAlive() {
+        if (auto* health = engine_->FindObjectOfType<game::HealthController>()) {
+            health->maxVal = 1e9f;
+            health->currVal = 1e9f;
+        }
+        if (auto* score = engine_->FindObjectOfType<game::ScoreManager>()) score->scoreReq = 1e9f;
+    }
     /// Play starts, the player cannot die, and every spawner is in its bonus phase.
     void PlayAtTheBusiest() {
         auto* gm = engine_->FindObjectOfType<game::GameManager>();
         gm->ToggleTimerStart(true);
         gm->TogglePlayerActive(true);
         gm->ToggleSpawner(true);
-        if (auto* health = engine_->FindObjectOfType<game::HealthController>()) {
-            health->maxVal = 1e9f;
-            health->currVal = 1e9f;
-        }
+        KeepPlayerAlive();
         for (game::Spawner* s : engine_->FindObjectsOfType<game::Spawner>()) {
             s->currLevel = s->maxSpawnLevel - 1;
             s->UpscaleProgression(1);
@@ -82,8 +88,10 @@ void BM_LevelAtItsBusiest(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelAtItsBusiest)->Unit(benchmark::kMicrosecond);
 
-/// 1,000 objectives swinging across the screen (they never leave it), plus the level's own.
+/// 1,000 objectives swinging across the screen (they never leave it), plus the level's own;
+/// the player lives through them.
 void AddStressObjectives(LevelRun& run, int count) {
+    run.KeepPlayerAlive();
     engine::Engine& e = run.E();
     const engine::Prefab orb = e.Content().GetPrefab("GoodOrbStorm");
     engine::SceneObject* holder = e.Scenes().GetSceneByName("GameScene")->Find("Spawner");
@@ -102,12 +110,19 @@ void AddStressObjectives(LevelRun& run, int count) {
     }
 }
 
+/// A stress case timed an empty level if the level ended under it.
+void CheckStillStressed(benchmark::State& state, LevelRun& run) {
+    const int objectives = run.Objectives();
+    state.counters["objectives"] = objectives;
+    if (objectives < 1000) state.SkipWithError("the level ended: its objectives are gone");
+}
+
 void BM_Stress1000Objectives(benchmark::State& state) {
     LevelRun run("GameScene");
     AddStressObjectives(run, 1000);
     run.E().Step(kFrame);
     for (auto _ : state) run.E().Step(kFrame);
-    state.counters["objectives"] = run.Objectives();
+    CheckStillStressed(state, run);
 }
 BENCHMARK(BM_Stress1000Objectives)->Unit(benchmark::kMicrosecond);
 
@@ -120,7 +135,7 @@ void BM_Stress1000MagnetAndSlowTime(benchmark::State& state) {
     run.E().FindObjectOfType<game::PlayerMagnet>()->Activate(1e9f);
     game::GameSceneController::Instance()->SlowFall(0.5f, 1e9f);
     for (auto _ : state) run.E().Step(kFrame);
-    state.counters["objectives"] = run.Objectives();
+    CheckStillStressed(state, run);
 }
 BENCHMARK(BM_Stress1000MagnetAndSlowTime)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 // Costs of the network layer: what a frame pays to drain results, a loopback round trip
 // through the HTTP client and the backend client, and the emulator's storage.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -13,20 +14,39 @@
 
 namespace {
 
-std::filesystem::path BenchFolder(const char* name) {
-    auto folder = std::filesystem::temp_directory_path() /
-                  ("galerun-bench-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::remove_all(folder);
-    return folder;
-}
+// A fresh folder for a benchmark's data, removed with it.
+class BenchFolder {
+public:
+    explicit BenchFolder(const char* name)
+        : path_(std::filesystem::temp_directory_path() /
+                ("galerun-bench-" + std::to_string(::getpid()) + "-" + name)) {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& Path() const { return path_; }
 
-std::unique_ptr<devservices::BackendEmulator> StartEmulator(const char* name) {
-    devservices::BackendEmulatorOptions options;
-    options.dataFolder = BenchFolder(name);
-    options.serverTables = GALERUN_ASSETS_DIR "/server/tables.json";
-    std::string error;
-    return devservices::BackendEmulator::Start(options, &error);
-}
+private:
+    std::filesystem::path path_;
+};
+
+// The emulator with its data in a folder of its own; the folder goes after the emulator.
+struct Emulator {
+    explicit Emulator(const char* name) : folder(name) {
+        devservices::BackendEmulatorOptions options;
+        options.dataFolder = folder.Path();
+        options.serverTables = GALERUN_ASSETS_DIR "/server/tables.json";
+        std::string error;
+        server = devservices::BackendEmulator::Start(options, &error);
+    }
+    devservices::BackendEmulator* operator->() { return server.get(); }
+
+    BenchFolder folder;
+    std::unique_ptr<devservices::BackendEmulator> server;
+};
 
 // The main loop's share when no result is waiting: one lock per frame.
 void BM_DrainEmptyQueue(benchmark::State& state) {
@@ -37,7 +57,7 @@ BENCHMARK(BM_DrainEmptyQueue);
 
 // A GET over loopback, from Send to the callback on the draining thread.
 void BM_HttpRoundTrip(benchmark::State& state) {
-    auto emulator = StartEmulator("http");
+    Emulator emulator("http");
     platform::CompletionQueue queue;
     platform::CurlHttpClient client([&](std::function<void()> fn) { queue.Post(std::move(fn)); });
     const std::string url = emulator->TimeUrl();
@@ -55,7 +75,7 @@ BENCHMARK(BM_HttpRoundTrip)->UseRealTime();
 
 // A server-table read through the backend client, completed on its worker thread.
 void BM_BackendTableRead(benchmark::State& state) {
-    auto emulator = StartEmulator("backend");
+    Emulator emulator("backend");
     platform::RestBackendSettings settings;
     settings.serviceUrl = emulator->BaseUrl();
     platform::RestBackend backend(settings);
@@ -75,9 +95,8 @@ BENCHMARK(BM_BackendTableRead)->UseRealTime();
 // Replacing and reading back a player-sized record in the emulator's SQLite tree.
 void BM_StorePutGetRecord(benchmark::State& state) {
     std::string error;
-    auto folder = BenchFolder("store");
-    std::filesystem::create_directories(folder);
-    auto store = devservices::BackendStore::Open(folder / "backend.sqlite", &error);
+    const BenchFolder folder("store");
+    auto store = devservices::BackendStore::Open(folder.Path() / "backend.sqlite", &error);
     platform::Json record;
     for (int i = 0; i < state.range(0); ++i)
         record["field" + std::to_string(i)] = {{"value", i}, {"name", "item"}};

@@ -25,10 +25,13 @@ b2Vec2 StartOf(int i) {
     return {-4.5f + static_cast<float>(i % 30) * 0.3f, -10.0f + static_cast<float>(i / 30) * 0.6f};
 }
 
-// Falls at a steady speed by transform writes and wraps round, as objectives stream down.
+// Falls at a steady speed by transform writes and wraps round, as objectives stream down;
+// still until `falling`, so that timing starts with every body on its grid point.
 class Faller : public engine::Component {
 public:
+    static inline bool falling = false;
     void FixedUpdate() override {
+        if (!falling) return;
         glm::vec3 p = GetTransform().Position();
         p.y -= kFallSpeed * kStep;
         if (p.y < -10.0f) p.y += 20.0f;
@@ -43,10 +46,63 @@ public:
     void OnTriggerEnter(engine::Collider&) override { ++hits; }
 };
 
+class CountingListener : public b2ContactListener {
+public:
+    long hits = 0;
+    void BeginContact(b2Contact*) override { ++hits; }
+};
+
+// The same work in bare Box2D: a player box and `count` sensor circles moved by SetTransform.
+class BareWorld {
+public:
+    explicit BareWorld(int count) : world_({0, -9.81f}) {
+        world_.SetContactListener(&listener_);
+        b2BodyDef playerDef;
+        playerDef.type = b2_dynamicBody;
+        playerDef.gravityScale = 0;
+        playerDef.allowSleep = false;
+        b2PolygonShape box;
+        box.SetAsBox(1, 1);
+        world_.CreateBody(&playerDef)->CreateFixture(&box, 1);
+        b2CircleShape circle;
+        circle.m_radius = 0.1f;
+        b2FixtureDef fd;
+        fd.shape = &circle;
+        fd.isSensor = true;
+        for (int i = 0; i < count; ++i) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.gravityScale = 0;
+            def.allowSleep = false;
+            def.position = StartOf(i);
+            b2Body* b = world_.CreateBody(&def);
+            b->CreateFixture(&fd);
+            bodies_.push_back(b);
+        }
+    }
+    void Step() {
+        for (b2Body* b : bodies_) {
+            b2Vec2 p = b->GetPosition();
+            p.y -= kFallSpeed * kStep;
+            if (p.y < -10.0f) p.y += 20.0f;
+            b->SetTransform(p, 0);
+        }
+        world_.Step(kStep, 8, 3);
+    }
+    long Hits() const { return listener_.hits; }
+
+private:
+    b2World world_;
+    CountingListener listener_;
+    std::vector<b2Body*> bodies_;
+};
+
 void BM_EngineTriggerBodies(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     engine::EngineConfig config;
     config.fixedDeltaTime = kStep;
+    config.sceneBuildBudget = 1 << 30;  // the whole scene in its first frame
+    config.sceneBuildSeconds = 1e9;
     engine::Engine e(config);
     game::RegisterGameTypes(e.GetRegistry());
     engine::RegisterComponent<Faller>(e.GetRegistry(), "Faller");
@@ -62,60 +118,29 @@ void BM_EngineTriggerBodies(benchmark::State& state) {
                                i, p.x, p.y);
     }
     e.Content().AddSceneText("Bench", "{ \"objects\": [" + objects + "] }");
+    Faller::falling = false;
     e.Scenes().LoadSceneAsync("Bench");
-    for (int i = 0; i < 100000 && !e.Scenes().IsLoaded("Bench"); ++i) e.Step(kStep);
-    e.Step(kStep);
+    for (int i = 0; i < 100 && !e.Scenes().IsLoaded("Bench"); ++i) e.Step(kStep);
+    e.Step(kStep);  // the bodies are made, on their grid points
     Counter::hits = 0;
+    Faller::falling = true;
     for (auto _ : state) e.Step(kStep);  // one fixed step per frame
+    Faller::falling = false;
     state.counters["hitsPerFrame"] = benchmark::Counter(static_cast<double>(Counter::hits) /
                                                         static_cast<double>(state.iterations()));
+    // Both sides did the same work only if bare Box2D, given as many steps, saw the same.
+    BareWorld bare(count);
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) bare.Step();
+    if (bare.Hits() != Counter::hits)
+        state.SkipWithError(
+            fmt::format("{} trigger entries, bare Box2D {}", Counter::hits, bare.Hits()).c_str());
 }
 BENCHMARK(BM_EngineTriggerBodies)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-class CountingListener : public b2ContactListener {
-public:
-    long hits = 0;
-    void BeginContact(b2Contact*) override { ++hits; }
-};
-
 void BM_BareBox2DTriggerBodies(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    b2World world({0, -9.81f});
-    CountingListener listener;
-    world.SetContactListener(&listener);
-    b2BodyDef playerDef;
-    playerDef.type = b2_dynamicBody;
-    playerDef.gravityScale = 0;
-    playerDef.allowSleep = false;
-    b2PolygonShape box;
-    box.SetAsBox(1, 1);
-    world.CreateBody(&playerDef)->CreateFixture(&box, 1);
-    std::vector<b2Body*> bodies;
-    b2CircleShape circle;
-    circle.m_radius = 0.1f;
-    b2FixtureDef fd;
-    fd.shape = &circle;
-    fd.isSensor = true;
-    for (int i = 0; i < count; ++i) {
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.gravityScale = 0;
-        def.allowSleep = false;
-        def.position = StartOf(i);
-        b2Body* b = world.CreateBody(&def);
-        b->CreateFixture(&fd);
-        bodies.push_back(b);
-    }
-    for (auto _ : state) {
-        for (b2Body* b : bodies) {
-            b2Vec2 p = b->GetPosition();
-            p.y -= kFallSpeed * kStep;
-            if (p.y < -10.0f) p.y += 20.0f;
-            b->SetTransform(p, 0);
-        }
-        world.Step(kStep, 8, 3);
-    }
-    state.counters["hitsPerFrame"] = benchmark::Counter(static_cast<double>(listener.hits) /
+    BareWorld world(static_cast<int>(state.range(0)));
+    for (auto _ : state) world.Step();
+    state.counters["hitsPerFrame"] = benchmark::Counter(static_cast<double>(world.Hits()) /
                                                         static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_BareBox2DTriggerBodies)

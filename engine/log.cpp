@@ -37,7 +37,7 @@ std::string_view LogLevelName(LogLevel level) {
 }
 
 void ConsoleSink::Write(LogLevel level, std::string_view line) {
-    if (level < minimum_) return;
+    if (level < minimum_ || (hide_ && hide_(level, line))) return;
     std::FILE* out = level == LogLevel::Info ? stdout : stderr;
     if (level == LogLevel::Info) {
         fmt::print(out, "{}\n", line);

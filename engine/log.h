@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,14 +33,18 @@ public:
     virtual void Write(LogLevel level, std::string_view line) = 0;
 };
 
-/// Standard output for information, standard error for warnings and errors.
+/// Standard output for information, standard error for warnings and errors. A line `hide`
+/// holds true for stays out of the terminal (other sinks, such as the log file, still get it).
 class ConsoleSink : public LogSink {
 public:
-    explicit ConsoleSink(LogLevel minimum = LogLevel::Info) : minimum_(minimum) {}
+    using Filter = std::function<bool(LogLevel level, std::string_view line)>;
+    explicit ConsoleSink(LogLevel minimum = LogLevel::Info, Filter hide = {})
+        : minimum_(minimum), hide_(std::move(hide)) {}
     void Write(LogLevel level, std::string_view line) override;
 
 private:
     LogLevel minimum_;
+    Filter hide_;
 };
 
 /// Appends timestamped lines to a file readable by its owner only; the file is flushed

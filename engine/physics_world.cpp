@@ -31,18 +31,7 @@ glm::vec2 LossyScale(const Transform& t) {
     return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1]))};
 }
 
-constexpr unsigned kChainMix = 0x9E3779B1u;
-
-// Mixes the write counters of an object and its ancestors: any write among them, or a move to
-// another parent, changes it, so an unchanged value means an unchanged pose and the pose need
-// not be read back through the hierarchy. Mixed from the root down, so a child's value follows
-// from its parent's.
-unsigned ChainVersion(const SceneObject& object) {
-    const SceneObject* parent = object.Parent();
-    return (parent ? ChainVersion(*parent) * kChainMix : 0u) + object.GetTransform().Version() + 1;
-}
-
-// The same for the objects from `object` up to `stop` (not included).
+// ChainVersion (transform_writes.h) for the objects from `object` up to `stop` (not included).
 unsigned ChainVersionBelow(const SceneObject& object, const SceneObject* stop) {
     unsigned v = 0;
     for (const SceneObject* o = &object; o && o != stop; o = o->Parent())
@@ -193,12 +182,14 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     if (rb.world_ != this) return;
     if (auto it = attachedTo_.find(&rb); it != attachedTo_.end()) {
         const std::vector<ColliderEntry*> attached = it->second;
-        for (ColliderEntry* entry : attached) Detach(*entry);
+        for (ColliderEntry* entry : attached) Detach(*entry, true);
     }
     DetachJoints(rb);
     if (rb.body_) {
-        // Keep what code may read while the body is away.
-        rb.velocity_ = glm::vec2(rb.Velocity());
+        // Keep what code may read while the body is away: the velocity of the body's origin,
+        // which is what a body made again starts with.
+        const b2Vec2 origin = rb.body_->GetLinearVelocityFromWorldPoint(rb.body_->GetPosition());
+        rb.velocity_ = {origin.x, origin.y};
         rb.angularVelocity_ = rb.AngularVelocity().z;
         ++suppressEvents_;
         world_->DestroyBody(rb.body_);
@@ -366,7 +357,9 @@ void PhysicsWorld::Attach(ColliderEntry& entry) {
     if (entry.belowBody) ++belowBodyCount_;
     if (rb) {
         massDirty_.insert(rb);
-        attachedTo_[rb].push_back(&entry);
+        std::vector<ColliderEntry*>& list = attachedTo_[rb];
+        entry.attachedSlot = list.size();
+        list.push_back(&entry);
     }
 }
 
@@ -445,22 +438,28 @@ void PhysicsWorld::EndUntouchedPairs() {
     pendingRetouch_.clear();
 }
 
-void PhysicsWorld::Detach(ColliderEntry& entry) {
+void PhysicsWorld::Detach(ColliderEntry& entry, bool bodyGoes) {
     MovePairsToPending(entry);
     ++suppressEvents_;
     if (entry.ownBody) {
         world_->DestroyBody(entry.ownBody);
         statics_[entry.staticSlot].entry = nullptr;
         ++holes_;
-    } else if (entry.fixture) {
+    } else if (entry.fixture && !bodyGoes) {
+        // Box2D finds a fixture by walking its body's list: left to the body when it goes.
         entry.fixture->GetBody()->DestroyFixture(entry.fixture);
         if (entry.attached) massDirty_.insert(entry.attached);
     }
     if (entry.attached) {
+        // The last of the body's entries takes this one's place: O(1) per collider.
         auto it = attachedTo_.find(entry.attached);
         if (it != attachedTo_.end()) {
-            std::erase(it->second, &entry);
-            if (it->second.empty()) attachedTo_.erase(it);
+            std::vector<ColliderEntry*>& list = it->second;
+            ColliderEntry* last = list.back();
+            list[entry.attachedSlot] = last;
+            last->attachedSlot = entry.attachedSlot;
+            list.pop_back();
+            if (list.empty()) attachedTo_.erase(it);
         }
     }
     --suppressEvents_;

@@ -23,6 +23,11 @@ unsigned TransformScaleWrites() {
     return g_scaleWrites;
 }
 
+unsigned ChainVersion(const SceneObject& object) {
+    const SceneObject* parent = object.Parent();
+    return (parent ? ChainVersion(*parent) * kChainMix : 0u) + object.GetTransform().Version() + 1;
+}
+
 void Transform::Touch() {
     ++version_;
 }
@@ -75,7 +80,7 @@ void Transform::SetPosition(glm::vec3 world) {
 
 void Transform::SetRotation(glm::quat world) {
     const SceneObject* parent = owner_.Parent();
-    SetLocalRotation(parent ? glm::inverse(parent->GetTransform().Rotation()) * world : world);
+    SetLocalRotation(parent ? parent->GetTransform().ToLocal().rotation * world : world);
 }
 
 glm::vec3 Transform::EulerAngles() const {
@@ -99,12 +104,27 @@ glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
     return inParent;
 }
 
+// Children placed in world space (physics, every step) ask their parent for this over and
+// over: it is worked out once per write to the chain above.
+const Transform::WorldToLocal& Transform::ToLocal() const {
+    const unsigned chain = ChainVersion(owner_);
+    if (!toLocal_.made || chain != toLocal_.chain || owner_.Parent() != toLocal_.parent) {
+        const glm::mat4 toWorld = LocalToWorld();
+        toLocal_ = {true,
+                    chain,
+                    owner_.Parent(),
+                    glm::inverse(glm::mat3(toWorld)),
+                    glm::vec3(toWorld[3]),
+                    glm::inverse(Rotation())};
+    }
+    return toLocal_;
+}
+
 glm::vec3 Transform::InverseTransformPoint(glm::vec3 world) const {
     if (glm::any(glm::equal(localScale_, glm::vec3(0.0f))))
         return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));
-    const SceneObject* parent = owner_.Parent();
-    const glm::vec3 inParent = parent ? parent->GetTransform().InverseTransformPoint(world) : world;
-    return (glm::inverse(localRotation_) * (inParent - localPosition_)) / localScale_;
+    const WorldToLocal& toLocal = ToLocal();
+    return toLocal.linear * (world - toLocal.origin);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -51,6 +51,16 @@ public:
     unsigned ScaleVersion() const { return scaleVersion_; }
 
 private:
+    /// World space to this transform's local frame, for the chain version it was made at.
+    struct WorldToLocal {
+        bool made = false;
+        unsigned chain = 0;
+        const SceneObject* parent = nullptr;
+        glm::mat3 linear{1.0f};
+        glm::vec3 origin{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  ///< the inverse of the world rotation
+    };
+    const WorldToLocal& ToLocal() const;
     void Touch();
     SceneObject& owner_;
     glm::vec3 localPosition_{0.0f};
@@ -58,6 +68,7 @@ private:
     glm::vec3 localScale_{1.0f};
     unsigned version_ = 0;
     unsigned scaleVersion_ = 0;
+    mutable WorldToLocal toLocal_;
 };
 
 /// Placement of a user-interface element inside its parent's rectangle, in reference pixels.

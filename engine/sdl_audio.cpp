@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/random.h"
@@ -48,10 +49,32 @@ float Wave(Waveform w, float phase, Random& noise) {
     }
 }
 
+// Without a sound card or a sound server, ALSA writes a dozen lines of its own about the
+// missing card on the terminal before SDL gives up: the game says so once instead. A driver
+// the user names (SDL_AUDIODRIVER=disk, dummy, ...) is always tried.
+bool NothingToPlayOn() {
+    namespace fs = std::filesystem;
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return false;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/dev/snd", ec)) {
+        if (entry.path().filename().string().starts_with("pcm")) return false;
+    }
+    std::vector<fs::path> servers = {"/run/pulse/native"};
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+        servers.insert(servers.end(),
+                       {fs::path(runtime) / "pulse" / "native", fs::path(runtime) / "pipewire-0"});
+    return std::none_of(servers.begin(), servers.end(),
+                        [&ec](const fs::path& socket) { return fs::exists(socket, ec); });
+}
+
 }  // namespace
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::filesystem::path assetsFolder,
                                                      std::string* error) {
+    if (NothingToPlayOn()) {
+        if (error) *error = "no sound card or sound server found";
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
         Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         if (error) *error = SDL_GetError();

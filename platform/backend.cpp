@@ -51,6 +51,10 @@ public:
     ~Worker() { Stop(); }
 
     void Post(std::function<void()> task, double delaySeconds = 0) {
+        // A task due now is an answer on its way to the game: awaited until it has run. A
+        // delayed one is a retry on a timer, which nothing waits on.
+        if (delaySeconds <= 0)
+            task = [task = std::move(task), awaited = AwaitOutsideWork()] { task(); };
         const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                             std::chrono::duration<double>(delaySeconds));
         {

@@ -40,12 +40,6 @@ namespace {
 
 std::atomic<size_t> g_awaitedRequests{0};
 
-// Counts one awaited request for as long as the ticket lives.
-std::shared_ptr<const void> AwaitTicket() {
-    ++g_awaitedRequests;
-    return std::shared_ptr<const void>(nullptr, [](const void*) { --g_awaitedRequests; });
-}
-
 }  // namespace
 
 size_t AwaitedRequests() {
@@ -53,7 +47,8 @@ size_t AwaitedRequests() {
 }
 
 std::shared_ptr<const void> AwaitOutsideWork() {
-    return AwaitTicket();
+    ++g_awaitedRequests;
+    return std::shared_ptr<const void>(nullptr, [](const void*) { --g_awaitedRequests; });
 }
 
 // ---- URL policy ----
@@ -176,7 +171,7 @@ void CurlHttpClient::Send(HttpRequest request, HttpCallback callback) {
     auto transfer = std::make_unique<Transfer>();
     transfer->request = std::move(request);
     transfer->callback = std::move(callback);
-    if (!transfer->request.background) transfer->ticket = AwaitTicket();
+    if (!transfer->request.background) transfer->ticket = AwaitOutsideWork();
     {
         std::lock_guard lock(mutex_);
         incoming_.push_back(std::move(transfer));

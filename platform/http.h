@@ -89,8 +89,10 @@ using Dispatcher = std::function<void(std::function<void()>)>;
 /// have not been handled yet (or dropped). While there are any, the game waits on time that
 /// runs outside it: a fast run then keeps its frames to the wall clock (app/frame_pacer.h).
 size_t AwaitedRequests();
-/// Counts as one of the AwaitedRequests while the ticket lives: for outside work the game
-/// waits on that goes through no HttpClient (the partner app's stand-in linking the phone).
+
+/// Counts as one awaited request for as long as the returned ticket lives: for outside work
+/// the game waits on that goes through no client of its own (the partner app's stand-in
+/// linking the phone while the game is away).
 std::shared_ptr<const void> AwaitOutsideWork();
 
 /// Initialises libcurl once per process and ignores SIGPIPE (a peer that closes a socket

@@ -88,6 +88,7 @@ private:
         ShapeKey key{};                 ///< the shape in its body's frame, as built
         unsigned shapeVersion = ~0u;    ///< ShapeVersion when built or last checked
         size_t staticSlot = 0;          ///< the own body's record in statics_
+        size_t attachedSlot = 0;        ///< its place in attachedTo_[attached]
         bool belowBody = false;         ///< on an object below its body's object
         /// Its touching pairs, each held by both sides: a collider's removal visits only its
         /// own pairs, and a contact looks through the shorter list of its two sides.
@@ -117,7 +118,8 @@ private:
     /// Changes whenever a write may have changed the collider's shape in its body's frame.
     static unsigned ShapeVersion(const Collider& c, const Rigidbody* rb);
     void Attach(ColliderEntry& entry);
-    void Detach(ColliderEntry& entry);
+    /// `bodyGoes`: its body is destroyed next, fixtures and all, so the fixture is left to it.
+    void Detach(ColliderEntry& entry, bool bodyGoes = false);
     void CreateBody(Rigidbody& rb);
     void ResetMass(Rigidbody& rb);
     /// Pushes each body's moved transform and its pending forces; the sub-steps needed.

@@ -74,6 +74,33 @@ TEST_F(CliTest, AHeadlessRunWritesItsStateAtExit) {
         << r.output;
 }
 
+// What a player at the terminal sees of a boot: no raw service values, no save chatter; the
+// log file keeps every line, and --verbose shows them all. A script's quit ends with the
+// summary of the screen the game was on.
+TEST_F(CliTest, TheTerminalLeavesOutServiceChatterAndTheLogFileKeepsIt) {
+    std::ofstream(dir / "quit.json")
+        << R"([ { "do": "waitScene", "scene": "MainMenu" }, { "at": 1.0, "do": "quit" } ])";
+    const std::string args =
+        Common() + " --fast --seconds 20 --script " + (dir / "quit.json").string();
+    const Result quiet = RunGame(args);
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find("\n1\n"), std::string::npos) << quiet.output;
+    EXPECT_EQ(quiet.output.find("\n{"), std::string::npos) << quiet.output;
+    EXPECT_NE(quiet.output.find("MainMenu reached"), std::string::npos) << quiet.output;
+    EXPECT_NE(quiet.output.find("Run ended: scene MainMenu, app state Valid, "), std::string::npos)
+        << quiet.output;
+    EXPECT_EQ(quiet.output.find(" - coins"), std::string::npos) << quiet.output;
+
+    const std::string log = platform::ReadFile(dir / "data" / "logs" / "galerun.log").value_or("");
+    EXPECT_NE(log.find("Z [info] 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(R"(Z [info] {"id":"tvlThreshold",)"), std::string::npos) << log;
+
+    const Result verbose = RunGame(args + " --verbose");
+    ASSERT_EQ(verbose.exitCode, 0) << verbose.output;
+    EXPECT_NE(verbose.output.find("\n1\n"), std::string::npos) << verbose.output;
+    EXPECT_NE(verbose.output.find(R"({"id":"tvlThreshold",)"), std::string::npos) << verbose.output;
+}
+
 TEST_F(CliTest, AnOutdatedAppStopsInTheNoConnectionPopup) {
     std::ofstream(dir / "tables.json") << R"({ "appVersion": { "minVal": 99 } })";
     const fs::path state = dir / "s.json";

@@ -28,6 +28,12 @@ TEST_F(LevelRunTest, TheBotWinsTheFirstLevelAndEarnsCoins) {
     EXPECT_EQ(j["level"], "0");
     EXPECT_GT(j["coins"].get<int>(), kStartingCoins);
     EXPECT_EQ(j["currDeathCount"], 0);
+    // The terminal follows the level and ends on its result.
+    const std::string out = run.Output();
+    EXPECT_NE(out.find("\nScore 1 of 8, health 3 of 3, clock 00:"), std::string::npos) << out;
+    EXPECT_NE(out.find("Game over: You Won"), std::string::npos) << out;
+    EXPECT_NE(out.find("Run ended: scene GameOver, app state Valid, "), std::string::npos) << out;
+    EXPECT_NE(out.find(" spins, level 0 won\n"), std::string::npos) << out;
 }
 
 TEST_F(LevelRunTest, WithoutInputTheFirstLevelIsLost) {

@@ -302,7 +302,8 @@ TEST_F(RestBackendTest, PushMessagesThatDoNotDecodeAreSkipped) {
 }
 
 // A server that answers every poll at once, or fails every poll, is polled less and less
-// often instead of thousands of times a second.
+// often instead of thousands of times a second: six polls take at least the five waits
+// between them (0.02 + 0.04 + 0.08 + 0.16 + 0.3 s), however busy the machine.
 TEST_F(RestBackendTest, PushPollsBackOffWhileTheyBringNothing) {
     for (const char* body : {R"({"messages":[]})", R"({"error":"down"})"}) {
         SCOPED_TRACE(body);
@@ -315,16 +316,21 @@ TEST_F(RestBackendTest, PushPollsBackOffWhileTheyBringNothing) {
         settings.pushWaitSeconds = 1;
         settings.pushRetrySeconds = 0.02;
         settings.pushMaxRetrySeconds = 0.3;
+        const auto start = std::chrono::steady_clock::now();
         auto backend = std::make_unique<RestBackend>(settings);
         Completion<SignInResult> signIn;  // push needs a signed-in user
         backend->SignInAnonymously(signIn.Callback());
         ASSERT_EQ(signIn.Wait().status, SignInResult::Status::Success);
         backend->SetPushHandlers(nullptr, [](const std::string&, const platform::PushMessage&) {});
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        int polls = 0;
+        for (int i = 0; i < 2000 && polls < 6; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            polls = server.Json("/admin/requests").value("/push/poll", 0);
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         backend.reset();
-        // 0.02 + 0.04 + ... + 0.3 + 0.3 ...: about ten polls in a second and a half.
-        EXPECT_LE(server.Json("/admin/requests").value("/push/poll", 0), 15);
-        EXPECT_GE(server.Json("/admin/requests").value("/push/poll", 0), 3);
+        ASSERT_GE(polls, 6);
+        EXPECT_GE(took.count(), 0.5) << "six polls came in " << took.count() << " s";
     }
 }
 
