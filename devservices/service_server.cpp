@@ -36,14 +36,14 @@ struct Fault {
     int latencyMs = 0;
     int status = 0;  ///< answer with this status instead of handling the request
     std::string body;
-    bool drop = false;  ///< close the connection before the answer is complete
+    bool drop = false;   ///< close the connection before the answer is complete
+    bool after = false;  ///< the handler runs first (it pays, it writes), then the fault
+    std::string method;  ///< only requests of this method ("PUT"); any when empty
+    int times = 0;       ///< the next this many matching requests, then it clears; 0: all
 
     Json ToJson() const {
-        return {{"prefix", prefix},
-                {"latencyMs", latencyMs},
-                {"status", status},
-                {"body", body},
-                {"drop", drop}};
+        return {{"prefix", prefix}, {"latencyMs", latencyMs}, {"status", status}, {"body", body},
+                {"drop", drop},     {"after", after},         {"method", method}, {"times", times}};
     }
 };
 
@@ -183,7 +183,8 @@ struct ServiceServer::Impl {
 
     Handler Guarded(Handler handler);
     Handler Admin(Handler handler);
-    bool ApplyFault(const httplib::Request& req, httplib::Response& res);
+    std::optional<Fault> TakeFault(const httplib::Request& req);
+    bool Answer(const Fault& fault, httplib::Response& res);
     httplib::Server::HandlerResponse Screen(const httplib::Request& req, httplib::Response& res);
     void FaultRoutes();
     void SetFault(const httplib::Request& req, httplib::Response& res);
@@ -263,7 +264,10 @@ httplib::Server::HandlerResponse ServiceServer::Impl::Screen(const httplib::Requ
 ServiceServer::Handler ServiceServer::Impl::Guarded(Handler handler) {
     return
         [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
-            if (!ApplyFault(req, res)) handler(req, res);
+            const std::optional<Fault> fault = TakeFault(req);
+            if (fault && !fault->after && Answer(*fault, res)) return;
+            handler(req, res);
+            if (fault && fault->after) Answer(*fault, res);
         };
 }
 
@@ -278,22 +282,33 @@ ServiceServer::Handler ServiceServer::Impl::Admin(Handler handler) {
         };
 }
 
-bool ServiceServer::Impl::ApplyFault(const httplib::Request& req, httplib::Response& res) {
-    std::unique_lock lock(faultMutex);
+std::optional<Fault> ServiceServer::Impl::TakeFault(const httplib::Request& req) {
+    std::lock_guard lock(faultMutex);
     ++requests[req.path];
-    const Fault* match = nullptr;
-    for (const auto& [prefix, fault] : faults) {
+    Fault* match = nullptr;
+    for (auto& [prefix, fault] : faults) {
+        if (!fault.method.empty() && fault.method != req.method) continue;
         if (req.path.starts_with(prefix) && (!match || prefix.size() > match->prefix.size()))
             match = &fault;
     }
-    if (!match) return false;
-    const Fault fault = *match;
+    if (!match) return std::nullopt;
+    Fault taken = *match;
+    if (match->times > 0 && --match->times == 0) faults.erase(match->prefix);
+    return taken;
+}
+
+// Waits out the latency, then answers as the fault says; false when the request goes on to
+// its handler (or, after it, keeps the handler's answer).
+bool ServiceServer::Impl::Answer(const Fault& fault, httplib::Response& res) {
     if (fault.latencyMs > 0) {
+        std::unique_lock lock(faultMutex);
         stopWait.wait_for(lock, std::chrono::milliseconds(fault.latencyMs),
                           [this] { return stopping; });
     }
     if (fault.drop) {
-        // The headers go out, then the connection closes with the body missing.
+        // The headers go out, then the connection closes with the body missing (a handler's
+        // answer would be sent in its place).
+        res.body.clear();
         res.set_content_provider(64, kJsonType,
                                  [](size_t, size_t, httplib::DataSink&) { return false; });
         return true;
@@ -344,16 +359,22 @@ void ServiceServer::Impl::SetFault(const httplib::Request& req, httplib::Respons
     };
     const bool shaped = body && body->is_object() && text("prefix") && number("latencyMs") &&
                         number("status") && (!body->contains("body") || text("body")) &&
-                        (!body->contains("drop") || (*body)["drop"].is_boolean());
+                        (!body->contains("drop") || (*body)["drop"].is_boolean()) &&
+                        (!body->contains("after") || (*body)["after"].is_boolean()) &&
+                        (!body->contains("method") || text("method")) && number("times");
     if (!shaped) {
-        return ReplyError(
-            res, 400, "a fault is { \"prefix\", \"latencyMs\", \"status\", \"body\", \"drop\" }");
+        return ReplyError(res, 400,
+                          "a fault is { \"prefix\", \"latencyMs\", \"status\", \"body\", "
+                          "\"drop\", \"after\", \"method\", \"times\" }");
     }
     f.prefix = *text("prefix");
     f.latencyMs = *number("latencyMs");
     f.status = *number("status");
     f.body = text("body").value_or("");
     f.drop = body->value("drop", false);
+    f.after = body->value("after", false);
+    f.method = text("method").value_or("");
+    f.times = *number("times");
     if (!f.prefix.starts_with('/') || (f.status != 0 && (f.status < 100 || f.status > 599)))
         return ReplyError(
             res, 400,

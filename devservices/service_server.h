@@ -38,8 +38,12 @@
 //   something a web page cannot make a browser send, so a page the player visits cannot
 //   reach them either;
 // - fault switches for every route added with Get/Post/Put/Delete (not admin routes):
-//   POST /admin/faults { "prefix", "latencyMs", "status", "body", "drop" }, GET and DELETE.
-//   The switch with the longest matching prefix applies; one with nothing set is removed.
+//   POST /admin/faults { "prefix", "latencyMs", "status", "body", "drop", "after", "method",
+//   "times" }, GET and DELETE. The switch with the longest matching prefix (of the request's
+//   method, when it names one) applies; one with nothing set is removed. Before the handler
+//   (the default) a status or a drop answers instead of it, so nothing happens; with "after"
+//   the handler acts first (a reward is paid, a write lands) and the latency, status or drop
+//   replaces its answer. "times" N clears the switch after its next N requests.
 //   GET /admin/requests counts the requests those routes had, by path.
 //
 // `galerun-services` keeps its admin token in an owner-only file of its data folder

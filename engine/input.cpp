@@ -215,6 +215,11 @@ std::optional<std::string> InputScript::ParseEvent(const platform::Json& e,
         if (!e["finger"].is_number_integer()) return fail(where + ": \"finger\" is a whole number");
         ev.finger = e["finger"].get<int>();
     }
+    if (e.contains("optional")) {
+        if (!e["optional"].is_boolean() || (ev.action != "tap" && ev.action != "waitScene"))
+            return fail(where + ": \"optional\" is true or false, on a tap or a waitScene");
+        ev.optional = e["optional"].get<bool>();
+    }
     if (ev.action == "tap") {
         ev.target = e.value("target", std::string());
         if (ev.target.empty() && !ev.hasPosition)
@@ -300,6 +305,7 @@ bool InputScript::Run(const Event& e, double now, Input& input, const Host& host
         if (!e.target.empty()) {
             std::string why = "there is no game to look in";
             const auto centre = host.centreOf ? host.centreOf(e.target, &why) : std::nullopt;
+            if (!centre && e.optional) return true;
             if (!centre) {
                 out.error = "tap \"" + e.target + "\": " + why;
                 return false;
@@ -359,6 +365,9 @@ InputScript::Outcome InputScript::Apply(double now, Input& input, const Host& ho
     while (true) {
         if (waiting_) {
             if (host.sceneLoaded && host.sceneLoaded(waiting_->target)) {
+                sectionStart_ = now;
+                waiting_.reset();
+            } else if (now > waitDeadline_ + kEpsilon && waiting_->optional) {
                 sectionStart_ = now;
                 waiting_.reset();
             } else if (now > waitDeadline_ + kEpsilon) {

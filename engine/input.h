@@ -101,6 +101,8 @@ private:
 /// scene not loaded within its "timeout" (seconds, default 30), fails the script: the run ends
 /// with that error. A "screenshot" writes a PNG of the next frame the window draws and, beside
 /// it (FILE.texts.json), the texts drawn in it with their boxes; without a window it fails.
+/// With "optional": true a tap on something not there is skipped, and a waitScene that runs
+/// out goes on with the events after it (scripts that tap about at random).
 class InputScript {
 public:
     struct Event {
@@ -116,7 +118,8 @@ public:
         glm::vec2 to{0.0f};  ///< drag: the end point ("from" is `position`)
         double duration = 0;
         bool focus = true;
-        int section = 0;  ///< how many waitScene events come before it in the file
+        bool optional = false;  ///< tap, waitScene: not finding the target is no failure
+        int section = 0;        ///< how many waitScene events come before it in the file
     };
 
     /// What the script needs from the running game.

@@ -1,5 +1,7 @@
 // The partner service stand-in over real HTTP: credentials, the four requests, the admin
 // routes and what it keeps on disk.
+#include "devservices/partner_service.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +9,7 @@
 
 #include "platform/files.h"
 #include "tests/support/running_partner.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -214,6 +217,98 @@ TEST(PartnerService, FaultSwitchesApplyToTheEndpoints) {
     EXPECT_TRUE(partner.Call(HttpMethod::Get, "/endpoints/balance").IsNetworkError());
     EXPECT_TRUE(partner.Call(HttpMethod::Delete, "/admin/faults").Ok());
     EXPECT_TRUE(partner.Call(HttpMethod::Get, "/endpoints/balance").Ok());
+}
+
+// A fault "after" the handler: the service has paid when the answer is lost or garbled, which
+// is what a game must treat as "may have been paid". A method names the requests it applies
+// to, and "times" clears it after that many.
+TEST(PartnerService, FaultsAfterTheHandlerPayAndThenSpoilTheAnswer) {
+    RunningPartner partner;
+    const std::string account = partner.Link("PHONE-1");
+    const std::string reward = Json{{"user_id", account}, {"reward", 3}}.dump();
+    partner.SetFault({{"prefix", "/endpoints/reward"}, {"drop", true}, {"after", true}});
+    EXPECT_TRUE(partner.Call(HttpMethod::Post, "/endpoints/reward", reward).IsNetworkError());
+    EXPECT_EQ(partner.Ledger().size(), 1u) << "paid before the connection dropped";
+
+    partner.SetFault(
+        {{"prefix", "/endpoints/reward"}, {"status", 200}, {"body", "<html>"}, {"after", true}});
+    const auto html = partner.Call(HttpMethod::Post, "/endpoints/reward", reward);
+    EXPECT_EQ(html.status, 200);
+    EXPECT_EQ(html.body, "<html>");
+    EXPECT_EQ(partner.Ledger().size(), 2u);
+
+    // Before the handler (the default) the same answer pays nothing.
+    partner.SetFault({{"prefix", "/endpoints/reward"}, {"status", 200}, {"body", "<html>"}});
+    EXPECT_EQ(partner.Call(HttpMethod::Post, "/endpoints/reward", reward).body, "<html>");
+    EXPECT_EQ(partner.Ledger().size(), 2u);
+
+    partner.SetFault({{"prefix", "/endpoints/"}, {"status", 503}, {"method", "GET"}, {"times", 2}});
+    EXPECT_EQ(partner.Call(HttpMethod::Post, "/endpoints/reward", reward).status, 200)
+        << "the switch is the longest prefix, but only for its method";
+    EXPECT_EQ(partner.Call(HttpMethod::Get, "/endpoints/balance").status, 503);
+    EXPECT_EQ(partner.Call(HttpMethod::Get, "/endpoints/balance").status, 503);
+    EXPECT_EQ(partner.Call(HttpMethod::Get, "/endpoints/balance").status, 200) << "cleared after 2";
+    const Json left = partner.Json(HttpMethod::Get, "/admin/faults");
+    ASSERT_EQ(left.size(), 1u) << left.dump();
+    EXPECT_EQ(left[0]["prefix"], "/endpoints/reward");
+    EXPECT_EQ(partner
+                  .Call(HttpMethod::Post, "/admin/faults",
+                        R"({"prefix":"/endpoints/","status":500,"after":1})")
+                  .status,
+              400);
+}
+
+// The whole pool can be paid out, and a refused reward leaves nothing open: what the service
+// acknowledged afterwards is still there when it starts again.
+TEST(PartnerService, TheWholePoolPaysAndARefusalLeavesTheStoreWritable) {
+    testing_support::TempFolder folder;
+    devservices::PartnerServiceOptions options;
+    options.dataFolder = folder.Path();
+    options.key = RunningPartner::kKey;
+    options.secret = RunningPartner::Secret();
+    options.appId = RunningPartner::kAppId;
+    std::string error;
+    auto service = devservices::PartnerService::Start(options, &error);
+    ASSERT_TRUE(service) << error;
+    platform::HttpHeaders headers = {{"key", RunningPartner::kKey},
+                                     {"secret", RunningPartner::Secret()},
+                                     {"X-Admin-Token", service->AdminToken()}};
+    auto call = [&](HttpMethod method, const std::string& path, const Json& body) {
+        return testing_support::CallAndWait(method, service->BaseUrl() + path, headers,
+                                            body.is_null() ? std::string() : body.dump());
+    };
+    const Json linked =
+        Json::parse(call(HttpMethod::Post, "/admin/devices", {{"device_id", "PHONE-1"}}).body);
+    const std::string account = linked.value("account_id", "");
+    // Each refusal, then writes the service acknowledges, then a restart.
+    const std::pair<Json, const char*> refusals[] = {
+        {{{"user_id", "nobody"}, {"reward", 5}}, "unknown_user"},
+        {{{"user_id", account}, {"reward", 101}}, "insufficient_pool"},
+    };
+    double pool = 100;
+    for (const auto& [body, code] : refusals) {
+        ASSERT_TRUE(call(HttpMethod::Post, "/admin/pool", {{"tvl", 100}}).Ok());
+        EXPECT_EQ(ErrorCodeOf(call(HttpMethod::Post, "/endpoints/reward", body)), code);
+        pool -= 10;
+        ASSERT_TRUE(call(HttpMethod::Post, "/admin/pool", {{"tvl", pool}}).Ok());
+        ASSERT_TRUE(call(HttpMethod::Post, "/endpoints/track",
+                         {{"app_id", RunningPartner::kAppId}, {"user_id", account}})
+                        .Ok());
+        service.reset();
+        service = devservices::PartnerService::Start(options, &error);
+        ASSERT_TRUE(service) << error;
+        headers.back().second = service->AdminToken();
+        EXPECT_EQ(Json::parse(call(HttpMethod::Get, "/admin/pool", nullptr).body),
+                  Json({{"tvl", pool}}))
+            << "after " << code;
+    }
+    EXPECT_EQ(Json::parse(call(HttpMethod::Get, "/admin/tracks", nullptr).body).size(), 2u);
+
+    const auto all =
+        call(HttpMethod::Post, "/endpoints/reward", {{"user_id", account}, {"reward", pool}});
+    EXPECT_EQ(ErrorCodeOf(all), "") << all.body;
+    EXPECT_EQ(Json::parse(call(HttpMethod::Get, "/admin/pool", nullptr).body),
+              Json({{"tvl", 0.0}}));
 }
 
 }  // namespace

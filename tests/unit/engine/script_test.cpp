@@ -132,6 +132,26 @@ TEST_F(ScriptTest, WaitSceneFailsAfterItsTimeout) {
     EXPECT_EQ(E().InputScriptError(), "waitScene: \"Never\" was not loaded within 0.5 s");
 }
 
+// A script that taps about at random: what is not there is skipped, a scene that does not
+// come is waited for no longer than its timeout.
+TEST_F(ScriptTest, OptionalTapsAndWaitsGoOnWithoutTheirTarget) {
+    auto* play = menu->Find("Canvas/Play");
+    int clicks = 0;
+    play->GetComponent<engine::Button>()->onClick.Add([&] { ++clicks; });
+    Play(R"([ { "at": 0.1, "do": "tap", "target": "Menu/Canvas/Hidden", "optional": true },
+              { "at": 0.2, "do": "tap", "target": "Shop/Canvas/Buy", "optional": true },
+              { "at": 0.3, "do": "waitScene", "scene": "Never", "timeout": 0.5, "optional": true },
+              { "at": 0.1, "do": "tap", "target": "Menu/Canvas/Play", "optional": true },
+              { "at": 0.2, "do": "quit" } ])");
+    RunUntilQuit();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_NEAR(Now(), 1.0, 0.03);
+    EXPECT_EQ(E().InputScriptError(), "");
+    std::string error;
+    EXPECT_FALSE(engine::InputScript::Parse(R"([ { "do": "back", "optional": true } ])", &error));
+    EXPECT_NE(error.find("\"optional\""), std::string::npos) << error;
+}
+
 TEST_F(ScriptTest, ADragMovesEveryFrameFromStartToEnd) {
     Play(R"([ { "at": 0.1, "do": "drag", "from": [100, 200], "to": [100, 800], "duration": 0.5 },
               { "at": 1.0, "do": "quit" } ])");

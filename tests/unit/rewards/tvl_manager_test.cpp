@@ -448,4 +448,22 @@ TEST_F(TVLManagerTest, FocusChangesDuringALoginStartNoOther) {
     EXPECT_EQ(game.world.GetEngine().GetSystem<game::TVLService>()->SentRequests().size(), 1u);
 }
 
+// A login that ended (here refused: the phone was not linked yet) leaves the next return from
+// the Tavlo app free to log in.
+TEST_F(TVLManagerTest, AfterAnEndedLoginTheNextReturnFromTheTavloAppLogsIn) {
+    PartnerGame game(emulator, partner);
+    ASSERT_TRUE(game.Ready());
+    game.phone.WriteDeviceFile("PHONE-1");
+    int failed = 0;
+    game.tvl->OnLogin.Subscribe([&](bool result) { failed += !result; });
+    game.tvl->loginRequested = true;
+    game.tvl->DeviceLogin();
+    ASSERT_TRUE(game.StepUntil([&] { return failed == 1; }));
+    game.world.ExpectError("Login Error");
+    partner.Link("PHONE-1");
+    game.tvl->loginRequested = true;
+    game.tvl->OnApplicationFocus(true);
+    EXPECT_TRUE(game.StepUntil([&] { return game.tvl->LoggedIn(); }));
+}
+
 }  // namespace

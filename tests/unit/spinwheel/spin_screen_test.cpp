@@ -309,6 +309,10 @@ TEST_F(SpinResultTest, AResultIsShownAndPaidByItsKind) {
         EXPECT_EQ(spins->PlayerSave().spins, std::max(count - 1, 0) + c.spins);
         controller->HideRewardDisplay();
     }
+    // Won spins are the player's whatever the count: the soft cap holds only on the timer.
+    spins->PlayerSave().spins = 6;  // above the soft cap of 5
+    Show({"spins", "spins", 2});
+    EXPECT_EQ(spins->PlayerSave().spins, 7);
 }
 
 TEST_F(SpinResultTest, ADoublingPaysOnceAndOnlyForAResultOnShow) {
@@ -341,6 +345,13 @@ TEST_F(SpinResultTest, TheCoinJackpotPaysFromItsRowWithTheUpperBoundLeftOut) {
     EXPECT_GE(*paid.begin(), 10);
     EXPECT_LE(*paid.rbegin(), 19);
     EXPECT_GT(paid.size(), 3u);
+    // A row one wide pays its lower bound every time.
+    ASSERT_TRUE(spins->AddJackpotRow(R"({"id":"coins","maxVal":11,"minVal":10,"chance":1})"));
+    for (int i = 0; i < 12; ++i) {
+        const int before = Coins();
+        Show({"tvl", "tvl", 0});
+        EXPECT_EQ(Coins() - before, 10);
+    }
 }
 
 TEST_F(SpinResultTest, TheCheatRewardReplacesWhateverTheWheelNamed) {

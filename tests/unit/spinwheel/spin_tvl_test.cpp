@@ -279,17 +279,17 @@ TEST_F(SpinTVLTest, TheDailyWheelCounterRecordsTheDayOfItsCapAndStartsAgainTheDa
     game::ScopedClock scoped(clock);
     LogIn();
     TVLJackpotOf(4);
-    record->dailyWheelClaimed = 4998;
+    record->dailyWheelClaimed = 4996;  // the claim reaches the cap of 5000 exactly
     ASSERT_TRUE(SpinTheJackpot());
     ASSERT_TRUE(Tap(std::string(kDialog) + "/Panel/LoggedIn/ClaimButton"));
     ASSERT_TRUE(game.StepUntil([&] { return Shown(std::string(kDialog) + "/SentPopup"); }));
-    EXPECT_EQ(record->dailyWheelClaimed, 5002);
+    EXPECT_EQ(record->dailyWheelClaimed, 5000);
     EXPECT_EQ(record->hitWheelCapDate, clock.CurrTime().ToText());
 
     auto* saves = game::SaveManager::Instance();
     const game::PlayerSave saved = *record;
     saves->LoadPlayer(saved);  // a restart later the same day keeps the counter
-    EXPECT_EQ(saves->PlayerSave().dailyWheelClaimed, 5002);
+    EXPECT_EQ(saves->PlayerSave().dailyWheelClaimed, 5000);
     clock.SetCurrTime(clock.CurrTime().AddSeconds(3600 + 1));  // just past midnight
     saves->LoadPlayer(saved);
     EXPECT_EQ(saves->PlayerSave().dailyWheelClaimed, 0);
