@@ -26,12 +26,14 @@ void DescribeProgress(engine::Engine& e, platform::Json& state) {
     state["levelStars"] = stars;
     const game::LevelRunResult* run =
         progress && progress->LastRun() ? &*progress->LastRun() : nullptr;
-    state["lastRun"] = run ? platform::Json{{"level", run->level},     {"endless", run->endless},
-                                            {"won", run->won},         {"score", run->score},
-                                            {"goal", run->goal},       {"stars", run->stars},
-                                            {"seconds", run->seconds}, {"coins", run->coins},
-                                            {"premium", run->premium}, {"winBonus", run->winBonus}}
-                           : platform::Json();
+    state["lastRun"] =
+        run ? platform::Json{{"level", run->level},      {"endless", run->endless},
+                             {"won", run->won},          {"score", run->score},
+                             {"goal", run->goal},        {"timeBonus", run->timeBonus},
+                             {"stars", run->stars},      {"seconds", run->seconds},
+                             {"coins", run->coins},      {"premium", run->premium},
+                             {"winBonus", run->winBonus}}
+            : platform::Json();
 }
 
 }  // namespace

@@ -84,8 +84,10 @@ void GameOverDisplay::ShowRun(bool won) {
     const LevelProgressManager* progress = LevelProgressManager::FindInstance();
     const auto* run = progress && progress->LastRun() ? &*progress->LastRun() : nullptr;
     if (run) {
-        SetText(scoreText, "Score " + std::to_string(static_cast<int>(run->score)) + " / Goal " +
-                               std::to_string(static_cast<int>(run->goal)));
+        std::string line = "Score " + std::to_string(static_cast<int>(run->score)) + " / Goal " +
+                           std::to_string(static_cast<int>(run->goal));
+        if (run->timeBonus > 0) line += "  +" + std::to_string(run->timeBonus) + "s";
+        SetText(scoreText, line);
         for (size_t i = 0; i < stars.size(); ++i) Show(stars[i], static_cast<int>(i) < run->stars);
     }
     // Half way to the goal is close; farther off, a hint does more than a pat on the back.

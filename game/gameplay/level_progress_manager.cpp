@@ -7,6 +7,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/economy/currency_manager.h"
+#include "game/gameplay/clock_controller.h"
 #include "game/gameplay/level_data.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/score_manager.h"
@@ -75,8 +76,12 @@ void LevelProgressManager::RunEnded(bool won) {
         run.score = score->Score();
         run.goal = run.endless ? 0.0f : score->scoreReq;
     }
-    // A level's stars are for winning it; an endless run is rated on its score alone.
-    run.stars = run.won || run.endless ? StarsFor(run.score, levels->CurrRatingReq()) : 0;
+    // A level's stars are for winning it, and a quick win earns more; an endless run is rated
+    // on its score alone.
+    if (run.won) run.timeBonus = SecondsLeft();
+    run.stars = run.won || run.endless ? StarsFor(run.score + static_cast<float>(run.timeBonus),
+                                                  levels->CurrRatingReq())
+                                       : 0;
     run.seconds = static_cast<float>(engine::GetTime().time - playStartedAt_);
     if (run.won) {
         const int id = levels->CurrLevelIdInt();
@@ -88,11 +93,25 @@ void LevelProgressManager::RunEnded(bool won) {
         }
         RecordStars(id, run.stars);
     }
-    if (currency) {
-        run.coins = currency->GetAccumulated(CurrencyType::coins);
-        run.premium = currency->GetAccumulated(CurrencyType::premium);
-    }
     lastRun_ = run;
+    // The pickup that reached the goal pays its coins after the win is reported: the run's
+    // earnings are read once that has happened, on the next frame.
+    earningsPending_ = true;
+}
+
+void LevelProgressManager::Update() {
+    if (!earningsPending_ || !lastRun_) return;
+    earningsPending_ = false;
+    if (const CurrencyManager* currency = CurrencyManager::Instance()) {
+        lastRun_->coins = currency->GetAccumulated(CurrencyType::coins);
+        lastRun_->premium = currency->GetAccumulated(CurrencyType::premium);
+    }
+}
+
+int LevelProgressManager::SecondsLeft() {
+    const auto* clock = engine::FindObjectOfType<ClockController>();
+    if (!clock || !clock->willCountdown) return 0;
+    return std::max(0, static_cast<int>(clock->currMins * 60 + clock->currSecs));
 }
 
 void LevelProgressManager::RecordStars(int levelId, int stars) {

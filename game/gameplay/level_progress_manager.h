@@ -1,7 +1,8 @@
 #pragma once
 // What the player has made of the levels: the best stars each level has earned (kept in the
 // "levelStars" save, read at start like the other saves), the result of the run that ended
-// last, and the win bonus a won level pays once.
+// last, and the win bonus a won level pays once. A level's win ends at its goal, so its stars
+// rate the score plus the seconds left on the clock: a quicker win earns more.
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ struct LevelRunResult {
     bool won = false;
     float score = 0;
     float goal = 0;  ///< the winning score (0 in endless mode)
+    /// A win's whole seconds left on the clock; they count towards its stars.
+    int timeBonus = 0;
     int stars = 0;
     float seconds = 0;  ///< of play, from its start to the end
     int coins = 0;      ///< earned in the run, the win bonus included
@@ -53,6 +56,7 @@ public:
     const std::optional<LevelRunResult>& LastRun() const { return lastRun_; }
 
     void Start() override;
+    void Update() override;
 
     static void Register(engine::Registry& r);
 
@@ -60,12 +64,15 @@ private:
     void LoadStars();
     void PlayStarted();
     void RunEnded(bool won);
+    /// Whole seconds left on the level's countdown clock; 0 without one.
+    static int SecondsLeft();
     /// Keeps `stars` as the level's best when it beats it, and saves.
     void RecordStars(int levelId, int stars);
 
     LevelStarsSave saved_;
     std::optional<LevelRunResult> lastRun_;
     double playStartedAt_ = 0;
+    bool earningsPending_ = false;
 };
 
 }  // namespace game

@@ -21,25 +21,36 @@ struct LevelRunTest : ::testing::Test {
     }
 };
 
-TEST_F(LevelRunTest, TheBotWinsTheFirstLevelAndEarnsCoins) {
-    const platform::Json j = Run("--level 0 --autoplay --seed 7 --seconds 20");
+TEST_F(LevelRunTest, TheBotWinsTheFirstLevelEarnsCoinsAndItsStarsAreKept) {
+    const platform::Json j = Run("--level 0 --autoplay --seed 7 --seconds 30");
     EXPECT_EQ(j["gameResult"], "won") << j.dump(2);
     EXPECT_EQ(j["currScene"], "GameOver");
     EXPECT_EQ(j["level"], "0");
-    EXPECT_GT(j["coins"].get<int>(), kStartingCoins);
     EXPECT_EQ(j["currDeathCount"], 0);
+    const platform::Json& last = j["lastRun"];
+    ASSERT_TRUE(last.is_object()) << j.dump(2);
+    EXPECT_EQ(last["won"], true);
+    EXPECT_GE(last["score"].get<float>(), last["goal"].get<float>());
+    EXPECT_GT(last["winBonus"].get<int>(), 0);
+    EXPECT_EQ(j["coins"].get<int>(), kStartingCoins + last["coins"].get<int>())
+        << "the run's pickups and its win bonus, once";
+    EXPECT_GE(last["stars"].get<int>(), 1);
+    EXPECT_EQ(j["levelStars"][0], last["stars"]) << "a first win's stars are the level's best";
     // The terminal follows the level and ends on its result.
     const std::string out = run.Output();
-    EXPECT_NE(out.find("\nScore 1 of 8, health 3 of 3, clock 00:"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nScore 1 of 19, health 3 of 3, clock 00:"), std::string::npos) << out;
     EXPECT_NE(out.find("Game over: You Won"), std::string::npos) << out;
     EXPECT_NE(out.find("Run ended: scene GameOver, app state Valid, "), std::string::npos) << out;
     EXPECT_NE(out.find(" spins, level 0 won\n"), std::string::npos) << out;
 }
 
-TEST_F(LevelRunTest, WithoutInputTheFirstLevelIsLost) {
-    const platform::Json j = Run("--level 0 --seed 7 --seconds 40");
-    EXPECT_EQ(j["gameResult"], "lost") << j.dump(2);
-    EXPECT_EQ(j["currDeathCount"], 1);
+TEST_F(LevelRunTest, WithoutInputTheFirstLevelIsLostWhateverTheSeed) {
+    for (int seed = 1; seed <= 6; ++seed) {
+        const platform::Json j = Run("--level 0 --seed " + std::to_string(seed) + " --seconds 35");
+        EXPECT_EQ(j["gameResult"], "lost") << "seed " << seed << ": " << j.dump(2);
+        EXPECT_EQ(j["currDeathCount"], 1);
+        EXPECT_EQ(j["levelStars"][0], 0);
+    }
 }
 
 TEST_F(LevelRunTest, APlayingLevelShowsItsStateAndEndlessModeRunsTheEndlessScene) {
@@ -47,13 +58,13 @@ TEST_F(LevelRunTest, APlayingLevelShowsItsStateAndEndlessModeRunsTheEndlessScene
     EXPECT_TRUE(j["gameResult"].is_null()) << j.dump(2);
     EXPECT_EQ(j["currScene"], "Level0");
     EXPECT_EQ(j["endlessMode"], false);
-    EXPECT_EQ(j["scoreReq"], 8);
+    EXPECT_EQ(j["scoreReq"], 19);
     EXPECT_EQ(j["health"], 3);
     EXPECT_EQ(j["scoreMultiplier"], 1);
     EXPECT_TRUE(j["score"].is_number());
     EXPECT_TRUE(j["spawnedCount"].is_number());
     const std::string clock = j["clock"];
-    EXPECT_TRUE(clock.size() == 5 && clock[2] == ':' && clock < "00:30") << clock;
+    EXPECT_TRUE(clock.size() == 5 && clock[2] == ':' && clock < "00:24") << clock;
 
     j = Run("--level endless --seed 3 --seconds 6");
     EXPECT_EQ(j["currScene"], "GameScene") << j.dump(2);
