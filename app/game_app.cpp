@@ -92,12 +92,22 @@ bool GameApp::Init() {
         return false;
     }
     // One game per data folder: two would overwrite each other's saves.
-    dataFolderLock_ = platform::FileLock::TryAcquire(dataFolder / "galerun.lock", &error);
-    if (!dataFolderLock_) {
+    bool held = false;
+    dataFolderLock_ = platform::FileLock::TryAcquire(dataFolder / "galerun.lock", &error, &held);
+    if (!dataFolderLock_ && held) {
         engine::Log::Error("Another Gale Run is using the data folder {} ({}): close it first",
                            dataFolder.string(), error);
         return false;
     }
+    if (!dataFolderLock_) {
+        engine::Log::Error("The data folder {} cannot be written: {}", dataFolder.string(), error);
+        return false;
+    }
+    // Files an earlier version may have left readable by others: the log names the player's
+    // backend user, and that user's session token is in backendUser.json.
+    for (const char* file : {"logs/galerun.log", "logs/galerun.log.1", "logs/galerun.log.2",
+                             "logs/galerun.log.3", "backendUser.json"})
+        platform::MakeOwnerOnly(dataFolder / file);
     logFile_ = std::make_shared<engine::FileSink>((dataFolder / "logs" / "galerun.log").string());
     engine::Log::AddSink(logFile_);
     for (const std::string& warning : CheckConfig(config_.values).warnings)
@@ -395,6 +405,8 @@ bool GameApp::StartNetworkServices(const std::filesystem::path& dataFolder) {
         // A token per run, known only to this process: nobody else on the machine can
         // change this game's backend.
         options.accessToken = devservices::MakeAccessToken();
+        // One game's requests at once: a push poll waiting, a few reads and writes.
+        options.workers = 2 * devservices::kGameStandInWorkers;
         std::string error;
         backendStandIn_ = devservices::BackendEmulator::Start(options, &error);
         if (backendStandIn_) {
@@ -441,6 +453,7 @@ bool GameApp::StartPartnerService(const std::filesystem::path& dataFolder) {
         options.appId = credentials->appId;
         // As for the backend stand-in: a token per run, known only to this process.
         options.accessToken = devservices::MakeAccessToken();
+        options.workers = devservices::kGameStandInWorkers;
         partnerStandIn_ = devservices::PartnerService::Start(options, &error);
         if (!partnerStandIn_) {
             engine::Log::Error("The partner stand-in cannot start: {}", error);

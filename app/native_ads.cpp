@@ -22,6 +22,7 @@ bool StartNativeAds(engine::Engine& engine, const Config& config,
         devservices::NativeAdSourceOptions options;
         // As for the other stand-ins: a token per run, known only to this process.
         options.accessToken = devservices::MakeAccessToken();
+        options.workers = devservices::kGameStandInWorkers;
         std::string error;
         standIn = devservices::NativeAdSource::Start(options, &error);
         if (standIn) {

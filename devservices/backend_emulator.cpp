@@ -6,8 +6,10 @@
 
 #include "devservices/backend_store.h"
 #include "devservices/db_path.h"
+#include "devservices/partner_store.h"
 #include "devservices/push_hub.h"
 #include "devservices/service_server.h"
+#include "devservices/sqlite_statement.h"
 #include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/json.h"
@@ -33,6 +35,8 @@ struct BackendEmulator::Impl {
 
     bool Seed(std::string* error);
     void Routes();
+    bool SignedIn(const httplib::Request& req);
+    bool MayWrite(const DbPath& path, const httplib::Request& req, httplib::Response& res);
 
     void GetTime(const httplib::Request&, httplib::Response& res);
     void DbGet(const httplib::Request& req, httplib::Response& res);
@@ -84,6 +88,30 @@ void BackendEmulator::Impl::Routes() {
     s.AdminPost("/admin/push", [this](const auto& req, auto& res) { AdminPush(req, res); });
 }
 
+// A request of a signed-in user: "Authorization: Bearer <idToken>" with a token from a
+// sign-up (or the admin token, for tools).
+bool BackendEmulator::Impl::SignedIn(const httplib::Request& req) {
+    if (server->IsAdmin(req)) return true;
+    const std::string header = req.get_header_value("Authorization");
+    constexpr std::string_view kBearer = "Bearer ";
+    if (!header.starts_with(kBearer) || header.size() == kBearer.size()) return false;
+    return store->IsSession(HashSecret({}, header.substr(kBearer.size())));
+}
+
+// Who may change what: player records and inventories any signed-in user (the backend user
+// is not a key of any record, so a second phone or a reinstall still writes its account's
+// record); everything else, the server tables, only the admin. Reads are open.
+bool BackendEmulator::Impl::MayWrite(const DbPath& path, const httplib::Request& req,
+                                     httplib::Response& res) {
+    const bool playerData =
+        path.size() >= 2 && (path[0] == "players" || path[0] == "playerInventory");
+    if (playerData ? SignedIn(req) : server->IsAdmin(req)) return true;
+    ReplyError(res, 401,
+               playerData ? "writing player data needs a signed-in user's token"
+                          : "the server tables change only with the admin token");
+    return false;
+}
+
 void BackendEmulator::Impl::GetTime(const httplib::Request&, httplib::Response& res) {
     const double now = std::floor(platform::DateTime::NowUtc().ToUnixSeconds());
     res.set_content(platform::DateTime::FromUnixSeconds(now).ToText(), "text/plain");
@@ -100,6 +128,7 @@ void BackendEmulator::Impl::DbPut(const httplib::Request& req, httplib::Response
     std::string why;
     auto path = ParseDbPath(req.matches[1].str(), &why);
     if (!path) return ReplyError(res, 400, "invalid path: " + why);
+    if (!MayWrite(*path, req, res)) return;
     auto value = server->JsonBody(req, res);
     if (!value) return;
     if (!store->Put(*path, *value, &why)) return ReplyError(res, 400, "invalid data: " + why);
@@ -108,16 +137,17 @@ void BackendEmulator::Impl::DbPut(const httplib::Request& req, httplib::Response
 
 void BackendEmulator::Impl::SignUp(const httplib::Request&, httplib::Response& res) {
     const std::string uid = RandomToken(28);
-    store->AddUser(uid);
+    const std::string idToken = RandomToken(64);
+    store->AddUser(uid, HashSecret({}, idToken));
     Reply(res, 200,
-          {{"kind", "identitytoolkit#SignupNewUserResponse"},
-           {"localId", uid},
-           {"idToken", RandomToken(64)},
+          {{"localId", uid},
+           {"idToken", idToken},
            {"refreshToken", RandomToken(64)},
            {"expiresIn", "3600"}});
 }
 
 void BackendEmulator::Impl::Collect(const httplib::Request& req, httplib::Response& res) {
+    if (!SignedIn(req)) return ReplyError(res, 401, "analytics need a signed-in user's token");
     auto body = server->ObjectBody(req, res);
     if (!body) return;
     auto events = body->find("events");
@@ -135,11 +165,13 @@ void BackendEmulator::Impl::Collect(const httplib::Request& req, httplib::Respon
     res.status = 204;
 }
 
-void BackendEmulator::Impl::PushRegister(const httplib::Request&, httplib::Response& res) {
+void BackendEmulator::Impl::PushRegister(const httplib::Request& req, httplib::Response& res) {
+    if (!SignedIn(req)) return ReplyError(res, 401, "push needs a signed-in user's token");
     Reply(res, 200, {{"token", push.Register()}});
 }
 
 void BackendEmulator::Impl::PushSubscribe(const httplib::Request& req, httplib::Response& res) {
+    if (!SignedIn(req)) return ReplyError(res, 401, "push needs a signed-in user's token");
     auto body = server->ObjectBody(req, res);
     if (!body) return;
     const std::string topic = StringField(*body, "topic");
@@ -205,9 +237,14 @@ std::unique_ptr<BackendEmulator> BackendEmulator::Start(const BackendEmulatorOpt
     if (!platform::EnsureFolder(options.dataFolder, &why)) return fail(why);
     auto impl = std::make_unique<Impl>();
     impl->options = options;
-    impl->store = BackendStore::Open(options.dataFolder / "backend.sqlite", &why);
+    impl->store =
+        BackendStore::Open(options.dataFolder / "backend.sqlite", &why, options.maxDatabasePages);
     if (!impl->store) return fail(why);
-    if (!impl->Seed(&why)) return fail(why);
+    try {
+        if (!impl->Seed(&why)) return fail(why);
+    } catch (const StoreError& e) {
+        return fail(e.what());
+    }
     ServiceServerOptions serverOptions;
     serverOptions.host = options.host;
     serverOptions.port = options.port;
@@ -215,6 +252,7 @@ std::unique_ptr<BackendEmulator> BackendEmulator::Start(const BackendEmulatorOpt
     serverOptions.tlsKey = options.tlsKey;
     serverOptions.accessToken = options.accessToken;
     serverOptions.adminToken = options.adminToken;
+    serverOptions.workers = options.workers;
     impl->server = std::make_unique<ServiceServer>(std::move(serverOptions));
     impl->Routes();
     if (!impl->server->Start(&why)) return fail(why);

@@ -9,6 +9,9 @@
 //   POST /mp/collect                  analytics: { "client_id", "events": [{ "name", "params" }] }
 //   POST /push/register               a device token: { "token" }
 //   POST /push/subscribe              { "token", "topic" }
+//   Writes keep to their owners: PUTs under "players/<id>" and "playerInventory/<id>", analytics
+//   and push registrations need "Authorization: Bearer <idToken>" of any signed-in user (401
+//   otherwise); every other PUT (the server tables) needs the admin token.
 //   GET  /push/poll?token=&after=&wait=   the device's messages (long poll, up to 10 s)
 //   Admin (the header "X-Admin-Token: <AdminToken()>"): GET /admin/analytics,
 //          POST /admin/push { "topic" | "token", "data" },
@@ -16,9 +19,12 @@
 //
 // Storage is SQLite in the data folder, seeded with the server tables on first start.
 // Limits, tokens and faults are those of every stand-in (devservices/service_server.h).
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include "devservices/service_server.h"
 
 namespace devservices {
 
@@ -32,6 +38,8 @@ struct BackendEmulatorOptions {
     std::filesystem::path tlsKey;
     std::string accessToken;  ///< when set, every request must carry it (the embedded stand-in)
     std::string adminToken;   ///< for the admin routes; a random one when empty
+    int workers = kSharedWorkers;  ///< answering threads (devservices/service_server.h)
+    int64_t maxDatabasePages = 0;  ///< above 0: writes past this size fail, as on a full disk
 };
 
 class BackendEmulator {

@@ -15,10 +15,10 @@ namespace devservices {
 namespace {
 
 constexpr const char* kSchema = R"(
-PRAGMA journal_mode = WAL;
 CREATE TABLE IF NOT EXISTS nodes (path TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS users (uid TEXT PRIMARY KEY, created TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS sessions (token_hash TEXT PRIMARY KEY, uid TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL,
                                    client TEXT NOT NULL, name TEXT NOT NULL, params TEXT NOT NULL);
 )";
@@ -51,8 +51,8 @@ std::string SubtreeWhere(const std::string& prefix) {
 }  // namespace
 
 std::unique_ptr<BackendStore> BackendStore::Open(const std::filesystem::path& file,
-                                                 std::string* error) {
-    sqlite3* db = OpenOwnerOnlyDatabase(file, error);
+                                                 std::string* error, int64_t maxPages) {
+    sqlite3* db = OpenOwnerOnlyDatabase(file, error, maxPages);
     if (!db) return nullptr;
     std::unique_ptr<BackendStore> store(new BackendStore(db));
     if (!store->Exec(kSchema, error)) {
@@ -103,33 +103,30 @@ bool BackendStore::Put(const DbPath& path, const platform::Json& value, std::str
     if (!Flatten(value, prefix, leaves, error)) return false;
 
     std::lock_guard lock(mutex_);
-    Exec("BEGIN IMMEDIATE");
-    bool ok = true;
+    Transaction transaction(db_);
     {
         Statement removeTree(db_, ("DELETE FROM nodes WHERE " + SubtreeWhere(prefix)).c_str());
         if (!prefix.empty()) removeTree.Bind(1, prefix);
-        ok = removeTree.Run();
+        removeTree.Run();
         // A leaf at an ancestor would hide the new node.
         Statement removeLeaf(db_, "DELETE FROM nodes WHERE path = ?1");
         DbPath ancestor;
-        ok = ok && removeLeaf.Bind(1, std::string()).Run();
-        for (size_t i = 0; ok && i + 1 < path.size(); ++i) {
+        removeLeaf.Bind(1, std::string()).Run();
+        for (size_t i = 0; i + 1 < path.size(); ++i) {
             ancestor.push_back(path[i]);
-            ok = removeLeaf.Bind(1, JoinDbPath(ancestor)).Run();
+            removeLeaf.Bind(1, JoinDbPath(ancestor)).Run();
         }
         Statement insert(db_, "INSERT INTO nodes (path, value) VALUES (?1, ?2)");
-        for (const auto& [leafPath, text] : leaves)
-            ok = ok && insert.Bind(1, leafPath).Bind(2, text).Run();
+        for (const auto& [leafPath, text] : leaves) insert.Bind(1, leafPath).Bind(2, text).Run();
     }
-    Exec(ok ? "COMMIT" : "ROLLBACK");
-    if (!ok && error) *error = sqlite3_errmsg(db_);
-    return ok;
+    transaction.Commit();
+    return true;
 }
 
 bool BackendStore::IsSeeded() {
     std::lock_guard lock(mutex_);
     Statement select(db_, "SELECT value FROM meta WHERE key = 'seeded'");
-    return select.Step();
+    return !select.TextOr("").empty();
 }
 
 void BackendStore::MarkSeeded() {
@@ -138,16 +135,28 @@ void BackendStore::MarkSeeded() {
     insert.Bind(1, platform::DateTime::NowUtc().ToText()).Run();
 }
 
-void BackendStore::AddUser(const std::string& uid) {
+void BackendStore::AddUser(const std::string& uid, const std::string& tokenHash) {
     std::lock_guard lock(mutex_);
-    Statement insert(db_, "INSERT OR IGNORE INTO users (uid, created) VALUES (?1, ?2)");
-    insert.Bind(1, uid).Bind(2, platform::DateTime::NowUtc().ToText()).Run();
+    Transaction transaction(db_);
+    {
+        Statement insert(db_, "INSERT OR IGNORE INTO users (uid, created) VALUES (?1, ?2)");
+        insert.Bind(1, uid).Bind(2, platform::DateTime::NowUtc().ToText()).Run();
+        Statement session(db_, "INSERT INTO sessions (token_hash, uid) VALUES (?1, ?2)");
+        session.Bind(1, tokenHash).Bind(2, uid).Run();
+    }
+    transaction.Commit();
+}
+
+bool BackendStore::IsSession(const std::string& tokenHash) {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT uid FROM sessions WHERE token_hash = ?1");
+    return !select.Bind(1, tokenHash).TextOr("").empty();
 }
 
 size_t BackendStore::UserCount() {
     std::lock_guard lock(mutex_);
     Statement count(db_, "SELECT COUNT(*) FROM users");
-    return count.Step() ? static_cast<size_t>(count.Int(0)) : 0;
+    return static_cast<size_t>(std::stoll(count.TextOr("0")));
 }
 
 void BackendStore::AddEvent(const std::string& client, const std::string& name,

@@ -143,6 +143,7 @@ struct NativeAdSource::Impl {
         s.port = o.port;
         s.accessToken = o.accessToken;
         s.adminToken = o.adminToken;
+        s.workers = o.workers;
         return s;
     }
 

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "devservices/service_server.h"
+
 namespace devservices {
 
 struct NativeAdSourceOptions {
@@ -21,6 +23,7 @@ struct NativeAdSourceOptions {
     int port = 0;             ///< 0: any free port
     std::string accessToken;  ///< when set, every request must carry it (the embedded stand-in)
     std::string adminToken;   ///< for the admin routes; a random one when empty
+    int workers = kSharedWorkers;  ///< answering threads (devservices/service_server.h)
 };
 
 class NativeAdSource {

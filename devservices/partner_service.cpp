@@ -1,7 +1,11 @@
 #include "devservices/partner_service.h"
 
+#include <chrono>
+#include <mutex>
+
 #include "devservices/partner_store.h"
 #include "devservices/service_server.h"
+#include "devservices/sqlite_statement.h"
 #include "platform/files.h"
 #include "platform/json.h"
 
@@ -28,12 +32,37 @@ bool UsableAccountId(const std::string& id) {
     return id.find("error") == std::string::npos && id.size() <= 256;
 }
 
+// Guessing the credentials: after a few failed checks close together, failing requests are
+// answered 429 until a whole window passes without one. A request with the right
+// credentials is never held up, and every request gets the same full check first, so the
+// time it takes tells nothing either.
+class GuessThrottle {
+public:
+    explicit GuessThrottle(std::chrono::milliseconds window) : window_(window) {}
+    /// Counts a failed check; whether its answer is held back.
+    bool Fail() {
+        std::lock_guard lock(mutex_);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ > window_) failures_ = 0;
+        last_ = now;
+        return ++failures_ > kFreeFailures;
+    }
+
+private:
+    static constexpr int kFreeFailures = 5;
+    std::chrono::milliseconds window_;
+    std::mutex mutex_;
+    std::chrono::steady_clock::time_point last_;
+    int failures_ = 0;
+};
+
 }  // namespace
 
 struct PartnerService::Impl {
     PartnerServiceOptions options;
     std::unique_ptr<PartnerStore> store;
     std::unique_ptr<ServiceServer> server;
+    std::unique_ptr<GuessThrottle> guesses;
 
     void Routes();
     ServiceServer::Handler Endpoint(void (Impl::*handler)(const httplib::Request&,
@@ -52,6 +81,12 @@ ServiceServer::Handler PartnerService::Impl::Endpoint(void (Impl::*handler)(cons
                                                                             httplib::Response&)) {
     return [this, handler](const httplib::Request& req, httplib::Response& res) {
         if (!store->CheckCredentials(req.get_header_value("key"), req.get_header_value("secret"))) {
+            if (guesses->Fail()) {
+                res.set_header("Retry-After",
+                               std::to_string(options.guessWindow.count() / 1000 + 1));
+                return ReplyServiceError(res, 429, errors::kThrottled,
+                                         "Too many wrong partner credentials; try again later");
+            }
             return ReplyServiceError(res, 401, errors::kUnauthorized,
                                      "Missing or wrong partner credentials");
         }
@@ -178,17 +213,23 @@ std::unique_ptr<PartnerService> PartnerService::Start(const PartnerServiceOption
     if (!platform::EnsureFolder(options.dataFolder, &why)) return fail(why);
     auto impl = std::make_unique<Impl>();
     impl->options = options;
+    impl->guesses = std::make_unique<GuessThrottle>(options.guessWindow);
     const auto file = options.dataFolder / "partner.sqlite";
     const bool fresh = !std::filesystem::exists(file);
-    impl->store = PartnerStore::Open(file, &why);
+    impl->store = PartnerStore::Open(file, &why, options.maxDatabasePages);
     if (!impl->store) return fail(why);
-    impl->store->SetCredentials(options.key, options.secret, options.appId);
-    if (fresh) impl->store->SetPool(options.startingPool);
+    try {
+        impl->store->SetCredentials(options.key, options.secret, options.appId);
+        if (fresh) impl->store->SetPool(options.startingPool);
+    } catch (const StoreError& e) {
+        return fail(e.what());
+    }
     ServiceServerOptions serverOptions;
     serverOptions.host = options.host;
     serverOptions.port = options.port;
     serverOptions.accessToken = options.accessToken;
     serverOptions.adminToken = options.adminToken;
+    serverOptions.workers = options.workers;
     impl->server = std::make_unique<ServiceServer>(std::move(serverOptions));
     impl->Routes();
     if (!impl->server->Start(&why)) return fail(why);

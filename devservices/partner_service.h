@@ -7,19 +7,25 @@
 //   POST /endpoints/reward           { "user_id", "reward" }    -> { "status": "paid", ... }
 //   POST /endpoints/track            { "app_id", "user_id" }    -> { "status": "tracked" }
 //
-// Every endpoint needs the headers "key" and "secret" (401 otherwise). A login of an unknown
+// Every endpoint needs the headers "key" and "secret" (401 otherwise; 429 once wrong ones keep
+// coming, see `guessWindow`). A login of an unknown
 // device, or a reward to an unknown account, of a non-positive amount or beyond the pool,
 // answers 200 with { "error": { "code", "message" } }; no success body ever holds the text
-// "error". Bodies are read whatever their content type. Limits, tokens and fault switches are
-// those of every stand-in (devservices/service_server.h).
+// "error". A payment the database did not take (a full disk) answers 503: never "paid". Bodies are
+// read whatever their content type. Limits, tokens and fault switches are those of every stand-in
+// (devservices/service_server.h).
 //
 //   Admin (the header "X-Admin-Token: <AdminToken()>"): GET|POST /admin/pool { "tvl" }, GET
 //   /admin/ledger, GET /admin/tracks,
 //          GET|POST /admin/devices { "device_id", "account_id"? }, DELETE /admin/devices/<id>,
 //          POST /admin/reset, GET|POST|DELETE /admin/faults
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include "devservices/service_server.h"
 
 namespace devservices {
 
@@ -33,6 +39,11 @@ struct PartnerServiceOptions {
     int port = 0;             ///< 0: any free port
     std::string accessToken;  ///< when set, every request must carry it (the embedded stand-in)
     std::string adminToken;   ///< for the admin routes; a random one when empty
+    int workers = kSharedWorkers;  ///< answering threads (devservices/service_server.h)
+    /// After 5 failed credential checks closer together than this, failing requests are
+    /// answered 429 until this long passes without one.
+    std::chrono::milliseconds guessWindow{10'000};
+    int64_t maxDatabasePages = 0;  ///< above 0: writes past this size fail, as on a full disk
 };
 
 class PartnerService {
@@ -59,6 +70,7 @@ private:
 /// Error codes of the service's error bodies.
 namespace partner_errors {
 inline constexpr const char* kUnauthorized = "unauthorized";
+inline constexpr const char* kThrottled = "too_many_attempts";
 inline constexpr const char* kBadRequest = "bad_request";
 inline constexpr const char* kUnknownApp = "unknown_app";
 inline constexpr const char* kDeviceNotLinked = "device_not_linked";

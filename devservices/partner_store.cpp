@@ -19,7 +19,6 @@ namespace devservices {
 namespace {
 
 constexpr const char* kSchema = R"(
-PRAGMA journal_mode = WAL;
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS accounts (id TEXT PRIMARY KEY, created TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS devices (device_id TEXT PRIMARY KEY, account_id TEXT NOT NULL,
@@ -64,8 +63,8 @@ std::string HashSecret(const std::string& salt, const std::string& secret) {
 }
 
 std::unique_ptr<PartnerStore> PartnerStore::Open(const std::filesystem::path& file,
-                                                 std::string* error) {
-    sqlite3* db = OpenOwnerOnlyDatabase(file, error);
+                                                 std::string* error, int64_t maxPages) {
+    sqlite3* db = OpenOwnerOnlyDatabase(file, error, maxPages);
     if (!db) return nullptr;
     std::unique_ptr<PartnerStore> store(new PartnerStore(db));
     if (!store->Exec(kSchema, error)) {
@@ -85,8 +84,7 @@ bool PartnerStore::Exec(const char* sql, std::string* error) {
 
 std::string PartnerStore::Meta(const char* key) {
     Statement select(db_, "SELECT value FROM meta WHERE key = ?1");
-    select.Bind(1, std::string(key));
-    return select.Step() ? select.Text(0) : std::string();
+    return select.Bind(1, std::string(key)).TextOr({});
 }
 
 void PartnerStore::SetMeta(const char* key, const std::string& value) {
@@ -98,10 +96,12 @@ void PartnerStore::SetCredentials(const std::string& key, const std::string& sec
                                   const std::string& appId) {
     std::lock_guard lock(mutex_);
     const std::string salt = RandomHex(16);
+    Transaction transaction(db_);
     SetMeta("partnerKey", key);
     SetMeta("secretSalt", salt);
     SetMeta("secretHash", HashSecret(salt, secret));
     SetMeta("appId", appId);
+    transaction.Commit();
 }
 
 bool PartnerStore::CheckCredentials(const std::string& key, const std::string& secret) {
@@ -128,8 +128,7 @@ std::string PartnerStore::AppId() {
 std::optional<std::string> PartnerStore::AccountForDevice(const std::string& deviceId) {
     std::lock_guard lock(mutex_);
     Statement select(db_, "SELECT account_id FROM devices WHERE device_id = ?1");
-    select.Bind(1, deviceId);
-    if (!select.Step()) return std::nullopt;
+    if (!select.Bind(1, deviceId).Step()) return std::nullopt;
     return select.Text(0);
 }
 
@@ -144,12 +143,16 @@ std::string PartnerStore::LinkDevice(const std::string& deviceId, const std::str
     std::lock_guard lock(mutex_);
     const std::string account = accountId.empty() ? "tvl-" + RandomToken(20) : accountId;
     const std::string now = Now();
-    Statement addAccount(db_, "INSERT OR IGNORE INTO accounts (id, created) VALUES (?1, ?2)");
-    addAccount.Bind(1, account).Bind(2, now).Run();
-    Statement link(db_,
-                   "INSERT OR REPLACE INTO devices (device_id, account_id, linked) "
-                   "VALUES (?1, ?2, ?3)");
-    link.Bind(1, deviceId).Bind(2, account).Bind(3, now).Run();
+    Transaction transaction(db_);
+    {
+        Statement addAccount(db_, "INSERT OR IGNORE INTO accounts (id, created) VALUES (?1, ?2)");
+        addAccount.Bind(1, account).Bind(2, now).Run();
+        Statement link(db_,
+                       "INSERT OR REPLACE INTO devices (device_id, account_id, linked) "
+                       "VALUES (?1, ?2, ?3)");
+        link.Bind(1, deviceId).Bind(2, account).Bind(3, now).Run();
+    }
+    transaction.Commit();
     return account;
 }
 
@@ -187,24 +190,22 @@ PartnerStore::PayResult PartnerStore::Pay(const std::string& accountId, double a
                                           double* balance) {
     if (!std::isfinite(amount) || amount <= 0) return PayResult::BadAmount;
     std::lock_guard lock(mutex_);
-    Exec("BEGIN IMMEDIATE");
-    Statement known(db_, "SELECT 1 FROM accounts WHERE id = ?1");
-    if (!known.Bind(1, accountId).Step()) {
-        Exec("ROLLBACK");
-        return PayResult::UnknownAccount;
+    Transaction transaction(db_);  // rolls back on every way out but the commit
+    {
+        Statement known(db_, "SELECT 1 FROM accounts WHERE id = ?1");
+        if (known.Bind(1, accountId).TextOr("").empty()) return PayResult::UnknownAccount;
     }
     const std::string poolText = Meta("pool");
     const double pool = poolText.empty() ? 0 : std::strtod(poolText.c_str(), nullptr);
-    if (amount > pool) {
-        Exec("ROLLBACK");
-        return PayResult::PoolTooSmall;
-    }
+    if (amount > pool) return PayResult::PoolTooSmall;
     const double left = pool - amount;
     SetMeta("pool", platform::Json(left).dump());
-    Statement entry(db_,
-                    "INSERT INTO ledger (time, user_id, reward, balance) VALUES (?1, ?2, ?3, ?4)");
-    entry.Bind(1, Now()).Bind(2, accountId).Bind(3, amount).Bind(4, left).Run();
-    Exec("COMMIT");
+    {
+        Statement entry(
+            db_, "INSERT INTO ledger (time, user_id, reward, balance) VALUES (?1, ?2, ?3, ?4)");
+        entry.Bind(1, Now()).Bind(2, accountId).Bind(3, amount).Bind(4, left).Run();
+    }
+    transaction.Commit();
     if (balance) *balance = left;
     return PayResult::Paid;
 }
@@ -241,11 +242,11 @@ platform::Json PartnerStore::ListTracks() {
 
 void PartnerStore::Reset(double pool) {
     std::lock_guard lock(mutex_);
-    Exec(
-        "BEGIN IMMEDIATE; DELETE FROM accounts; DELETE FROM devices; DELETE FROM ledger; "
-        "DELETE FROM tracks;");
+    Transaction transaction(db_);
+    for (const char* table : {"accounts", "devices", "ledger", "tracks"})
+        Statement(db_, (std::string("DELETE FROM ") + table).c_str()).Run();
     SetMeta("pool", platform::Json(pool).dump());
-    Exec("COMMIT");
+    transaction.Commit();
 }
 
 }  // namespace devservices

@@ -3,7 +3,9 @@
 // (the key, and a salted hash of the secret, never the secret), the app id, the accounts and
 // the devices linked to them, the game's TVL pool, the ledger of payments and the tracked
 // logins. Safe to use from the server's many threads; every outside value is a bound
-// parameter.
+// parameter. Every operation throws StoreError (devservices/sqlite_statement.h) when the
+// database fails it, a write then changing nothing.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -18,8 +20,9 @@ namespace devservices {
 
 class PartnerStore {
 public:
-    static std::unique_ptr<PartnerStore> Open(const std::filesystem::path& file,
-                                              std::string* error);
+    /// `maxPages` above 0 bounds the database's size (writes past it fail as on a full disk).
+    static std::unique_ptr<PartnerStore> Open(const std::filesystem::path& file, std::string* error,
+                                              int64_t maxPages = 0);
     ~PartnerStore();
     PartnerStore(const PartnerStore&) = delete;
     PartnerStore& operator=(const PartnerStore&) = delete;

@@ -1,7 +1,9 @@
 #include "devservices/service_server.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +17,8 @@
 #include <random>
 #include <thread>
 
+#include "devservices/request_reader.h"
+#include "devservices/sqlite_statement.h"
 #include "platform/files.h"
 
 namespace devservices {
@@ -83,12 +87,91 @@ bool PortInUse(const std::string& host, int port) {
     return inUse;
 }
 
+// The library's request handling, fed a request the reader has read in full.
+class ReadAheadServer : public httplib::Server {
+public:
+    bool Serve(httplib::Stream& stream, bool closeAfter, bool& closed) {
+        return process_request(stream, closeAfter, closed, nullptr);
+    }
+};
+
+// A request read ahead, as the library reads it, and the socket to answer on, each write
+// within the write deadline (a client that does not read its answer is cut off).
+class ReadAheadStream : public httplib::Stream {
+public:
+    ReadAheadStream(const Connection& connection, std::chrono::milliseconds writeDeadline)
+        : connection_(connection), writeDeadline_(writeDeadline) {}
+
+    bool is_readable() const override { return read_ < connection_.requestSize; }
+    bool is_writable() const override {
+        pollfd p{connection_.fd, POLLOUT, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT);
+    }
+    ssize_t read(char* ptr, size_t size) override {
+        const size_t n = std::min(size, connection_.requestSize - read_);
+        std::memcpy(ptr, connection_.buffer.data() + read_, n);
+        read_ += n;
+        return static_cast<ssize_t>(n);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        const auto deadline = std::chrono::steady_clock::now() + writeDeadline_;
+        size_t sent = 0;
+        while (sent < size) {
+            const ssize_t n =
+                ::send(connection_.fd, ptr + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                sent += static_cast<size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return -1;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{connection_.fd, POLLOUT, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return -1;
+        }
+        return static_cast<ssize_t>(sent);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        Address(::getpeername, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        Address(::getsockname, ip, port);
+    }
+    socket_t socket() const override { return connection_.fd; }
+
+private:
+    template <class Get>
+    void Address(Get get, std::string& ip, int& port) const {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (get(connection_.fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (address.ss_family == AF_INET) {
+            const auto* in = reinterpret_cast<const sockaddr_in*>(&address);
+            ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+            port = ntohs(in->sin_port);
+        } else if (address.ss_family == AF_INET6) {
+            const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address);
+            ::inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+            port = ntohs(in6->sin6_port);
+        }
+        ip = text;
+    }
+
+    const Connection& connection_;
+    std::chrono::milliseconds writeDeadline_;
+    size_t read_ = 0;
+};
+
 }  // namespace
 
 struct ServiceServer::Impl {
     ServiceServerOptions options;
     std::unique_ptr<httplib::Server> server;
-    std::thread thread;
+    ReadAheadServer* readAhead = nullptr;  ///< `server`, when it serves plain HTTP
+    std::unique_ptr<httplib::ThreadPool> workers;
+    std::unique_ptr<RequestReader> reader;
+    std::thread thread;  ///< the library's own listening thread (TLS)
     int port = 0;
     std::atomic<int> boundSocket{-1};
 
@@ -105,6 +188,7 @@ struct ServiceServer::Impl {
     httplib::Server::HandlerResponse Screen(const httplib::Request& req, httplib::Response& res);
     void FaultRoutes();
     void SetFault(const httplib::Request& req, httplib::Response& res);
+    void Answer(Connection connection);
 };
 
 ServiceServer::ServiceServer(ServiceServerOptions options) : impl_(std::make_unique<Impl>()) {
@@ -115,18 +199,20 @@ ServiceServer::ServiceServer(ServiceServerOptions options) : impl_(std::make_uni
         impl_->server =
             std::make_unique<httplib::SSLServer>(o.tlsCertificate.c_str(), o.tlsKey.c_str());
     } else {
-        impl_->server = std::make_unique<httplib::Server>();
+        auto readAhead = std::make_unique<ReadAheadServer>();
+        impl_->readAhead = readAhead.get();
+        impl_->server = std::move(readAhead);
     }
     auto& server = *impl_->server;
     server.set_payload_max_length(o.maxBodyBytes);
-    // Short keep-alive and read time-outs: an idle or stalled connection holds a worker,
-    // and stopping waits for every worker.
+    // Short keep-alive and read time-outs (a TLS server's idle or stalled connection holds a
+    // worker), and stopping waits for every worker.
     server.set_keep_alive_timeout(1);
     server.set_read_timeout(1);
     server.set_write_timeout(1);
     server.set_tcp_nodelay(true);
     const int workers = o.workers;
-    server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };  // TLS
     // The library's own socket set-up turns port sharing (SO_REUSEPORT) on, which lets a
     // second server bind the same port and take half of its requests. Ours does not share;
     // SO_REUSEADDR only lets a restarted server bind past its old closed connections.
@@ -137,8 +223,15 @@ ServiceServer::ServiceServer(ServiceServerOptions options) : impl_(std::make_uni
     });
     server.set_pre_routing_handler(
         [impl = impl_.get()](const auto& req, auto& res) { return impl->Screen(req, res); });
-    server.set_exception_handler(
-        [](const auto&, auto& res, std::exception_ptr) { ReplyError(res, 500, "internal error"); });
+    server.set_exception_handler([](const auto&, auto& res, std::exception_ptr thrown) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const StoreError& e) {
+            ReplyError(res, 503, e.what());  // nothing was written: a sure failure
+        } catch (...) {
+            ReplyError(res, 500, "internal error");
+        }
+    });
     impl_->FaultRoutes();
 }
 
@@ -339,21 +432,64 @@ bool ServiceServer::Start(std::string* error) {
     // The library listens with a backlog of 5; listening again only raises it.
     if (const int sock = impl_->boundSocket; sock >= 0) ::listen(sock, o.backlog);
     Impl* impl = impl_.get();
+    if (impl_->readAhead) {
+        const int sock = impl_->boundSocket;
+        ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
+        RequestLimits limits;
+        limits.deadline = o.requestDeadline;
+        limits.maxBodyBytes = o.maxBodyBytes;
+        impl_->workers = std::make_unique<httplib::ThreadPool>(static_cast<size_t>(o.workers));
+        impl_->reader = std::make_unique<RequestReader>(sock, limits, [impl](Connection c) {
+            auto shared = std::make_shared<Connection>(std::move(c));
+            impl->workers->enqueue([impl, shared] { impl->Answer(std::move(*shared)); });
+        });
+        std::string why;
+        if (!impl_->reader->Start(&why)) return fail(why);
+        return true;
+    }
     impl_->thread = std::thread([impl] { impl->server->listen_after_bind(); });
     // stop() only takes effect on a running server.
     while (!impl_->server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
-void ServiceServer::Stop() {
-    if (!impl_->thread.joinable()) return;
+void ServiceServer::Impl::Answer(Connection connection) {
+    bool closed = false;
+    bool stop = false;
     {
-        std::lock_guard lock(impl_->faultMutex);
-        impl_->stopping = true;
+        std::lock_guard lock(faultMutex);
+        stop = stopping;
     }
-    impl_->stopWait.notify_all();
-    impl_->server->stop();
-    impl_->thread.join();
+    bool answered = false;
+    {
+        ReadAheadStream stream(connection, std::chrono::seconds(2));
+        answered = readAhead->Serve(stream, stop, closed);
+    }
+    if (!answered || closed || stop) {
+        ::close(connection.fd);
+        return;
+    }
+    reader->Return(std::move(connection));  // its next request is read there
+}
+
+void ServiceServer::Stop() {
+    Impl& impl = *impl_;
+    if (!impl.thread.joinable() && !impl.reader) return;
+    {
+        std::lock_guard lock(impl.faultMutex);
+        impl.stopping = true;
+    }
+    impl.stopWait.notify_all();
+    if (impl.reader) {
+        impl.reader->Stop();       // no new requests; connections being read are closed
+        impl.workers->shutdown();  // answers what was taken, then joins
+        impl.reader.reset();
+        impl.workers.reset();
+        if (const int sock = impl.boundSocket.exchange(-1); sock >= 0) ::close(sock);
+        return;
+    }
+    impl.server->stop();
+    impl.thread.join();
 }
 
 int ServiceServer::Port() const {
@@ -374,6 +510,10 @@ const std::string& ServiceServer::AdminToken() const {
 
 const ServiceServerOptions& ServiceServer::Options() const {
     return impl_->options;
+}
+
+bool ServiceServer::IsAdmin(const httplib::Request& req) const {
+    return SameSecret(req.get_header_value(kAdminHeader), impl_->options.adminToken);
 }
 
 std::optional<Json> ServiceServer::JsonBody(const httplib::Request& req,

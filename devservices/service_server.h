@@ -25,7 +25,12 @@
 //   for keys found elsewhere (in a body);
 // - never shares its port: no address reuse, so a second server on a port is an error that
 //   says the port is in use; the listen backlog and the worker pool fit a burst of clients;
-// - answers 500 to an exception in a handler: nothing escapes a worker thread;
+// - reads every request in full (headers and body, within `requestDeadline` of the
+//   connection being ready for it) on one thread before a worker takes it, so slow or
+//   half-open clients hold no worker (devservices/request_reader.h); the `workers` only ever
+//   answer. (A TLS server reads in its workers, with the library's per-read time-outs.)
+// - answers 500 to an exception in a handler (503 to a StoreError: a write that did not
+//   land): nothing escapes a worker thread;
 // - with `accessToken` set (stand-ins started inside the game), answers 401 to any request
 //   without the header "X-Galerun-Token: <token>";
 // - admin routes (AdminGet, AdminPost, AdminDelete; paths under "/admin/") answer 401
@@ -45,6 +50,7 @@
 // (WriteAdminTokenFile); companion tools read it from there (ReadAdminTokenFile).
 #include <httplib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -56,6 +62,11 @@
 
 namespace devservices {
 
+/// Answering threads of `galerun-services`, which serves many games, and of a stand-in
+/// inside the game, which serves one.
+inline constexpr int kSharedWorkers = 64;
+inline constexpr int kGameStandInWorkers = 4;
+
 struct ServiceServerOptions {
     std::string host = "127.0.0.1";
     int port = 0;                          ///< 0: any free port
@@ -63,10 +74,13 @@ struct ServiceServerOptions {
     std::filesystem::path tlsKey;
     size_t maxBodyBytes = 1 << 20;
     platform::JsonLimits jsonLimits{1 << 20, 64, 10'000};
-    int workers = 64;         ///< one per open connection; long polls hold theirs
-    int backlog = 128;        ///< connections waiting to be accepted
-    std::string accessToken;  ///< required on every request when set
-    std::string adminToken;   ///< required on admin routes; a random one when empty
+    /// Threads answering requests; a long poll holds one while it waits. `galerun-services`
+    /// serves many games; a stand-in inside the game needs only what one game sends at once.
+    int workers = kSharedWorkers;
+    int backlog = 128;                                ///< connections waiting to be accepted
+    std::chrono::milliseconds requestDeadline{2000};  ///< for a whole request to arrive
+    std::string accessToken;                          ///< required on every request when set
+    std::string adminToken;  ///< required on admin routes; a random one when empty
 };
 
 class ServiceServer {
@@ -99,6 +113,8 @@ public:
     std::string BaseUrl() const;  ///< "http://127.0.0.1:<port>" ("https://" with TLS)
     const std::string& AdminToken() const;
     const ServiceServerOptions& Options() const;
+    /// Whether the request carries the admin token (compared in constant time).
+    bool IsAdmin(const httplib::Request& req) const;
 
     /// The body as JSON within the limits, or nothing after answering 400.
     std::optional<platform::Json> JsonBody(const httplib::Request& req,

@@ -1,6 +1,7 @@
 #pragma once
-// Pictures from bytes in memory (PNG or JPEG, such as a downloaded ad image), decoded into
-// pixels with SDL2_image. Needs no window or display, so a headless run can check an image
+// Pictures from bytes in memory (PNG or JPEG only, such as a downloaded ad image, within the
+// bounds of engine/picture_header.h, checked before decoding), decoded into pixels with
+// SDL2_image. Needs no window or display, so a headless run can check an image
 // and hand it to SpriteTable::SetImage for the window to show. The decoder lives in the
 // media module, which the first call loads (see window.h).
 #include <cstdint>

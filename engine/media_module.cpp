@@ -8,6 +8,7 @@
 
 #include "engine/image_decode.h"
 #include "engine/log.h"
+#include "engine/picture_header.h"
 
 namespace engine {
 namespace {
@@ -70,6 +71,7 @@ std::unique_ptr<AudioDevice> OpenAudioDevice(const std::filesystem::path& assets
 }
 
 std::optional<RgbaImage> DecodeImage(std::span<const uint8_t> bytes, std::string* error) {
+    if (!ReadPictureHeader(bytes, error)) return std::nullopt;  // before the decoder loads
     const MediaModule* m = LoadMediaModule(error);
     return m ? m->decodeImage(bytes, error) : std::nullopt;
 }

@@ -3,8 +3,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine/log.h"
 
@@ -33,13 +37,43 @@ std::shared_ptr<AppLauncher>& CurrentLauncher() {
     return launcher;
 }
 
+// What the opener may see of the game's environment: enough to find the desktop session,
+// nothing else (the partner credentials may be given through the environment).
+std::vector<std::string> OpenerEnvironment() {
+    static constexpr std::string_view kKept[] = {"PATH",
+                                                 "HOME",
+                                                 "USER",
+                                                 "LANG",
+                                                 "LC_ALL",
+                                                 "DISPLAY",
+                                                 "WAYLAND_DISPLAY",
+                                                 "XAUTHORITY",
+                                                 "XDG_RUNTIME_DIR",
+                                                 "XDG_DATA_DIRS",
+                                                 "XDG_CONFIG_DIRS",
+                                                 "XDG_CURRENT_DESKTOP",
+                                                 "DBUS_SESSION_BUS_ADDRESS"};
+    std::vector<std::string> kept;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view text = *entry;
+        const std::string_view name = text.substr(0, text.find('='));
+        if (std::find(std::begin(kKept), std::end(kKept), name) != std::end(kKept))
+            kept.emplace_back(text);
+    }
+    return kept;
+}
+
 // Starts `program url` as its own process: the link is one argument, never parsed by a
 // shell. The child is reaped on a detached thread so no zombie is left behind.
 bool SpawnOpener(const std::string& program, const std::string& url, std::string* error) {
     std::string prog = program, arg = url;
     char* argv[] = {prog.data(), arg.data(), nullptr};
+    std::vector<std::string> environment = OpenerEnvironment();
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ);
+    const int rc = posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, envp.data());
     if (rc != 0) {
         *error = std::strerror(rc);
         return false;
@@ -76,7 +110,26 @@ bool DesktopAppLauncher::LaunchApp(const std::string& packageName) {
     return true;
 }
 
+bool IsOpenableUrl(std::string_view url) {
+    constexpr std::string_view kStore = "market://details?id=";
+    const bool web = url.starts_with("https://") && url.size() > 8;
+    const bool store =
+        url.starts_with(kStore) && url.size() > kStore.size() &&
+        std::all_of(url.begin() + kStore.size(), url.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
+        });
+    // No white space or control bytes: one link, nothing an opener could read as more.
+    const bool plain = std::all_of(url.begin(), url.end(), [](char c) {
+        return static_cast<unsigned char>(c) > 0x20 && c != 0x7f;
+    });
+    return (web || store) && plain;
+}
+
 void DesktopAppLauncher::OpenUrl(const std::string& url) {
+    if (!IsOpenableUrl(url)) {
+        engine::Log::Warning("Link {0} is not opened: only https:// and store links are", url);
+        return;
+    }
     opened_.push_back(url);
     if (urlOpener_.empty()) {
         engine::Log::Info("Opened link {0}", url);

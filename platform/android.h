@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -27,6 +28,10 @@ public:
 /// stand-in that registers itself with a launch handler), and a record of every launch and
 /// every link opened. Links are handed to an opener program (xdg-open in the window) as one
 /// argument of a spawned process, never through a shell; without one they are only logged.
+/// Whether a link may go to the desktop's opener: "https://..." or the store link the game
+/// makes ("market://details?id=" and a package name), with no white space or control bytes.
+bool IsOpenableUrl(std::string_view url);
+
 class DesktopAppLauncher : public AppLauncher {
 public:
     /// Runs when an installed app is launched; false when the app failed to start.
@@ -45,7 +50,8 @@ public:
 
     /// Package names started, in order.
     const std::vector<std::string>& LaunchedApps() const { return launched_; }
-    /// Links opened (or recorded), in order.
+    /// Links opened (or recorded), in order; a link IsOpenableUrl refuses is neither. The
+    /// opener gets a clean environment (the desktop session's variables only).
     const std::vector<std::string>& OpenedUrls() const { return opened_; }
 
 private:

@@ -163,20 +163,33 @@ std::string Failure(const HttpResponse& r) {
     return r.error;
 }
 
-std::optional<std::string> LoadUser(const std::filesystem::path& folder) {
+struct SignedInUser {
+    std::string userId;
+    std::string idToken;
+};
+
+// The user signed in on an earlier run. One kept without its token (an earlier version kept
+// only the id) cannot write, so it counts as none and the next start signs in again.
+std::optional<SignedInUser> LoadUser(const std::filesystem::path& folder) {
     if (folder.empty()) return std::nullopt;
     const auto text = ReadFile(folder / kUserFile);
     const auto j = text ? ParseJson(*text) : std::nullopt;
-    return j ? StringAt(*j, "userId") : std::nullopt;
+    const auto userId = j ? StringAt(*j, "userId") : std::nullopt;
+    const auto idToken = j ? StringAt(*j, "idToken") : std::nullopt;
+    if (!userId || !idToken || idToken->empty()) return std::nullopt;
+    return SignedInUser{*userId, *idToken};
 }
 
 }  // namespace
 
 RestBackend::RestBackend(RestBackendSettings settings)
     : settings_(std::move(settings)),
-      userId_(LoadUser(settings_.dataFolder)),
       worker_(std::make_unique<Worker>()),
       push_(std::make_unique<PushState>()) {
+    if (auto user = LoadUser(settings_.dataFolder)) {
+        userId_ = std::move(user->userId);
+        idToken_ = std::move(user->idToken);
+    }
     http_ = std::make_unique<CurlHttpClient>(
         [worker = worker_.get()](std::function<void()> task) { worker->Post(std::move(task)); });
 }
@@ -195,6 +208,8 @@ HttpRequest RestBackend::Request(HttpMethod method, std::string url, std::string
     request.timeoutSeconds = settings_.requestTimeoutSeconds;
     request.headers = settings_.headers;
     if (method != HttpMethod::Get) request.headers.emplace_back("Content-Type", "application/json");
+    std::lock_guard lock(mutex_);
+    if (!idToken_.empty()) request.headers.emplace_back("Authorization", "Bearer " + idToken_);
     return request;
 }
 
@@ -222,32 +237,58 @@ std::optional<std::string> RestBackend::CurrentUserId() const {
 }
 
 void RestBackend::SignInAnonymously(std::function<void(const SignInResult&)> done) {
+    {
+        std::lock_guard lock(mutex_);
+        signingIn_ = true;
+    }
     auto request = Request(HttpMethod::Post, settings_.serviceUrl + "/v1/accounts:signUp",
                            R"({"returnSecureToken":true})");
     http_->Send(std::move(request), [this, done = std::move(done)](const HttpResponse& r) {
         SignInResult result;
         const auto body = r.Ok() ? ParseJson(r.body) : std::nullopt;
         const auto userId = body ? StringAt(*body, "localId") : std::nullopt;
+        const auto idToken = body ? StringAt(*body, "idToken") : std::nullopt;
         if (!r.Ok()) {
             result.error = Failure(r);
-        } else if (!userId) {
-            result.error = "the sign-in answer names no user";
+        } else if (!userId || !idToken || idToken->empty()) {
+            result.error = "the sign-in answer names no user and token";
         } else {
             result.status = SignInResult::Status::Success;
             result.userId = *userId;
             {
                 std::lock_guard lock(mutex_);
                 userId_ = result.userId;
+                idToken_ = *idToken;
             }
-            // Only the user id is kept; the session token stays in memory with the server.
+            // The session token is what writes need; the file is the owner's only.
             if (!settings_.dataFolder.empty()) {
                 EnsureFolder(settings_.dataFolder);
                 AtomicWriteFile(settings_.dataFolder / kUserFile,
-                                Json{{"userId", result.userId}}.dump());
+                                Json{{"userId", result.userId}, {"idToken", *idToken}}.dump());
             }
         }
+        RunAfterSignIn();
         if (done) done(result);
     });
+}
+
+// Writes made while the first sign-in is in flight wait for its token instead of being
+// refused for the lack of it.
+bool RestBackend::WaitForSignIn(std::function<void()> retry) {
+    std::lock_guard lock(mutex_);
+    if (!signingIn_ || !idToken_.empty()) return false;
+    afterSignIn_.push_back(std::move(retry));
+    return true;
+}
+
+void RestBackend::RunAfterSignIn() {
+    std::vector<std::function<void()>> waiting;
+    {
+        std::lock_guard lock(mutex_);
+        signingIn_ = false;
+        waiting.swap(afterSignIn_);
+    }
+    for (auto& step : waiting) step();
 }
 
 void RestBackend::GetValue(const DatabaseReference& at,
@@ -262,6 +303,8 @@ void RestBackend::SetRawJsonValue(const DatabaseReference& at, std::string json,
 
 void RestBackend::Database(HttpMethod method, const DatabaseReference& at, std::string body,
                            std::function<void(const DatabaseResult&)> done) {
+    if (method != HttpMethod::Get && WaitForSignIn([=, this] { Database(method, at, body, done); }))
+        return;
     auto fail = [&](std::string why) {
         worker_->Post([done = std::move(done), why = std::move(why)] {
             if (done) done({false, false, {}, why});
@@ -298,10 +341,11 @@ void RestBackend::Database(HttpMethod method, const DatabaseReference& at, std::
         }
         if (done) done(result);
     };
+    HttpRequest request = Request(method, url, std::move(body));
     {
         std::lock_guard lock(mutex_);
         auto& queue = databaseQueues_[url];
-        queue.push_back({Request(method, url, std::move(body)), std::move(finish)});
+        queue.push_back({std::move(request), std::move(finish)});
         if (queue.size() > 1) return;  // sent once the requests before it are answered
     }
     SendNextDatabaseRequest(url);
@@ -336,10 +380,18 @@ void RestBackend::SetAnalyticsCollectionEnabled(bool enabled) {
 }
 
 void RestBackend::LogEvent(std::string name, PushData params) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!analyticsEnabled_) return;  // dropped, even if collection starts before it is sent
+    }
+    if (WaitForSignIn([=, this] { SendEvent(name, params); })) return;
+    SendEvent(std::move(name), std::move(params));
+}
+
+void RestBackend::SendEvent(std::string name, PushData params) {
     std::string client;
     {
         std::lock_guard lock(mutex_);
-        if (!analyticsEnabled_) return;
         client = userId_.value_or("anonymous");
     }
     Json event = {{"name", std::move(name)}, {"params", Json::object()}};

@@ -143,6 +143,9 @@ private:
     void Database(HttpMethod method, const DatabaseReference& at, std::string body,
                   std::function<void(const DatabaseResult&)> done);
     void SendNextDatabaseRequest(const std::string& url);
+    bool WaitForSignIn(std::function<void()> retry);
+    void SendEvent(std::string name, PushData params);
+    void RunAfterSignIn();
     // Push, on the worker thread.
     void RegisterDevice();
     void SendSubscriptions();
@@ -153,6 +156,9 @@ private:
     mutable std::mutex mutex_;
     std::string databaseUrl_;
     std::optional<std::string> userId_;
+    std::string idToken_;  ///< the signed-in user's session: writes carry it
+    bool signingIn_ = false;
+    std::vector<std::function<void()>> afterSignIn_;  ///< writes waiting for the token
     bool analyticsEnabled_ = false;
     // Database requests by URL, in the order made. One per URL is on the wire at a time (the
     // front), so a read sees the writes made before it and writes land in the order made:

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace platform {
 namespace {
@@ -61,13 +60,57 @@ bool EnsureFolder(const fs::path& folder, std::string* error) {
     return true;
 }
 
-std::optional<std::string> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(buffer).str();
+namespace {
+
+// Opens `path` for reading without blocking (a FIFO would wait for a writer) and only when
+// it is a regular file of at most `maxBytes`; -1 with the reason otherwise.
+int OpenRegular(const fs::path& path, size_t maxBytes, std::string* why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        *why = S_ISDIR(info.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+    } else if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        *why = "it is larger than " + std::to_string(maxBytes) + " bytes";
+    } else {
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadFile(const fs::path& path, size_t maxBytes) {
+    std::string why;
+    const int fd = OpenRegular(path, maxBytes, &why);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    char chunk[64 * 1024];
+    while (true) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || bytes.size() + static_cast<size_t>(n) > maxBytes) {
+            ::close(fd);
+            return std::nullopt;  // a read error, or it grew past the cap meanwhile
+        }
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void MakeOwnerOnly(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
+        ::fchmod(fd, info.st_mode & 0700);
+    ::close(fd);
 }
 
 bool AtomicWriteFile(const fs::path& path, std::string_view bytes, std::string* error) {
@@ -108,21 +151,25 @@ std::string UnreadableReason(const fs::path& path) {
     std::error_code ec;
     const auto status = fs::status(path, ec);
     if (ec || !fs::exists(status)) return {};
-    if (fs::is_directory(status)) return "it is a folder, not a file";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::strerror(errno);
+    std::string why;
+    const int fd = OpenRegular(path, kMaxReadBytes, &why);
+    if (fd < 0) return why;
     ::close(fd);
     return {};
 }
 
-std::unique_ptr<FileLock> FileLock::TryAcquire(const fs::path& file, std::string* error) {
+std::unique_ptr<FileLock> FileLock::TryAcquire(const fs::path& file, std::string* error,
+                                               bool* heldElsewhere) {
+    if (heldElsewhere) *heldElsewhere = false;
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (error) *error = Errno("open " + file.string());
         return nullptr;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (error) *error = errno == EWOULDBLOCK ? "another process holds it" : Errno("lock");
+        const bool held = errno == EWOULDBLOCK;
+        if (error) *error = held ? "another process holds it" : Errno("lock");
+        if (heldElsewhere) *heldElsewhere = held;
         ::close(fd);
         return nullptr;
     }

@@ -22,8 +22,17 @@ fs::path DefaultDataFolder();
 /// Creates the folder and its parents; false (with a reason) when that fails.
 bool EnsureFolder(const fs::path& folder, std::string* error = nullptr);
 
-/// Whole file contents, or nothing when it cannot be read.
-std::optional<std::string> ReadFile(const fs::path& path);
+/// Files the game reads are small; anything larger is not one of them.
+inline constexpr size_t kMaxReadBytes = 16 << 20;
+
+/// Whole file contents, or nothing when it cannot be read, is not a regular file (a FIFO or
+/// a device in its place is never opened for a blocking read) or holds more than
+/// `maxBytes`.
+std::optional<std::string> ReadFile(const fs::path& path, size_t maxBytes = kMaxReadBytes);
+
+/// Makes an existing regular file readable by its owner only (a file an earlier version
+/// left open to others); a missing one is left missing.
+void MakeOwnerOnly(const fs::path& path);
 
 /// Writes `bytes` to a temporary file beside `path`, syncs it, and renames it over `path`,
 /// then syncs the folder. False (with a reason) on any failure; the old file is then intact.
@@ -32,17 +41,18 @@ bool AtomicWriteFile(const fs::path& path, std::string_view bytes, std::string* 
 /// Removes temporary files that an interrupted AtomicWriteFile left in `folder`.
 void RemoveStaleTempFiles(const fs::path& folder);
 
-/// Why an existing file cannot be read ("" when it is missing or readable): a folder in its
-/// place, or no permission.
+/// Why an existing file cannot be read ("" when it is missing or readable): a folder or
+/// something else that is not a regular file in its place, too large, or no permission.
 std::string UnreadableReason(const fs::path& path);
 
 /// An exclusive hold on a lock file for the object's lifetime, so two processes never share
 /// what it guards. The system drops it if the process dies.
 class FileLock {
 public:
-    /// The hold, or nothing (with a reason) when another process holds it or the file
-    /// cannot be opened.
-    static std::unique_ptr<FileLock> TryAcquire(const fs::path& file, std::string* error);
+    /// The hold, or nothing (with a reason) when another process holds it (`heldElsewhere`
+    /// set) or the file cannot be opened (a read-only folder, a full disk).
+    static std::unique_ptr<FileLock> TryAcquire(const fs::path& file, std::string* error,
+                                                bool* heldElsewhere = nullptr);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;

@@ -22,6 +22,8 @@ enum class HttpMethod { Get, Post, Put, Delete };
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+inline constexpr size_t kMaxResponseBytes = 4 << 20;
+
 struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
     std::string url;
@@ -29,8 +31,9 @@ struct HttpRequest {
     std::string body;                   ///< sent as is for Post and Put
     double connectTimeoutSeconds = 10;  ///< to set up the connection (and TLS)
     double timeoutSeconds = 30;         ///< for the whole transfer
-    /// A longer answer is cut off as a network error; 0: no limit.
-    size_t maxResponseBytes = 0;
+    /// A longer answer is cut off as a network error (no server of the game's answers more);
+    /// 0: no limit.
+    size_t maxResponseBytes = kMaxResponseBytes;
     /// Nobody waits on its answer (a long poll listening for pushes): it does not count
     /// among the AwaitedRequests.
     bool background = false;

@@ -134,6 +134,10 @@ std::optional<Json> ParseJson(std::string_view text, const JsonLimits& limits, s
     };
     if (text.size() > limits.maxBytes)
         return fail(fmt::format("larger than {} bytes", limits.maxBytes), 0);
+    // JSON never holds a raw NUL (inside a text it is escaped), and the parser would take one
+    // for the end of the text, reading what came before it as the whole answer.
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
+        return fail("a NUL byte", nul);
     BoundedBuilder builder(limits);
     if (!Json::sax_parse(text.begin(), text.end(), &builder))
         return fail(builder.Error().empty() ? "not JSON" : builder.Error(), builder.ErrorByte());

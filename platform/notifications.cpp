@@ -83,11 +83,15 @@ std::vector<LocalNotification> LocalNotifications::Pending() const {
     std::vector<LocalNotification> list;
     std::error_code ec;
     if (file_.empty() || std::filesystem::file_size(file_, ec) > kMaxFileBytes || ec) return list;
-    const auto text = ReadFile(file_);
-    if (!text) return list;
-    const Json j = Json::parse(*text, nullptr, false);
-    if (!j.is_array()) return list;
-    for (const Json& item : j) {
+    const auto text = ReadFile(file_, kMaxFileBytes);
+    return text ? Decode(*text) : list;
+}
+
+std::vector<LocalNotification> LocalNotifications::Decode(std::string_view text) {
+    std::vector<LocalNotification> list;
+    const auto j = ParseJson(text);
+    if (!j || !j->is_array()) return list;
+    for (const Json& item : *j) {
         if (auto n = FromJson(item)) list.push_back(std::move(*n));
     }
     return list;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/date_time.h"
@@ -43,6 +44,9 @@ public:
     bool CancelAll(std::string* error = nullptr);
     /// The pending notifications, in order; none when the file is missing or unreadable.
     std::vector<LocalNotification> Pending() const;
+    /// The notifications a file's text holds: those of a JSON list that decode, within the
+    /// JSON limits; none for anything else.
+    static std::vector<LocalNotification> Decode(std::string_view text);
 
     /// Names the channel whose notification's tap started this launch ("" for none).
     static void SetOpenedFromChannel(std::string channel);

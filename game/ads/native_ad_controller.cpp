@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <set>
+
 #include "engine/content.h"
 #include "engine/engine.h"
 #include "engine/image_decode.h"
@@ -14,7 +16,12 @@
 namespace game {
 namespace {
 
-int g_viewsMade = 0;
+// Numbers of the views alive: a new view takes the lowest free one, so its pictures replace
+// those of a view that went (a game-over screen shown again) instead of piling up.
+std::set<int>& ViewsAlive() {
+    static std::set<int> alive;
+    return alive;
+}
 
 }  // namespace
 
@@ -36,9 +43,16 @@ void NativeAdController::Register(engine::Registry& r) {
 }
 
 void NativeAdController::Start() {
-    viewNumber_ = ++g_viewsMade;
+    std::set<int>& alive = ViewsAlive();
+    viewNumber_ = 1;
+    while (alive.contains(viewNumber_)) ++viewNumber_;
+    alive.insert(viewNumber_);
     Tint(unloadedColor);
     LockButtons(true);
+}
+
+void NativeAdController::OnDestroy() {
+    if (viewNumber_ > 0) ViewsAlive().erase(viewNumber_);
 }
 
 void NativeAdController::OnEnable() {

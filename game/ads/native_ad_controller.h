@@ -45,6 +45,7 @@ public:
 
     void Start() override;
     void OnEnable() override;
+    void OnDestroy() override;
 
     // What the native-ad SDK calls.
     void RegisterView(const engine::RgbaImage& texture);

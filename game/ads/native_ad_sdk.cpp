@@ -45,6 +45,13 @@ std::string Field(const platform::Json& ad, const char* key) {
 
 }  // namespace
 
+std::optional<NativeAd> DecodeNativeAd(std::string_view body) {
+    const auto ad = platform::ParseJson(body);
+    if (!ad || !ad->is_object()) return std::nullopt;
+    return NativeAd{Field(*ad, "id"),      Field(*ad, "title"),    Field(*ad, "body"),
+                    Field(*ad, "iconUrl"), Field(*ad, "imageUrl"), Field(*ad, "clickUrl")};
+}
+
 NativeAdSdk::NativeAdSdk(std::string networkUrl) : networkUrl_(std::move(networkUrl)) {}
 
 void NativeAdSdk::LateFrame(engine::Engine& engine) {
@@ -101,19 +108,19 @@ void NativeAdSdk::Request(Fill& fill) {
                                [&](const Fill& f) { return f.view == view; });
         if (it == fills_.end()) return;
         it->request.reset();
-        const auto ad = answer.Ok() ? platform::ParseJson(answer.body) : std::nullopt;
-        if (!ad || !ad->is_object()) {
+        const auto ad = answer.Ok() ? DecodeNativeAd(answer.body) : std::nullopt;
+        if (!ad) {
             engine::Log::Warning("Native ad: no ad for {0} ({1})", view->nativeAdLocation,
                                  answer.Ok() ? "not an ad" : answer.error);
             return;
         }
-        it->adId = Field(*ad, "id");
-        it->clickUrl = Field(*ad, "clickUrl");
+        it->adId = ad->id;
+        it->clickUrl = ad->clickUrl;
         NativeAdController& v = *view;
-        if (engine::Text* t = v.titleText.Get()) t->SetText(Field(*ad, "title"));
-        if (engine::Text* t = v.contextText.Get()) t->SetText(Field(*ad, "body"));
-        v.StartRoutine(v.GetAdImageCR(Field(*ad, "iconUrl"), v.iconImg, true));
-        v.StartRoutine(v.GetAdImageCR(Field(*ad, "imageUrl"), v.promoImg, false));
+        if (engine::Text* t = v.titleText.Get()) t->SetText(ad->title);
+        if (engine::Text* t = v.contextText.Get()) t->SetText(ad->body);
+        v.StartRoutine(v.GetAdImageCR(ad->iconUrl, v.iconImg, true));
+        v.StartRoutine(v.GetAdImageCR(ad->imageUrl, v.promoImg, false));
     });
 }
 

@@ -4,7 +4,9 @@
 // turns a tap on a view's touch area into a click (SendAnalytics, then the ad's store link).
 // A view that goes off screen and comes back is reset and gets a fresh ad.
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
@@ -13,6 +15,15 @@
 namespace game {
 
 class NativeAdController;
+
+/// One ad of the network's answer, read by checked type: a field that is missing or not text
+/// is empty.
+struct NativeAd {
+    std::string id, title, body, iconUrl, imageUrl, clickUrl;
+};
+/// The ad in an answer's body, or nothing when the body is not a JSON object (within the
+/// JSON limits).
+std::optional<NativeAd> DecodeNativeAd(std::string_view body);
 
 class NativeAdSdk final : public engine::EngineSystem {
 public:

@@ -10,15 +10,8 @@ namespace game {
 void CurrencyDisplay::OnEnable() {
     currencyManager = CurrencyManager::Instance();
     if (!currencyManager) return;
-    token_ = currencyManager->UpdatedCurrency.Subscribe([this] { Refresh(); }, LifeToken());
+    Listen(currencyManager->UpdatedCurrency, [this] { Refresh(); });
     Refresh();
-}
-
-void CurrencyDisplay::OnDisable() {
-    if (CurrencyManager::IsShuttingDown()) return;
-    if (CurrencyManager* manager = CurrencyManager::Instance())
-        manager->UpdatedCurrency.Unsubscribe(token_);
-    token_ = 0;
 }
 
 void CurrencyDisplay::Refresh() {

@@ -19,7 +19,6 @@ class CurrencyManager;
 class CurrencyDisplay : public engine::Component {
 public:
     void OnEnable() override;
-    void OnDisable() override;
     void Refresh();
 
     static void Register(engine::Registry& r);
@@ -32,7 +31,6 @@ private:
     bool showLevelAccumulated = false;
     bool showCurrMultiplier = false;
     engine::Ref<CurrencyManager> currencyManager;
-    engine::EventToken token_ = 0;
 };
 
 }  // namespace game

@@ -245,6 +245,16 @@ TEST_F(CliTest, AStartThatWouldEndangerTheSavesStops) {
                   std::string::npos)
             << second.output;
     }
+    // A lock that cannot be made (here a folder in its place; a read-only folder the same)
+    // is not another game.
+    fs::remove(dir / "data" / "galerun.lock");
+    fs::create_directories(dir / "data" / "galerun.lock");
+    const Result unwritable = RunGame(Common() + " --seconds 1");
+    EXPECT_EQ(unwritable.exitCode, 1) << unwritable.output;
+    EXPECT_NE(unwritable.output.find("cannot be written"), std::string::npos) << unwritable.output;
+    EXPECT_EQ(unwritable.output.find("Another Gale Run"), std::string::npos) << unwritable.output;
+    fs::remove(dir / "data" / "galerun.lock");
+
     fs::create_directories(dir / "data" / "playerData.sav");
     const Result r = RunGame(Common() + " --seconds 1");
     EXPECT_EQ(r.exitCode, 1) << r.output;

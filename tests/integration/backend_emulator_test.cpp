@@ -123,6 +123,68 @@ TEST(BackendEmulatorStorage, KeepsDataAcrossRestartsAndSeedsOnlyOnce) {
     EXPECT_NE(error.find("not a JSON object"), std::string::npos) << error;
 }
 
+// A full disk: a write the database refuses is a 503, never an echo of what was not stored,
+// and every write answered 200 reads back.
+TEST(BackendEmulatorStorage, AWriteTheDatabaseRefusesIsA503) {
+    RunningEmulator emulator(testing_support::SeedTablesFile(), {}, {}, /*maxDatabasePages=*/12);
+    const std::string record = R"({"coins":1,"name":")" + std::string(600, 'x') + R"("})";
+    int stored = 0;
+    for (; stored < 500; ++stored) {
+        const auto r = emulator.Call(HttpMethod::Put,
+                                     "/db/players/p" + std::to_string(stored) + ".json", record);
+        if (r.status == 200) continue;
+        EXPECT_EQ(r.status, 503) << r.body;
+        break;
+    }
+    ASSERT_LT(stored, 500) << "the database never filled up";
+    for (int i = 0; i <= stored; ++i) {
+        EXPECT_EQ(emulator.Json("/db/players/p" + std::to_string(i) + "/coins.json"),
+                  i < stored ? Json(1) : Json(nullptr))
+            << i;
+    }
+}
+
+// Another user of the machine reaches the stand-in's port too: player data changes only
+// with a signed-in user's token, the server tables only with the admin token.
+TEST_F(BackendEmulatorTest, WritesKeepToTheirOwners) {
+    const auto signUp = emulator.Call(HttpMethod::Post, "/v1/accounts:signUp", "{}");
+    const Json session = Json::parse(signUp.body, nullptr, false);
+    ASSERT_TRUE(session.contains("idToken")) << signUp.body;
+    EXPECT_FALSE(session.contains("kind")) << "nothing reads it";
+    const platform::HttpHeaders none, wrong{{"Authorization", "Bearer not-a-session"}},
+        signedIn{{"Authorization", "Bearer " + session["idToken"].get<std::string>()}};
+    struct Case {
+        HttpMethod method;
+        const char* path;
+        const char* body;
+        const platform::HttpHeaders* headers;
+        long status;
+    } cases[] = {
+        {HttpMethod::Put, "/db/tvlWheel/tvl/amount.json", "4999", &none, 401},
+        {HttpMethod::Put, "/db/tvlWheel/tvl/amount.json", "4999", &wrong, 401},
+        {HttpMethod::Put, "/db/tvlWheel/tvl/amount.json", "4999", &signedIn, 401},
+        {HttpMethod::Put, "/db/dynamicCost.json", "{}", &signedIn, 401},
+        {HttpMethod::Put, "/db/players.json", "{}", &signedIn, 401},  // all players at once
+        {HttpMethod::Put, "/db/players/acc1.json", R"({"coins":1})", &none, 401},
+        {HttpMethod::Put, "/db/players/acc1.json", R"({"coins":1})", &wrong, 401},
+        {HttpMethod::Post, "/mp/collect", R"({"events":[{"name":"x"}]})", &none, 401},
+        {HttpMethod::Post, "/push/register", "{}", &wrong, 401},
+        {HttpMethod::Put, "/db/players/acc1.json", R"({"coins":1})", &signedIn, 200},
+        {HttpMethod::Put, "/db/playerInventory/acc1.json", R"({"a":1})", &signedIn, 200},
+        {HttpMethod::Post, "/mp/collect", R"({"events":[{"name":"x"}]})", &signedIn, 204},
+        {HttpMethod::Post, "/push/register", "{}", &signedIn, 200},
+        {HttpMethod::Get, "/db/tvlWheel/tvl.json", "", &none, 200},  // reads are open
+    };
+    const std::string tables = Get("tvlWheel");
+    for (const Case& c : cases) {
+        EXPECT_EQ(emulator.Call(c.method, c.path, c.body, *c.headers).status, c.status)
+            << c.path << " with " << c.headers->size() << " header(s)";
+    }
+    EXPECT_EQ(Get("tvlWheel"), tables);
+    EXPECT_EQ(Get("players/acc1/coins"), "1");
+    EXPECT_EQ(Put("tvlWheel/tvl/amount", "5"), 200) << "the admin token may";
+}
+
 TEST_F(BackendEmulatorTest, FaultsApplyPerPathPrefixUntilCleared) {
     emulator.SetFault({{"prefix", "/db/tvl"}, {"status", 500}, {"body", "boom"}});
     emulator.SetFault({{"prefix", "/db/tvlWheel"}, {"status", 404}});  // the longest prefix wins

@@ -82,18 +82,23 @@ int RunBurst(const char* name, const Burst& burst) {
 TEST(StandInLoad, FiftyClientsTenThousandRequestsNoErrorNoLostWrite) {
     testing_support::RunningEmulator emulator(testing_support::SeedTablesFile(), {}, kToken);
     const std::string base = emulator.Get().DatabaseUrl();
+    // Player records, written as a signed-in game writes them.
+    const auto session = platform::Json::parse(
+        emulator.Call(HttpMethod::Post, "/v1/accounts:signUp", "{}").body, nullptr, false);
+    const std::string bearer = "Bearer " + session.value("idToken", "");
     auto path = [](int c, int n) {
-        return "/load/c" + std::to_string(c) + "/r" + std::to_string(n / 2);
+        return "/players/c" + std::to_string(c) + "/r" + std::to_string(n / 2);
     };
     const Burst burst{[&](int c, int n) {
                           const bool write = n % 2 == 0;
-                          return HttpRequest{
-                              write ? HttpMethod::Put : HttpMethod::Get,
-                              base + path(c, n) + ".json",
-                              {{"X-Galerun-Token", kToken}, {"Content-Type", "application/json"}},
-                              write ? std::to_string(n) : std::string(),
-                              5,
-                              30};
+                          return HttpRequest{write ? HttpMethod::Put : HttpMethod::Get,
+                                             base + path(c, n) + ".json",
+                                             {{"X-Galerun-Token", kToken},
+                                              {"Authorization", bearer},
+                                              {"Content-Type", "application/json"}},
+                                             write ? std::to_string(n) : std::string(),
+                                             5,
+                                             30};
                       },
                       // A read follows its own write: it must see it.
                       [](int, int n, const HttpResponse& r) {
@@ -102,7 +107,7 @@ TEST(StandInLoad, FiftyClientsTenThousandRequestsNoErrorNoLostWrite) {
     EXPECT_EQ(RunBurst("backend stand-in", burst), 0);
 
     // Every write is there afterwards.
-    const platform::Json all = emulator.Json("/db/load.json");
+    const platform::Json all = emulator.Json("/db/players.json");
     int writes = 0;
     for (int c = 0; c < kClients; ++c) {
         for (int r = 0; r < kRequestsEach / 2; ++r) {

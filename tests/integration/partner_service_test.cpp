@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/files.h"
 #include "tests/support/running_partner.h"
 #include "tests/support/temp_folder.h"
@@ -23,7 +26,8 @@ std::string ErrorCodeOf(const platform::HttpResponse& r) {
 }
 
 TEST(PartnerService, MissingOrWrongCredentialsAre401OnEveryEndpoint) {
-    RunningPartner partner;
+    // Failures never come close enough together to be throttled here.
+    RunningPartner partner({}, 0, std::chrono::milliseconds(0));
     const std::string key = RunningPartner::kKey;
     const Headers cases[] = {
         {},
@@ -46,6 +50,25 @@ TEST(PartnerService, MissingOrWrongCredentialsAre401OnEveryEndpoint) {
         }
     }
     EXPECT_TRUE(partner.Ledger().empty());
+}
+
+// Guessing: after five wrong credentials close together the next wrong ones are 429 while
+// the right ones still pass at once; a quiet window ends it.
+TEST(PartnerService, GuessesAreThrottledButTheRightCredentialsAreNot) {
+    RunningPartner partner({}, 0, std::chrono::milliseconds(400));
+    const Headers wrong = {{"key", RunningPartner::kKey}, {"secret", "guess"}};
+    auto balance = [&](const Headers& h) {
+        return partner.Call(HttpMethod::Get, "/endpoints/balance", {}, h).status;
+    };
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(balance(wrong), 401) << i;
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(balance(wrong), 429) << i;
+        EXPECT_EQ(partner.Call(HttpMethod::Get, "/endpoints/balance").status, 200) << i;
+    }
+    const auto held = partner.Call(HttpMethod::Get, "/endpoints/balance", {}, wrong);
+    EXPECT_EQ(ErrorCodeOf(held), "too_many_attempts");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(balance(wrong), 401);
 }
 
 TEST(PartnerService, LoginAnswersTheLinkedAccountOrAnErrorBodyWithStatus200) {
@@ -117,6 +140,35 @@ TEST(PartnerService, RewardsPayFromThePoolIntoTheLedger) {
     EXPECT_EQ(ledger[0]["reward"], 40.0);
     EXPECT_EQ(ledger[0]["balance"], 60.0);
     EXPECT_EQ(partner.Json(HttpMethod::Get, "/endpoints/balance"), Json({{"tvl", 60.0}}));
+}
+
+// A full disk: every payment answered "paid" is in the ledger, also after a restart, and the
+// first one the database refuses is a 503 that took nothing from the pool.
+TEST(PartnerService, APaymentTheDatabaseRefusesIsA503AndNeverPaid) {
+    testing_support::TempFolder data;
+    int paid = 0;
+    {
+        RunningPartner partner(data.Path(), /*maxDatabasePages=*/12);
+        const std::string account = partner.Link("PHONE-1");
+        ASSERT_FALSE(account.empty());
+        for (; paid < 2000; ++paid) {
+            const auto r = partner.Call(HttpMethod::Post, "/endpoints/reward",
+                                        Json{{"user_id", account}, {"reward", 1}}.dump());
+            if (r.status == 200) {
+                ASSERT_EQ(r.body.find("error"), std::string::npos) << r.body;
+                continue;
+            }
+            EXPECT_EQ(r.status, 503) << r.body;
+            EXPECT_EQ(r.body.find("paid"), std::string::npos) << r.body;
+            break;
+        }
+        ASSERT_LT(paid, 2000) << "the database never filled up";
+        EXPECT_EQ(partner.Ledger().size(), static_cast<size_t>(paid));
+    }
+    RunningPartner reopened(data.Path());
+    EXPECT_EQ(reopened.Ledger().size(), static_cast<size_t>(paid));
+    EXPECT_EQ(reopened.Json(HttpMethod::Get, "/endpoints/balance"),
+              Json({{"tvl", 100000.0 - paid}}));
 }
 
 TEST(PartnerService, TracksAreKeptAndResetForgetsTheAccounts) {

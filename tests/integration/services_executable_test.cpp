@@ -172,7 +172,11 @@ TEST(ServicesExecutable, StopsPromptlyWhileAHostileRequestIsInFlight) {
     platform::CurlHttpClient client([&](std::function<void()> fn) { queue.Post(std::move(fn)); });
     bool done = false;
     long status = 0;
-    const platform::HttpHeaders json = {{"Content-Type", "application/json"}};
+    // With the admin token, so the write rules let the body through to its parser.
+    const auto admin = devservices::ReadAdminTokenFile(folder.Path() / "data");
+    ASSERT_TRUE(admin);
+    const platform::HttpHeaders json = {{"Content-Type", "application/json"},
+                                        {"X-Admin-Token", *admin}};
     client.Send({HttpMethod::Put, base + "/db/players/p.json", json, manyKeys, 2, 30},
                 [&](const platform::HttpResponse& r) {
                     status = r.status;

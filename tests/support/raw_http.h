@@ -59,6 +59,13 @@ public:
         }
         return in;
     }
+    /// Whether the peer closes the connection within `seconds` (with nothing more to read).
+    bool PeerCloses(double seconds) {
+        pollfd p{fd_, POLLIN, 0};
+        if (fd_ < 0 || ::poll(&p, 1, static_cast<int>(seconds * 1000)) <= 0) return false;
+        char byte;
+        return ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
     /// The status of an answer's first line, or 0.
     static int StatusOf(const std::string& answer) {
         return answer.starts_with("HTTP/1.1 ") ? std::atoi(answer.c_str() + 9) : 0;

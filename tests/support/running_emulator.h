@@ -24,8 +24,10 @@ inline std::filesystem::path SeedTablesFile() {
 class RunningEmulator {
 public:
     explicit RunningEmulator(std::filesystem::path tables = SeedTablesFile(),
-                             std::filesystem::path data = {}, std::string accessToken = {}) {
+                             std::filesystem::path data = {}, std::string accessToken = {},
+                             int64_t maxDatabasePages = 0) {
         devservices::BackendEmulatorOptions options;
+        options.maxDatabasePages = maxDatabasePages;
         options.dataFolder = data.empty() ? folder_.Path() : data;
         options.serverTables = std::move(tables);
         options.accessToken = accessToken;

@@ -3,6 +3,7 @@
 // credentials, and blocking helpers to call it from tests.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,9 +24,14 @@ public:
     static constexpr const char* kAppId = "1234567890123456";
     static std::string Secret() { return std::string(100, 's'); }
 
-    RunningPartner() {
+    /// Fresh data, or the data kept in `data`; `maxDatabasePages` above 0 makes the
+    /// database refuse writes past that size, as a full disk does.
+    explicit RunningPartner(std::filesystem::path data = {}, int64_t maxDatabasePages = 0,
+                            std::chrono::milliseconds guessWindow = std::chrono::seconds(10)) {
         devservices::PartnerServiceOptions options;
-        options.dataFolder = folder_.Path();
+        options.guessWindow = guessWindow;
+        options.dataFolder = data.empty() ? folder_.Path() : data;
+        options.maxDatabasePages = maxDatabasePages;
         options.key = kKey;
         options.secret = Secret();
         options.appId = kAppId;

@@ -1,9 +1,13 @@
 #include "game/rewards/device/tvl_login.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -47,15 +51,33 @@ bool NestingWithin(const std::string& text, int limit) {
     return true;
 }
 
+// The file's text when it is a regular file of at most `cap` bytes. Opened without
+// blocking and checked after opening, so a FIFO or a device put in its place (another app
+// owns that folder) is never read.
 std::optional<std::string> ReadCapped(const std::string& path, size_t cap) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(cap + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) return std::nullopt;
-    const auto got = static_cast<size_t>(in.gcount());
-    if (got > cap) return std::nullopt;
-    text.resize(got);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<std::string> text;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<uint64_t>(info.st_size) <= cap) {
+        text.emplace(cap + 1, '\0');
+        size_t got = 0;
+        for (ssize_t n;
+             got < text->size() && (n = ::read(fd, text->data() + got, text->size() - got)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                got = text->size();  // a read error: nothing is taken
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+        if (got > cap)
+            text.reset();
+        else
+            text->resize(got);
+    }
+    ::close(fd);
     return text;
 }
 

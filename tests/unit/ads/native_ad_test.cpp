@@ -133,6 +133,22 @@ TEST_F(NativeAdTest, AnAdFillsTheViewAndFreesItsButtons) {
     EXPECT_EQ(sdk->AdShownBy(*view), "cloudhopper");
 }
 
+// A game-over screen shown again and again: each new view's pictures take the place of the
+// last one's, so the sprites (and their pixels) do not pile up.
+TEST_F(NativeAdTest, ANewViewReplacesThePicturesOfTheOneThatWent) {
+    auto* sprites = world.GetEngine().Content().GetAsset<engine::SpriteTable>("sprites");
+    size_t afterFirst = 0;
+    for (int visit = 0; visit < 3; ++visit) {
+        Open();
+        ASSERT_TRUE(StepUntil([&] { return view->IsRegistered() && Picture("Canvas/Ad/Icon"); }));
+        if (visit == 0) afterFirst = sprites->sprites.size();
+        EXPECT_EQ(sprites->sprites.size(), afterFirst) << visit;
+        world.GetEngine().Scenes().UnloadSceneAsync("Screen");
+        ASSERT_TRUE(
+            StepUntil([&] { return !world.GetEngine().Scenes().GetSceneByName("Screen"); }));
+    }
+}
+
 // A picture that does not decode is a failed download: the view stays as it was unloaded.
 TEST_F(NativeAdTest, APictureThatDoesNotDecodeLeavesTheViewUnloaded) {
     Fault({{"prefix", "/native/images"}, {"status", 200}, {"body", "not a picture"}});
@@ -140,14 +156,14 @@ TEST_F(NativeAdTest, APictureThatDoesNotDecodeLeavesTheViewUnloaded) {
     for (const char* kind : {"icon", "promo"}) {
         world.ExpectError(
             fmt::format("Native ad image {}/native/images/cloudhopper/{}.png could not "
-                        "be downloaded: Unsupported image format",
+                        "be downloaded: not a PNG or JPEG picture",
                         network->BaseUrl(), kind));
     }
     ASSERT_TRUE(StepUntil([&] {
         return world.LogCapture().Contains(
             engine::LogLevel::Error,
             fmt::format("Native ad image {}/native/images/cloudhopper/promo.png "
-                        "could not be downloaded: Unsupported image format",
+                        "could not be downloaded: not a PNG or JPEG picture",
                         network->BaseUrl()));
     }));
     world.RunFor(0.6);

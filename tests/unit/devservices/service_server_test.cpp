@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -131,6 +133,68 @@ TEST_F(ServiceServerTest, ServesFiftyClientsHoldingTheirConnectionsOpen) {
     int answered = 0;
     for (auto& c : clients) answered += RawConnection::StatusOf(c->ReadAnswer()) == 200;
     EXPECT_EQ(answered, 50);
+}
+
+// Slow and half-open clients: 200 connections that send part of their headers (or nothing)
+// and wait hold no worker, at the pool size of a stand-in inside the game and at the shared
+// one, so a probe is answered while they are all still open. The time it took is printed
+// for the record.
+TEST_F(ServiceServerTest, SlowConnectionsHoldNoWorker) {
+    for (int workers : {4, devservices::kSharedWorkers}) {
+        SCOPED_TRACE(workers);
+        ServiceServerOptions options;
+        options.workers = workers;
+        options.requestDeadline = std::chrono::seconds(20);  // all still open at the probe
+        Start(options);
+        std::vector<std::unique_ptr<RawConnection>> slow;
+        for (int i = 0; i < 200; ++i) {
+            slow.push_back(std::make_unique<RawConnection>(server->Port()));
+            ASSERT_TRUE(slow.back()->Connected()) << i;
+            if (i % 2 == 0) slow.back()->Send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Le");
+            if (i % 4 == 1) slow.back()->Send("POST /echo HTTP/1.1\r\nContent-Length: 9\r\n\r\n{");
+        }
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Status("GET", "/keys/a"), 200);
+        std::printf(
+            "probe answered in %.1f ms with 200 slow connections open (%d workers)\n",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count(),
+            workers);
+        int open = 0;
+        for (auto& c : slow) open += !c->PeerCloses(0);
+        EXPECT_EQ(open, 200) << "the slow connections are still waiting, not cut off";
+        EXPECT_EQ(handled, 1);
+        server.reset();
+        handled = 0;
+    }
+}
+
+// A request that does not arrive whole within the deadline is answered 408 and its
+// connection closed; one kept alive after its answer gets the same time for its next one.
+TEST_F(ServiceServerTest, ARequestMustArriveWholeWithinTheDeadline) {
+    ServiceServerOptions options;
+    options.requestDeadline = std::chrono::milliseconds(300);
+    Start(options);
+    RawConnection slow(server->Port());
+    slow.Send("GET /keys/a HTTP/1.1\r\nHost: x\r\n");
+    EXPECT_EQ(RawConnection::StatusOf(slow.ReadAnswer(3)), 408);
+
+    RawConnection kept(server->Port());
+    kept.Send("GET /keys/a HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(RawConnection::StatusOf(kept.ReadAnswer()), 200);
+    kept.Send("GET /keys/a HTTP/1.1\r\nHost: x\r\n\r\n");  // the same connection again
+    EXPECT_EQ(RawConnection::StatusOf(kept.ReadAnswer()), 200);
+    EXPECT_TRUE(kept.PeerCloses(3)) << "an idle connection is closed after the deadline";
+
+    // A client that waits for "100 Continue" before its body gets it at once.
+    RawConnection waiting(server->Port());
+    waiting.Send(
+        "POST /echo HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: "
+        "2\r\n\r\n");
+    EXPECT_EQ(RawConnection::StatusOf(waiting.ReadAnswer(1)), 100);
+    waiting.Send("{}");
+    EXPECT_EQ(RawConnection::StatusOf(waiting.ReadAnswer()), 200);
+    EXPECT_EQ(handled, 3);
 }
 
 TEST(AdminTokenFile, IsFreshAtEveryWriteAndReadableByItsOwnerOnly) {

@@ -2,6 +2,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -23,6 +24,33 @@ TEST(AtomicWriteFileTest, AFailedRenameIsReportedAndLeavesNoTemporaryFile) {
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"playerData.sav"});
     EXPECT_TRUE(fs::is_directory(target / "inside"));
+}
+
+// Whatever sits in the data folder in place of a file: a FIFO is not waited on, a device or
+// a file past the cap is not read into memory, and a file left open to others by an
+// earlier version is made owner-only.
+TEST(ReadFileTest, ReadsOnlyRegularFilesWithinTheCap) {
+    testing_support::TempFolder folder;
+    const fs::path fifo = folder.Path() / "playerData.sav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(platform::ReadFile(fifo)) << "a FIFO is refused, not waited on";
+    EXPECT_NE(platform::UnreadableReason(fifo).find("not a regular file"), std::string::npos);
+    const fs::path zero = folder.Path() / "notes.txt";
+    fs::create_symlink("/dev/zero", zero);
+    EXPECT_FALSE(platform::ReadFile(zero));
+    const fs::path big = folder.Path() / "highscore.sav";
+    ASSERT_TRUE(platform::AtomicWriteFile(big, std::string(1001, 'x')));
+    EXPECT_FALSE(platform::ReadFile(big, 1000));
+    EXPECT_EQ(platform::ReadFile(big, 1001)->size(), 1001u);
+
+    const fs::path log = folder.Path() / "galerun.log";
+    ASSERT_TRUE(platform::AtomicWriteFile(log, "old lines\n"));
+    fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::others_read);
+    platform::MakeOwnerOnly(log);
+    platform::MakeOwnerOnly(folder.Path() / "missing.json");
+    EXPECT_EQ(fs::status(log).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(folder.Path() / "missing.json"));
 }
 
 }  // namespace

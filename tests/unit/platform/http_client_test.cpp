@@ -97,6 +97,24 @@ TEST_F(HttpClientTest, BodiesCarryOnlyTheContentTypeTheCallerGives) {
     EXPECT_EQ(server.Bodies(), (std::vector<std::string>{body, body, body}));
 }
 
+// A server that answers without end (or just too much) is cut off before it fills the
+// memory, unless the request says otherwise.
+TEST_F(HttpClientTest, AnswersAreCappedByDefault) {
+    devservices::ServiceServer server(devservices::ServiceServerOptions{});
+    server.Get("/huge", [](const auto&, auto& res) {
+        res.set_content(std::string(platform::kMaxResponseBytes + 1, 'x'), "text/plain");
+    });
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    HttpRequest request{HttpMethod::Get, server.BaseUrl() + "/huge", {}, {}, 2, 10};
+    const HttpResponse capped = SendAndWait(request);
+    EXPECT_EQ(capped.outcome, Outcome::NetworkError);
+    EXPECT_NE(capped.error.find("larger than"), std::string::npos) << capped.error;
+    EXPECT_TRUE(capped.body.empty());
+    request.maxResponseBytes = 0;
+    EXPECT_EQ(SendAndWait(request).body.size(), platform::kMaxResponseBytes + 1);
+}
+
 TEST_F(HttpClientTest, GetAnswersWithStatusAndBody) {
     const HttpResponse r = SendAndWait(Get("/GetTime"));
     EXPECT_EQ(r.outcome, Outcome::Success);
@@ -106,18 +124,19 @@ TEST_F(HttpClientTest, GetAnswersWithStatusAndBody) {
 }
 
 TEST_F(HttpClientTest, PutAndPostSendTheRawBody) {
-    HttpRequest put{HttpMethod::Put,
-                    emulator.Url("/db/notes/a.json"),
-                    {{"Content-Type", "application/json"}},
-                    R"({"text":"line\nbreak","n":[1,2]})",
-                    2,
-                    5};
+    HttpRequest put{
+        HttpMethod::Put,
+        emulator.Url("/db/notes/a.json"),
+        {{"Content-Type", "application/json"}, {"X-Admin-Token", emulator.Get().AdminToken()}},
+        R"({"text":"line\nbreak","n":[1,2]})",
+        2,
+        5};
     EXPECT_TRUE(SendAndWait(put).Ok());
     EXPECT_EQ(SendAndWait(Get("/db/notes/a.json")).body, R"({"text":"line\nbreak","n":[1,2]})");
 
     HttpRequest post{HttpMethod::Post,
                      emulator.Url("/mp/collect"),
-                     {},
+                     {{"X-Admin-Token", emulator.Get().AdminToken()}},
                      R"({"client_id":"c1","events":[{"name":"spinWheel"}]})",
                      2,
                      5};

@@ -61,6 +61,9 @@ TEST(ParseJson, HostileTextsWithTheDefaultLimits) {
     ASSERT_TRUE(wide);
     EXPECT_EQ(wide->size(), 10'000u);
     EXPECT_EQ(wide->begin().key(), "k0");
+    // A raw NUL ends nothing: what follows it is not dropped unseen.
+    EXPECT_FALSE(ParseJson(std::string("{\"tvl\":5}\0{\"error\":1}", 22), {}, &why));
+    EXPECT_EQ(why, "a NUL byte");
 }
 
 TEST(ParseJson, KeepsOrderAndTheLastOfARepeatedKey) {

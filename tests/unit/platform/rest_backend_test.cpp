@@ -55,7 +55,8 @@ private:
 
 class RestBackendTest : public ::testing::Test {
 protected:
-    std::unique_ptr<RestBackend> MakeBackend(std::string serviceUrl = {}) {
+    /// A backend for the emulator, signed in (writes need a signed-in user) unless told not.
+    std::unique_ptr<RestBackend> MakeBackend(std::string serviceUrl = {}, bool signIn = true) {
         platform::RestBackendSettings settings;
         settings.serviceUrl = serviceUrl.empty() ? emulator.Get().BaseUrl() : serviceUrl;
         settings.dataFolder = data.Path();
@@ -64,6 +65,11 @@ protected:
         settings.pushRetrySeconds = 0.1;
         auto backend = std::make_unique<RestBackend>(settings);
         backend->SetDatabaseUrl(emulator.Get().DatabaseUrl());
+        if (signIn && serviceUrl.empty() && !backend->CurrentUserId()) {
+            Completion<SignInResult> done;
+            backend->SignInAnonymously(done.Callback());
+            EXPECT_EQ(done.Wait().status, SignInResult::Status::Success);
+        }
         return backend;
     }
     DatabaseResult Read(RestBackend& backend, platform::DatabaseReference at) {
@@ -198,7 +204,7 @@ TEST_F(RestBackendTest, AWriteCountsOnlyWhenTheAnswerHoldsTheWrittenValue) {
 TEST_F(RestBackendTest, AnonymousUserIsRememberedAcrossRuns) {
     std::string uid;
     {
-        auto backend = MakeBackend();
+        auto backend = MakeBackend({}, /*signIn=*/false);
         EXPECT_FALSE(backend->CurrentUserId());
         Completion<SignInResult> signIn;
         backend->SignInAnonymously(signIn.Callback());
@@ -207,7 +213,19 @@ TEST_F(RestBackendTest, AnonymousUserIsRememberedAcrossRuns) {
         uid = r.userId;
         EXPECT_EQ(backend->CurrentUserId(), uid);
     }
-    EXPECT_EQ(MakeBackend()->CurrentUserId(), uid);
+    auto again = MakeBackend({}, /*signIn=*/false);
+    EXPECT_EQ(again->CurrentUserId(), uid);
+    // The remembered session still writes, and its file is the owner's only.
+    Completion<DatabaseResult> write;
+    again->SetRawJsonValue(root.Child("players").Child("acc"), "1", write.Callback());
+    EXPECT_TRUE(write.Wait().ok);
+    EXPECT_EQ(std::filesystem::status(data.Path() / "backendUser.json").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // A file of an earlier version, holding the id without its session, signs in anew.
+    ASSERT_TRUE(platform::AtomicWriteFile(data.Path() / "backendUser.json",
+                                          platform::Json{{"userId", uid}}.dump()));
+    EXPECT_FALSE(MakeBackend({}, /*signIn=*/false)->CurrentUserId());
 }
 
 TEST_F(RestBackendTest, AnalyticsAreSentOnlyWhileCollectionIsOn) {
@@ -300,6 +318,9 @@ TEST_F(RestBackendTest, PushPollsBackOffWhileTheyBringNothing) {
         settings.pushMaxRetrySeconds = 0.3;
         const auto start = std::chrono::steady_clock::now();
         auto backend = std::make_unique<RestBackend>(settings);
+        Completion<SignInResult> signIn;  // push needs a signed-in user
+        backend->SignInAnonymously(signIn.Callback());
+        ASSERT_EQ(signIn.Wait().status, SignInResult::Status::Success);
         backend->SetPushHandlers(nullptr, [](const std::string&, const platform::PushMessage&) {});
         int polls = 0;
         for (int i = 0; i < 2000 && polls < 6; ++i) {

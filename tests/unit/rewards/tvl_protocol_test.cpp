@@ -76,6 +76,40 @@ TEST(TVLProtocol, TheTextErrorAnywhereMakesAServiceError) {
     }
 }
 
+// Texts that are not plain ASCII: unicode is taken as it is; a body that is not UTF-8 or
+// holds a raw NUL byte cannot become an account or a balance.
+TEST(TVLProtocol, UnicodeIsKeptAndBadUtf8OrNulBytesAreRefused) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string body;
+        bool login;  // a usable account
+        std::string account;
+    } cases[] = {
+        {R"({"id":"Zoë-東京-🦜"})", true, "Zoë-東京-🦜"},
+        {"{\"id\":\"acc\xff\xfe\"}", false, ""},   // not UTF-8
+        {"{\"id\":\"acc\xc3\"}", false, ""},       // a sequence cut short
+        {"{\"id\":\"\xed\xa0\x80\"}", false, ""},  // a lone surrogate, encoded
+        // An escaped NUL is a text like any other here; the TVL manager refuses such an id.
+        {R"({"id":"acc\u0000x"})", true, "acc\0x"s},
+        {"{\"id\":\"acc\"}\0trailing"s, false, ""},  // a NUL after the object
+        {"{\"i\xff"
+         "d\":\"acc\"}",
+         false, ""},  // a key that is not UTF-8
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const auto login = TVLService::DecodeLogin(Answer(Outcome::Success, 200, c.body));
+        EXPECT_EQ(login.Ok(), c.login);
+        if (c.login) {
+            EXPECT_EQ(login.account.id, c.account);
+        }
+        const auto balance = TVLService::DecodeBalance(
+            Answer(Outcome::Success, 200, "{\"tvl\":5,\"note\":\"\xff\"}"));
+        EXPECT_FALSE(balance.Ok());
+        EXPECT_EQ(balance.balance.tvl, 0);
+    }
+}
+
 TEST(TVLProtocol, AnEmptyBalanceReadsAsZero) {
     game::TVLBalance balance;
     ASSERT_TRUE(game::json_record::ParseRecord("{}", balance, nullptr));

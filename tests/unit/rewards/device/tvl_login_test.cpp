@@ -1,6 +1,7 @@
 #include "game/rewards/device/tvl_login.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,18 @@ TEST_F(TVLLoginTest, ADirectoryInPlaceOfTheFileOrNoStorageGivesNoId) {
     std::filesystem::create_directories(folder.Path() / "Tavlo" / "notes.txt");
     EXPECT_EQ(TVLLogin::Instance().GetDeviceId(), "");
     TVLHelper::Android::Connect(nullptr, nullptr);
+    EXPECT_EQ(TVLLogin::Instance().GetDeviceId(), "");
+}
+
+// The shared folder is another app's: a FIFO there is not waited on (the start would hang)
+// and a link to an endless device is not read.
+TEST_F(TVLLoginTest, AFifoOrADeviceInPlaceOfTheFileGivesNoIdAtOnce) {
+    std::filesystem::create_directories(folder.Path() / "Tavlo");
+    const auto file = folder.Path() / "Tavlo" / "notes.txt";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(TVLLogin::Instance().GetDeviceId(), "");
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink("/dev/zero", file);
     EXPECT_EQ(TVLLogin::Instance().GetDeviceId(), "");
 }
 
