@@ -101,6 +101,8 @@ private:
     std::string Config();
     // Moves, each starting from the menu with whatever popups were left.
     void Tidy(Script& s);
+    /// Opens the Tavlo screen and logs in, leaving the screen open.
+    void OpenTavloLoggedIn(Script& s);
     void LogIn(Script& s);
     void Claim(Script& s);
     void Daily(Script& s);
@@ -216,19 +218,20 @@ void PayTaps(Script& s, const std::string& button, std::mt19937_64& random) {
     if (uniform(0, 1) < 0.3) s.Back(uniform(0.05, 1.0));
 }
 
-void Episode::LogIn(Script& s) {
+void Episode::OpenTavloLoggedIn(Script& s) {
     s.Tap("MainMenu/Canvas/PartnerButton", 0.3);
     s.Wait("TVLLogin", 5);
     s.Tap("TVLLogin/Canvas/Panel/LoginButton", 0.5);
     s.Tap("MessagePopup/Canvas/Panel/CloseButton", 2.5);
+}
+
+void Episode::LogIn(Script& s) {
+    OpenTavloLoggedIn(s);
     s.Tap("TVLLogin/Canvas/BackButton", 0.3);
 }
 
 void Episode::Claim(Script& s) {
-    s.Tap("MainMenu/Canvas/PartnerButton", 0.3);
-    s.Wait("TVLLogin", 5);
-    s.Tap("TVLLogin/Canvas/Panel/LoginButton", 0.5);
-    s.Tap("MessagePopup/Canvas/Panel/CloseButton", 2.5);
+    OpenTavloLoggedIn(s);
     PayTaps(s, "TVLLogin/Canvas/Panel/LoggedIn/ClaimButton", random_);
     if (Chance(0.3)) {  // leave and come back
         s.Tap("TVLLogin/Canvas/BackButton", Uniform(0.1, 1.0));
@@ -290,10 +293,7 @@ void Episode::Wheel(Script& s) {
 }
 
 void Episode::Logout(Script& s) {
-    s.Tap("MainMenu/Canvas/PartnerButton", 0.3);
-    s.Wait("TVLLogin", 5);
-    s.Tap("TVLLogin/Canvas/Panel/LoginButton", 0.5);
-    s.Tap("MessagePopup/Canvas/Panel/CloseButton", 2.5);
+    OpenTavloLoggedIn(s);
     s.Tap("TVLLogin/Canvas/Panel/LoggedIn/LogoutButton", Uniform(0.3, 1));
     s.Pause(Uniform(0.5, 3));
     s.Tap("MessagePopup/Canvas/Panel/CloseButton", 0.2);
