@@ -437,6 +437,9 @@ EpisodeResult Episode::Run() {
     Admin(false, HttpMethod::Delete, "/admin/faults");
     Script s;
     s.Wait("MainMenu", 60, false);
+    // After a kill the player tries the same screen again: what was paid in flight must not
+    // be offered (and paid) a second time.
+    if (o_.flow == "claim" || o_.flow == "daily" || o_.flow == "piggy") Move(s, o_.flow);
     s.Tap("DailyLogin/Canvas/Panel/LaterButton", 1.5);
     Tidy(s);
     LogIn(s);
