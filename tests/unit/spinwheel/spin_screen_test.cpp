@@ -33,7 +33,7 @@ using game::WheelRewardData;
 
 constexpr float kPi = 3.14159265f;
 
-struct WheelSpec {
+struct WheelCase {
     int slices = 8;
     float startDegrees = 0;  ///< the wheel's turn at rest
     float kick = 3000000;    ///< the kick torque
@@ -43,7 +43,7 @@ struct WheelSpec {
 
 // A bare wheel like the shipped one (slice i centred on the top at rest, its peg on its leading
 // edge), with a spin screen that has no views.
-std::string WheelScene(const WheelSpec& w) {
+std::string WheelScene(const WheelCase& w) {
     std::string slices, paths;
     const float half = kPi / static_cast<float>(w.slices);
     for (int i = 0; i < w.slices; ++i) {
