@@ -165,6 +165,7 @@ void BM_Stress1000EnginePhysicsStep(benchmark::State& state) {
         physics->FixedStep(run.E(), kStep);
     }
     state.counters["bodies"] = physics->BodyCount();
+    state.counters["contacts"] = physics->World().GetContactCount();
     CheckStillStressed(state, run);
 }
 BENCHMARK(BM_Stress1000EnginePhysicsStep)->Unit(benchmark::kMicrosecond);
@@ -204,6 +205,7 @@ void BM_Stress1000BareBox2DStep(benchmark::State& state) {
         world.Step(kStep, 8, 3);
     }
     state.counters["bodies"] = world.GetBodyCount();
+    state.counters["contacts"] = world.GetContactCount();
 }
 BENCHMARK(BM_Stress1000BareBox2DStep)->Unit(benchmark::kMicrosecond);
 
