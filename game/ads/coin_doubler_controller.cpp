@@ -1,6 +1,6 @@
 #include "game/ads/coin_doubler_controller.h"
 
-#include <string>
+#include <fmt/format.h>
 
 #include "engine/reflect.h"
 #include "game/ads/ad_manager.h"
@@ -42,8 +42,7 @@ void CoinDoublerController::SetMultiplierDisplay() {
     const int multiplier = currency->CurrencyMultiplier();
     if (engine::Text* next = nextMultiText.Get()) {
         if (!currency->ReachedMaxMult()) {
-            next->SetText("x" + std::to_string(multiplier + 1) + " " +
-                          std::string(CurrencyName(CurrencyType::coins)));
+            next->SetText(fmt::format("x{} {}", multiplier + 1, CurrencyName(CurrencyType::coins)));
         } else {
             next->SetText("Already reached max multiplier");
         }
@@ -52,7 +51,7 @@ void CoinDoublerController::SetMultiplierDisplay() {
         if (engine::Button* button = addMultiButton.Get()) button->interactable = false;
     }
     if (engine::Text* current = currMultiText.Get())
-        current->SetText("x" + std::to_string(multiplier));
+        current->SetText(fmt::format("x{}", multiplier));
 }
 
 void CoinDoublerController::AddMultiByAd() {

@@ -1,5 +1,7 @@
 #include "game/gameplay/continue_display.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -149,7 +151,7 @@ void ContinueDisplay::TimeOut() {
     if (engine::Text* label = multiplierText.Get()) {
         const int multiplier = currency ? currency->CurrencyMultiplier() : 1;
         label->GetObject().SetActive(multiplier > 1);
-        label->SetText("x" + std::to_string(multiplier));
+        label->SetText(fmt::format("x{}", multiplier));
     }
     if (ScoreManager* scores = ScoreManager::Instance()) scores->ResetScore();
     if (currency) currency->ResetMultiplier();

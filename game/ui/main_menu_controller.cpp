@@ -13,6 +13,7 @@
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_data.h"
 #include "game/economy/item_manager.h"
+#include "game/gameplay/level_manager.h"
 #include "game/rewards/tvl_manager.h"
 #include "game/spinwheel/spin_wheel_manager.h"
 
@@ -63,6 +64,9 @@ void MainMenuController::OnEnable() {
 }
 
 void MainMenuController::Start() {
+    // The menu lies between runs and its Play plays the levels: an endless run left for the
+    // menu is over (endless is entered from the level select, or the debug panel over here).
+    if (LevelManager* levels = LevelManager::Instance()) levels->SetEndless(false);
     TVLManager* tvl = tvlManager.Get();
     if (tvl && tvl->LoggedIn()) CheckDaily();
     // A later menu in the same run finds the bank the first one added, for its store badge.

@@ -437,6 +437,9 @@ EpisodeResult Episode::Run() {
     Admin(false, HttpMethod::Delete, "/admin/faults");
     Script s;
     s.Wait("MainMenu", 60, false);
+    // After a kill the player tries the same screen again: what was paid in flight must not
+    // be offered (and paid) a second time.
+    if (o_.flow == "claim" || o_.flow == "daily" || o_.flow == "piggy") Move(s, o_.flow);
     s.Tap("DailyLogin/Canvas/Panel/LaterButton", 1.5);
     Tidy(s);
     LogIn(s);
@@ -493,7 +496,8 @@ void Episode::Check() {
     if (state.contains("payments") && state["payments"].is_array()) {
         for (const Json& p : state["payments"]) {
             const std::string st = p.value("state", ""), purpose = p.value("purpose", "");
-            dailyInJournal = dailyInJournal || purpose == "daily";
+            // A refused daily is undone and still offered: it is earned only once settled.
+            dailyInJournal = dailyInJournal || (purpose == "daily" && st != "refused");
             if (st != "unconfirmed" && st != "pending") continue;
             unconfirmed += p.value("amount", 0);
             unconfirmedBanks += purpose == "piggyBank";
@@ -530,7 +534,10 @@ void Episode::Check() {
     result_.doubledTVL = doubled;
 
     // Earned and gone: not paid, not saved, not shown as unconfirmed.
-    const int saved = state.value("savedTVL", 0);
+    // A jackpot won and not yet claimed or kept is held in the record until the next start.
+    const int saved = state.value("savedTVL", 0) + player.value("wonJackpot", 0);
+    result_.savedTVL = saved;
+    result_.unconfirmedTVL = unconfirmed;
     const int lost = result_.earnedTVL - result_.paidTVL - saved - unconfirmed;
     if (lost > 0) {
         result_.lostTVL = lost;

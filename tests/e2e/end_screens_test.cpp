@@ -1,7 +1,7 @@
 // The end screens end to end: the real game driven by input scripts that tap by scene path.
 // Headless: a level lost, a paid retry won, the next level, back to the menu; an endless run
-// lost, its countdown running out and the best score in highscore.sav. In the window: what the
-// game-over and continue screens look like.
+// lost, its countdown running out and the best score in highscore.sav; after it, play again and
+// the menu's Play. In the window: what the game-over and continue screens look like.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,6 +79,25 @@ TEST(EndScreensFlowTest, AnEndlessRunLostCountsDownAndKeepsItsScoreAsTheBest) {
         GALERUN_EXE, "--decrypt-save " + (run.Data() / "highscore.sav").string());
     ASSERT_EQ(saved.exitCode, 0) << saved.output;
     EXPECT_EQ(saved.output, std::to_string(best) + "\n");
+}
+
+TEST(EndScreensFlowTest, AfterAnEndlessRunPlayAgainReplaysItAndTheMenusPlayPlaysTheLevels) {
+    // The second "Continue" shows the replay was endless too; the menu then starts level 0.
+    ScriptedRun run;
+    run.Script(R"([
+        { "do": "waitScene", "scene": "Continue", "timeout": 300 },
+        { "at": 6.5, "do": "tap", "target": "Continue/Canvas/GameOverPanel/PlayAgainButton" },
+        { "at": 9.5, "do": "waitScene", "scene": "Continue", "timeout": 300 },
+        { "at": 6.5, "do": "tap", "target": "Continue/Canvas/GameOverPanel/MenuButton" },
+        { "do": "waitScene", "scene": "MainMenu" },
+        { "at": 1.0, "do": "tap", "target": "MainMenu/Canvas/PlayButton" },
+        { "do": "waitScene", "scene": "Level0" },
+        { "at": 0.5, "do": "quit" } ])");
+    ASSERT_EQ(run.Headless("--level endless --seed 3 --seconds 800"), 0) << run.Dir();
+    const nlohmann::json state = run.State();
+    EXPECT_EQ(state["currScene"], "Level0") << state.dump();
+    EXPECT_EQ(state["endlessMode"], false);
+    EXPECT_EQ(state["currDeathCount"], 2) << "both endless runs ended on the continue screen";
 }
 
 // Pixels of a window screenshot near a colour, in a box; -1 without a picture.

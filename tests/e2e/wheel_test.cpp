@@ -30,9 +30,9 @@ std::string Script(bool spin, const std::string& more = {}) {
     return s + more + " ]";
 }
 
-// With seed 11 the wheel rests on the gift slice. The jackpot dialog opens once the pool's
+// With seed 3 the wheel rests on the gift slice. The jackpot dialog opens once the pool's
 // balance is in; the player logs in from it (the companion app links the phone) and claims.
-constexpr int kJackpotSeed = 11;
+constexpr int kJackpotSeed = 3;
 constexpr const char* kJackpotDialog = "SpinWheel/Canvas/TVLJackpot/TVLDisplay";
 std::string ClaimSteps() {
     const std::string d = kJackpotDialog;

@@ -15,14 +15,14 @@ using testing_support::BootWorld;
 
 namespace {
 
-struct ViewSpec {
+struct ViewCase {
     std::string hideOption = "SceneEnd";
     std::string provider = "MainSdk";
     float adShowDelay = 0;
     bool viewActive = true;
 };
 
-std::string BannerScreen(const ViewSpec& v) {
+std::string BannerScreen(const ViewCase& v) {
     return R"({ "objects": [
       { "name": "View", "active": )" +
            std::string(v.viewActive ? "true" : "false") +

@@ -28,8 +28,8 @@ std::vector<uint8_t> PngHead(uint32_t w, uint32_t h) {
 std::vector<uint8_t> JpegHead(uint16_t w, uint16_t h) {
     std::vector<uint8_t> b = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, 0xC0, 0, 11, 8};
     for (uint16_t v : {h, w})
-        b.insert(b.end(), {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
-    b.insert(b.end(), {1, 1, 0x11, 0});
+        for (int shift : {8, 0}) b.push_back(static_cast<uint8_t>(v >> shift));
+    for (uint8_t v : {1, 1, 0x11, 0}) b.push_back(v);
     return b;
 }
 

@@ -33,7 +33,7 @@ using game::WheelRewardData;
 
 constexpr float kPi = 3.14159265f;
 
-struct WheelSpec {
+struct WheelCase {
     int slices = 8;
     float startDegrees = 0;  ///< the wheel's turn at rest
     float kick = 3000000;    ///< the kick torque
@@ -43,7 +43,7 @@ struct WheelSpec {
 
 // A bare wheel like the shipped one (slice i centred on the top at rest, its peg on its leading
 // edge), with a spin screen that has no views.
-std::string WheelScene(const WheelSpec& w) {
+std::string WheelScene(const WheelCase& w) {
     std::string slices, paths;
     const float half = kPi / static_cast<float>(w.slices);
     for (int i = 0; i < w.slices; ++i) {
@@ -126,8 +126,14 @@ TEST_F(SpinScreenTest, ASeededSpinSlowsPegByPegAndPaysTheSliceUnderThePointer) {
     EXPECT_TRUE(wheel->HasSpun());
     EXPECT_FALSE(button->interactable);
     EXPECT_FALSE(button->Click());  // a second press during the spin does nothing
-    wheel->SpinTheWheel();
-    EXPECT_GT(wheel->rb->AngularVelocity().z, 19.0f);  // the kick reaches the top speed
+    // A kick of 100-200 on the wheel's inertia of 0.2 over one 0.02 s step: 10-20 turns of a
+    // radian a second, within the top speed, so the draw shows in the spin.
+    const float kicked = wheel->rb->AngularVelocity().z;
+    EXPECT_GT(kicked, 9.0f);
+    EXPECT_LE(kicked, 20.0f);
+    wheel->SpinTheWheel();  // nor does a second kick
+    game.world.Step();
+    EXPECT_LE(wheel->rb->AngularVelocity().z, kicked);
 
     const double seconds = SpinToResult();
     EXPECT_GT(seconds, 3.0 + 1.0);  // the result shows 1 s after the wheel rests
@@ -175,6 +181,30 @@ TEST(SpinReplayTest, TheSameSeedReplaysTheSameSpin) {
     EXPECT_EQ(first.angle, again.angle);
     EXPECT_EQ(first.reward, again.reward);
     EXPECT_NE(spinOnce(6).angle, first.angle);
+}
+
+// Over a fixed set of seeds, a fresh screen's first spin lands on every slice, and on none more
+// than twice as often as its share.
+TEST_F(SpinScreenTest, FirstSpinsOverFixedSeedsLandOnEverySliceEvenly) {
+    constexpr int kSeeds = 40, kSlices = 8;
+    std::vector<int> landed(kSlices, 0);
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+        SpinWheel* wheel = Open("SpinWheel");
+        ASSERT_TRUE(wheel);
+        engine::Random::Global().Seed(static_cast<uint64_t>(seed));
+        wheel->SpinTheWheel();
+        SpinToResult();
+        ++landed[static_cast<size_t>(SliceUnderPointer(*wheel, kSlices))];
+        game::SceneController::Instance()->CloseSceneAsync("SpinWheel");
+        ASSERT_TRUE(game.StepUntil([&] { return !game.SceneLoaded("SpinWheel"); }));
+    }
+    std::string spread;
+    for (int n : landed) spread += std::to_string(n) + " ";
+    for (int slice = 0; slice < kSlices; ++slice) {
+        EXPECT_GT(landed[static_cast<size_t>(slice)], 0) << "slice " << slice << "; " << spread;
+        EXPECT_LE(landed[static_cast<size_t>(slice)], 2 * kSeeds / kSlices)
+            << "slice " << slice << "; " << spread;
+    }
 }
 
 // A weak kick just before slice 2's peg: the wheel passes that peg, then comes to rest before
