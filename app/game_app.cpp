@@ -87,27 +87,28 @@ bool GameApp::Init() {
                                                  ? platform::DefaultDataFolder()
                                                  : std::filesystem::path(options_.dataDir);
     std::string error;
-    if (!platform::EnsureFolder(dataFolder / "logs", &error)) {
-        engine::Log::Error("The data folder cannot be used: {}", error);
-        return false;
+    bool diskFull = false;
+    if (platform::EnsureFolder(dataFolder / "logs", &error, &diskFull)) {
+        // One game per data folder: two would overwrite each other's saves.
+        bool held = false;
+        dataFolderLock_ =
+            platform::FileLock::TryAcquire(dataFolder / "galerun.lock", &error, &held, &diskFull);
+        if (!dataFolderLock_ && held) {
+            engine::Log::Error("Another Gale Run is using the data folder {} ({}): close it first",
+                               dataFolder.string(), error);
+            return false;
+        }
     }
-    // One game per data folder: two would overwrite each other's saves.
-    bool held = false;
-    dataFolderLock_ = platform::FileLock::TryAcquire(dataFolder / "galerun.lock", &error, &held);
-    if (!dataFolderLock_ && held) {
-        engine::Log::Error("Another Gale Run is using the data folder {} ({}): close it first",
-                           dataFolder.string(), error);
-        return false;
-    }
-    if (!dataFolderLock_) {
+    if (!dataFolderLock_ && !diskFull) {
         engine::Log::Error("The data folder {} cannot be written: {}", dataFolder.string(), error);
         return false;
     }
-    // Files an earlier version may have left readable by others: the log names the player's
-    // backend user, and that user's session token is in backendUser.json.
-    for (const char* file : {"logs/galerun.log", "logs/galerun.log.1", "logs/galerun.log.2",
-                             "logs/galerun.log.3", "backendUser.json"})
-        platform::MakeOwnerOnly(dataFolder / file);
+    // A fresh data folder on a full disk holds nothing to lose and nothing another game
+    // holds (the lock file could not even be made): the game runs, saving nothing, and its
+    // stand-ins end the boot in the no-connection popup as any unreachable server would.
+    if (!dataFolderLock_)
+        engine::Log::Warning("The disk of the data folder {} is full ({}): nothing is saved",
+                             dataFolder.string(), error);
     logFile_ = std::make_shared<engine::FileSink>((dataFolder / "logs" / "galerun.log").string());
     engine::Log::AddSink(logFile_);
     for (const std::string& warning : CheckConfig(config_.values).warnings)
@@ -438,14 +439,19 @@ bool GameApp::StartPartnerService(const std::filesystem::path& dataFolder) {
     if (!partner) {
         return RefuseConfig(error);
     }
-    if (partner->useStandIn) {
-        const auto folder = dataFolder / "services";
-        auto credentials = devservices::LoadOrCreateDevCredentials(
-            folder / devservices::kDevCredentialsFile, &error);
-        if (!credentials) {
-            engine::Log::Error("The partner stand-in cannot start: {}", error);
-            return false;
-        }
+    // A stand-in that cannot start (a full disk) is a partner that cannot be reached: its
+    // requests fail as they would, and the game runs on.
+    if (partner->useStandIn) StartPartnerStandIn(dataFolder / "services", partner->settings);
+    engine_->AddSystem(std::make_unique<game::TVLService>(std::move(partner->settings)));
+    return true;
+}
+
+void GameApp::StartPartnerStandIn(const std::filesystem::path& folder,
+                                  game::TVLSettings& settings) {
+    std::string error;
+    auto credentials =
+        devservices::LoadOrCreateDevCredentials(folder / devservices::kDevCredentialsFile, &error);
+    if (credentials) {
         devservices::PartnerServiceOptions options;
         options.dataFolder = folder;
         options.key = credentials->key;
@@ -455,21 +461,19 @@ bool GameApp::StartPartnerService(const std::filesystem::path& dataFolder) {
         options.accessToken = devservices::MakeAccessToken();
         options.workers = devservices::kGameStandInWorkers;
         partnerStandIn_ = devservices::PartnerService::Start(options, &error);
-        if (!partnerStandIn_) {
-            engine::Log::Error("The partner stand-in cannot start: {}", error);
-            return false;
+        if (partnerStandIn_) {
+            settings.baseUrl = partnerStandIn_->BaseUrl();
+            settings.key = credentials->key;
+            settings.secret = credentials->secret;
+            settings.appId = credentials->appId;
+            settings.extraHeaders = {
+                {devservices::ServiceServer::kAccessHeader, options.accessToken}};
+            engine::Log::Info("Partner stand-in serving at {}", settings.baseUrl);
+            InstallCompanion(settings.packageName, options.accessToken);
+            return;
         }
-        partner->settings.baseUrl = partnerStandIn_->BaseUrl();
-        partner->settings.key = credentials->key;
-        partner->settings.secret = credentials->secret;
-        partner->settings.appId = credentials->appId;
-        partner->settings.extraHeaders = {
-            {devservices::ServiceServer::kAccessHeader, options.accessToken}};
-        engine::Log::Info("Partner stand-in serving at {}", partner->settings.baseUrl);
-        InstallCompanion(partner->settings.packageName, options.accessToken);
     }
-    engine_->AddSystem(std::make_unique<game::TVLService>(std::move(partner->settings)));
-    return true;
+    engine::Log::Error("The partner stand-in cannot start: {}", error);
 }
 
 // The partner app's stand-in, "installed" unless the configuration says otherwise: launching

@@ -17,6 +17,10 @@ class NativeAdSource;
 class PartnerService;
 }  // namespace devservices
 
+namespace game {
+struct TVLSettings;
+}
+
 namespace app {
 
 class FramePacer;
@@ -46,6 +50,8 @@ private:
     void SleepUntilNextFrame(FramePacer& pacer);
     bool StartNetworkServices(const std::filesystem::path& dataFolder);
     bool StartPartnerService(const std::filesystem::path& dataFolder);
+    /// Points `settings` at the stand-in, or leaves them empty when it cannot start.
+    void StartPartnerStandIn(const std::filesystem::path& folder, game::TVLSettings& settings);
     /// Logs why a configuration value cannot be used and makes the failure a usage error.
     bool RefuseConfig(const std::string& why);
     void InstallCompanion(const std::string& packageName, const std::string& accessToken);

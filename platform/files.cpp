@@ -16,6 +16,10 @@ namespace {
 
 constexpr std::string_view kTempMarker = ".tmp-";
 
+bool IsNoSpace(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
+
 std::string Errno(std::string_view what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
@@ -50,11 +54,13 @@ fs::path DefaultDataFolder() {
     return fs::current_path() / "galerun-data";
 }
 
-bool EnsureFolder(const fs::path& folder, std::string* error) {
+bool EnsureFolder(const fs::path& folder, std::string* error, bool* diskFull) {
+    if (diskFull) *diskFull = false;
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec && !fs::is_directory(folder)) {
         if (error) *error = "cannot create " + folder.string() + ": " + ec.message();
+        if (diskFull) *diskFull = IsNoSpace(ec.value());
         return false;
     }
     return true;
@@ -159,10 +165,12 @@ std::string UnreadableReason(const fs::path& path) {
 }
 
 std::unique_ptr<FileLock> FileLock::TryAcquire(const fs::path& file, std::string* error,
-                                               bool* heldElsewhere) {
+                                               bool* heldElsewhere, bool* diskFull) {
     if (heldElsewhere) *heldElsewhere = false;
+    if (diskFull) *diskFull = false;
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
+        if (diskFull) *diskFull = IsNoSpace(errno);
         if (error) *error = Errno("open " + file.string());
         return nullptr;
     }

@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 /// The per-user data folder: $XDG_DATA_HOME/galerun, else ~/.local/share/galerun.
 fs::path DefaultDataFolder();
 
-/// Creates the folder and its parents; false (with a reason) when that fails.
-bool EnsureFolder(const fs::path& folder, std::string* error = nullptr);
+/// Creates the folder and its parents; false (with a reason) when that fails, with
+/// `diskFull` set when it failed for want of space (or of the user's quota).
+bool EnsureFolder(const fs::path& folder, std::string* error = nullptr, bool* diskFull = nullptr);
 
 /// Files the game reads are small; anything larger is not one of them.
 inline constexpr size_t kMaxReadBytes = 16 << 20;
@@ -50,9 +51,11 @@ std::string UnreadableReason(const fs::path& path);
 class FileLock {
 public:
     /// The hold, or nothing (with a reason) when another process holds it (`heldElsewhere`
-    /// set) or the file cannot be opened (a read-only folder, a full disk).
+    /// set) or the file cannot be opened (a read-only folder; a full disk, with `diskFull`
+    /// set: the file could not be made, so nobody holds it).
     static std::unique_ptr<FileLock> TryAcquire(const fs::path& file, std::string* error,
-                                                bool* heldElsewhere = nullptr);
+                                                bool* heldElsewhere = nullptr,
+                                                bool* diskFull = nullptr);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;

@@ -1,7 +1,10 @@
 // The galerun executable as a user runs it: flags, exit codes, the state dump, broken content.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -122,6 +125,47 @@ TEST_F(CliTest, AnUnreachableBackendStopsInTheNoConnectionPopup) {
     const platform::Json j = ReadJson(state);
     EXPECT_EQ(j["loadedScenes"], platform::Json::array({"_PersistentScene", "NoConnectionPopup"}));
     EXPECT_EQ(j["appState"], "NoNet");
+}
+
+// A fresh data folder on a full disk: a real one, a small memory filesystem filled up,
+// mounted in a user namespace of the run's own. With no room for data the folder and the
+// lock file can still be made; with no inodes left not even the folder can. Either way the
+// game runs and its stand-ins, unable to open their stores, end the boot in the
+// no-connection popup.
+TEST_F(CliTest, AFreshDataFolderOnAFullDiskEndsInTheNoConnectionPopup) {
+    if (std::system("unshare --user --map-root-user --mount true 2>/dev/null") != 0)
+        GTEST_SKIP() << "mounting a full filesystem needs user namespaces";
+    struct Disk {
+        const char* what;
+        const char* options;
+        const char* log;  ///< what the run says of its data folder
+    };
+    for (const Disk& disk : {
+             Disk{"no room for data", "size=128k", "The backend stand-in cannot start"},
+             Disk{"no inodes left", "size=128k,nr_inodes=2", "is full (cannot create"},
+         }) {
+        SCOPED_TRACE(disk.what);
+        const fs::path mount = dir / "disk";
+        const fs::path state = dir / "s.json";
+        fs::create_directories(mount);
+        fs::remove(state);
+        const std::string inside = fmt::format(
+            "mount -t tmpfs -o {0} tmpfs {1} && (dd if=/dev/zero of={1}/fill bs=4k; "
+            "touch {1}/inode) 2>/dev/null; exec {2} --headless --fast --data-dir "
+            "{1}/data --seconds 2 --dump-state {3}",
+            disk.options, mount.string(), GALERUN_EXE, state.string());
+        const Result r = testing_support::RunGameExecutable(
+            "unshare --user --map-root-user --mount sh -c", "'" + inside + "'");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find(disk.log), std::string::npos) << r.output;
+        // Beside the no-connection popup, the one that says the progress is not saved (the
+        // two open in either order).
+        platform::Json j = ReadJson(state);
+        std::sort(j["loadedScenes"].begin(), j["loadedScenes"].end());
+        EXPECT_EQ(j["loadedScenes"],
+                  platform::Json::array({"MessagePopup", "NoConnectionPopup", "_PersistentScene"}));
+        EXPECT_EQ(j["appState"], "NoNet");
+    }
 }
 
 // Files nested 200,000 deep: a configuration is refused with a reason, server tables end the
