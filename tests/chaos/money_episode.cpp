@@ -536,6 +536,8 @@ void Episode::Check() {
     // Earned and gone: not paid, not saved, not shown as unconfirmed.
     // A jackpot won and not yet claimed or kept is held in the record until the next start.
     const int saved = state.value("savedTVL", 0) + player.value("wonJackpot", 0);
+    result_.savedTVL = saved;
+    result_.unconfirmedTVL = unconfirmed;
     const int lost = result_.earnedTVL - result_.paidTVL - saved - unconfirmed;
     if (lost > 0) {
         result_.lostTVL = lost;

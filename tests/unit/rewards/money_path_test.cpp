@@ -30,10 +30,12 @@ protected:
     std::unique_ptr<PartnerGame> game;
     std::string account;
 
-    void Start(const std::string& cloudFields = ", \"saveInterval\": 0") {
+    void Start(const std::string& cloudFields = ", \"saveInterval\": 0",
+               const std::filesystem::path& dataFolder = {}) {
         PartnerGameOptions options;
-        options.tvlFields = R"(, "rewardTimeout": 0.5)";
+        options.tvlFields = R"(, "rewardTimeout": 0.5, "savedTVLCap": 1000)";
         options.cloudFields = cloudFields;
+        options.dataFolder = dataFolder;
         game = std::make_unique<PartnerGame>(emulator, partner, options);
         ASSERT_TRUE(game->Ready());
     }
@@ -52,6 +54,18 @@ protected:
         EXPECT_TRUE(game->StepUntil([&] { return game->world.GetEngine().FindObjectOfType<T>(); }));
         game->world.Step(2);
         return game->world.GetEngine().FindObjectOfType<T>();
+    }
+    /// Logs the account in again, as a returning player does, and waits for the cloud load.
+    void LogInAgain() {
+        partner.Link("PHONE-1", account);
+        game->phone.WriteDeviceFile("PHONE-1");
+        int loaded = 0;
+        const auto token = game::CloudManager::OnPlayerLoaded.Subscribe([&] { ++loaded; });
+        game->tvl->loginRequested = true;
+        game->tvl->DeviceLogin();
+        EXPECT_TRUE(game->StepUntil([&] { return loaded > 0; }));
+        game::CloudManager::OnPlayerLoaded.Unsubscribe(token);
+        game->ClosePopup();
     }
     game::PlayerSave& Record() { return game->saves->PlayerSave(); }
     Json CloudRecord() { return emulator.Json("/db/players/" + account + ".json"); }
@@ -176,6 +190,38 @@ TEST_F(MoneyPathTest, AnEmptyOrUnreadCloudCopyIsNeverReplacedByLocalProgress) {
     game::CurrencyManager::Instance()->UpdateCurrency(CurrencyType::coins, -1);
     EXPECT_TRUE(game->StepUntil([&] { return emulator.Json(path).value("coins", 0) == 4999; }));
     game->ExpectErrorsSoFar();
+}
+
+// A wheel jackpot cut off by a kill, held in the record and in the cloud copy (which also says
+// the saved TVL was claimed), becomes saved TVL at the next start, once: the login's cloud
+// copy does not take it back into the won slot, and later starts do not add it again.
+TEST_F(MoneyPathTest, AJackpotCutOffByAKillBecomesSavedTVLOnceAtTheNextStart) {
+    testing_support::TempFolder data;
+    Start(", \"saveInterval\": 0", data.Path());
+    LogIn();
+    SaveTVL(2);
+    int calls = 0;
+    ASSERT_TRUE(game->tvl->GiveTVLReward(2, [&](TVLPaymentResult, const std::string&) { ++calls; },
+                                         {.purpose = game::TVLPurpose::Claim}));
+    ASSERT_TRUE(game->StepUntil([&] { return calls == 1; }));
+    game::payment_journal::HoldJackpot(Record(), 100);  // the wheel lands on it
+    game->saves->SavePlayerData(false);
+    ASSERT_TRUE(game->StepUntil([&] { return CloudRecord().value("wonJackpot", 0) == 100; }));
+    EXPECT_TRUE(CloudRecord().value("claimedAccrued", false));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        game.reset();  // killed on the jackpot's dialog
+        Start(", \"saveInterval\": 0", data.Path());
+        LogInAgain();
+        EXPECT_EQ(game->tvl->SavedTVL().Get(), 100);
+        EXPECT_EQ(Record().wonJackpot, 0);
+        EXPECT_TRUE(game->StepUntil([&] {
+            const Json cloud = CloudRecord();
+            return cloud.value("savedTVL", 0) == 100 && cloud.value("wonJackpot", -1) == 0 &&
+                   !cloud.value("claimedAccrued", true);
+        })) << CloudRecord().dump();
+    }
+    EXPECT_EQ(partner.Ledger().size(), 1u);
 }
 
 // A refused bank break while a Boost x2 is on gives back exactly the price, not twice it.
