@@ -462,8 +462,9 @@ void TVLManager::MarkUnsentPaymentsUnconfirmed() {
 
 void TVLManager::Update() {
     if (!tellUnconfirmed || !ReferenceClock::Get().HasServerTime()) return;
+    // The menu the boot lands on is the current scene, never one opened on top.
     SceneController* scenes = Optional<SceneController>();
-    if (!scenes || !scenes->IsSceneOpen("MainMenu")) return;
+    if (!scenes || scenes->CurrScene() != "MainMenu") return;
     tellUnconfirmed = false;
     ShowUnconfirmed();
 }

@@ -128,7 +128,7 @@ TEST_F(MoneyPathTest, APaymentPendingInARecordIsUnconfirmedAndNotSentAgain) {
     EXPECT_EQ(Record().payments[0].state, "unconfirmed");
     EXPECT_EQ(game::SaveManager::LoadFile<game::PlayerSave>("playerData", false)->payments[0].state,
               "unconfirmed");
-    game->scenes->OpenSceneAsync("MainMenu", true);
+    game->scenes->SwitchScene("MainMenu");
     ASSERT_TRUE(game->StepUntil([&] { return game->PopupShown("Prepaid Rewards"); }));
     EXPECT_EQ(game->gm->MsgPopupContent(), "Payment not confirmed: check the Tavlo app");
     EXPECT_FALSE(game::DailyLoginController::IsDue());
