@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/block_pool.h"
+
 namespace engine {
 
 namespace event_impl {
@@ -149,7 +151,7 @@ public:
     ~List() { core_->DisconnectAll(); }
 
     Connection Add(Handler handler, std::weak_ptr<const void> lifetime, bool tied) {
-        auto slot = std::make_shared<TypedSlot>();
+        auto slot = std::allocate_shared<TypedSlot>(PoolAllocator<TypedSlot>{});
         slot->handler = std::move(handler);
         slot->lifetime = std::move(lifetime);
         slot->tied = tied;
@@ -179,7 +181,9 @@ private:
     struct TypedSlot final : Slot {
         Handler handler;
         void Release() override { handler = nullptr; }
-        std::shared_ptr<Slot> Clone() const override { return std::make_shared<TypedSlot>(*this); }
+        std::shared_ptr<Slot> Clone() const override {
+            return std::allocate_shared<TypedSlot>(PoolAllocator<TypedSlot>{}, *this);
+        }
     };
 
     std::shared_ptr<Core> core_ = std::make_shared<Core>();
