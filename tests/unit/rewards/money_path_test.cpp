@@ -276,15 +276,15 @@ TEST_F(MoneyPathTest, TheDailyClaimWaitsForTheServersAmount) {
                        {"latencyMs", 800},
                        {"status", 200},
                        {"body", R"({"id":"dailyLogin","val":7})"}});
-    auto* popup = OpenScene<game::DailyLoginController>("DailyLogin");
-    ASSERT_TRUE(popup);
-    popup->ClaimDaily();
+    const engine::Ref<game::DailyLoginController> popup(
+        OpenScene<game::DailyLoginController>("DailyLogin"));
+    ASSERT_TRUE(popup.Get());
+    popup.Get()->ClaimDaily();
     game->world.Step(5);
-    EXPECT_FALSE(game->tvl->IsRewarding()) << "a claim before the amount is read";
-    const engine::Text* amount = popup->tvlRewardText.Get();
-    ASSERT_TRUE(amount);
-    ASSERT_TRUE(game->StepUntil([&] { return amount->text == "7"; }));
-    popup->ClaimDaily();
+    ASSERT_FALSE(game->tvl->IsRewarding()) << "a claim before the amount is read";
+    const engine::Ref<engine::Text> amount = popup.Get()->tvlRewardText;
+    ASSERT_TRUE(game->StepUntil([&] { return amount.Get() && amount.Get()->text == "7"; }));
+    popup.Get()->ClaimDaily();
     ASSERT_TRUE(game->StepUntil([&] { return game->PopupShown("Prepaid Rewards Claimed"); }));
     const Json ledger = partner.Ledger();
     ASSERT_EQ(ledger.size(), 1u) << ledger.dump();
