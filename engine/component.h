@@ -90,10 +90,12 @@ private:
     friend class Engine;
     friend class SceneObject;
     friend class ContentLibrary;
+    friend class RoutineScheduler;
     template <class T, class... Args>
     friend std::unique_ptr<T> MakeComponent(Args&&... args);
     SceneObject* owner_ = nullptr;
-    std::vector<ScopedConnection> connections_;
+    std::vector<ScopedConnection, PoolAllocator<ScopedConnection>> connections_;
+    OwnedRoutines routines_;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/block_pool.h"
+
 namespace engine {
 
 /// Identifies one subscription; 0 is never handed out.
@@ -115,7 +117,9 @@ private:
     }
 
     std::vector<std::shared_ptr<Slot>> slots_;
-    std::unordered_map<EventToken, Slot*> byToken_;
+    std::unordered_map<EventToken, Slot*, std::hash<EventToken>, std::equal_to<EventToken>,
+                       PoolAllocator<std::pair<const EventToken, Slot*>>>
+        byToken_;
     size_t dead_ = 0;
     int raising_ = 0;
     EventToken lastToken_ = 0;
@@ -253,13 +257,13 @@ private:
         Handler handler;
         void Release() override { handler = nullptr; }
         std::shared_ptr<event_impl::Slot> Clone() const override {
-            return std::make_shared<TypedSlot>(*this);
+            return std::allocate_shared<TypedSlot>(PoolAllocator<TypedSlot>{}, *this);
         }
     };
 
     std::shared_ptr<event_impl::Slot> Add(Handler handler, std::weak_ptr<const void> lifetime,
                                           bool tied) {
-        auto slot = std::make_shared<TypedSlot>();
+        auto slot = std::allocate_shared<TypedSlot>(PoolAllocator<TypedSlot>{});
         slot->token = core_->NextToken();
         slot->handler = std::move(handler);
         slot->lifetime = std::move(lifetime);
