@@ -366,7 +366,8 @@ TEST_F(CloudSaveTest, ALoadThatEndsAfterALogoutAppliesNothing) {
             .Ok());
     emulator.SetFault({{"prefix", "/db/players"}, {"method", "GET"}, {"latencyMs", 600}});
     int loaded = 0;
-    const auto token = CloudManager::OnPlayerLoaded.Subscribe([&] { ++loaded; });
+    const engine::ScopedConnection counted =
+        CloudManager::OnPlayerLoaded.Sink().Connect([&] { ++loaded; });
     game::TVLManagerTestAccess::LogIn(kAccount);
     game.cloud->LoadUser();
     game.world.Step(3);
@@ -377,7 +378,6 @@ TEST_F(CloudSaveTest, ALoadThatEndsAfterALogoutAppliesNothing) {
                    .value("/db/playerInventory/" + std::string(kAccount) + ".json", 0) > 0;
     }));
     game.StepUntil([] { return false; }, 1.0);
-    CloudManager::OnPlayerLoaded.Unsubscribe(token);
     EXPECT_EQ(loaded, 0);
     EXPECT_EQ(game.saves->PlayerSave().coins, freshCoins);
     EXPECT_NE(freshCoins, 777);
@@ -401,14 +401,14 @@ TEST_F(CloudSaveTest, AnInventoryChangedWhileTheLoadReadsItIsKept) {
     put(CloudManager::kInventoryNode, game.items->SavedInventoryJson());
     emulator.SetFault({{"prefix", "/db/playerInventory"}, {"method", "GET"}, {"latencyMs", 600}});
     int loaded = 0;
-    const auto token = CloudManager::OnPlayerLoaded.Subscribe([&] { ++loaded; });
+    const engine::ScopedConnection counted =
+        CloudManager::OnPlayerLoaded.Sink().Connect([&] { ++loaded; });
     game::TVLManagerTestAccess::LogIn(kAccount);
     game.cloud->LoadUser();
     game.world.Step(3);
     game.items->AddItem("ember", 1);  // bought meanwhile
     const std::string bought = game.items->SavedInventoryJson();
     ASSERT_TRUE(game.StepUntil([&] { return loaded > 0; }));
-    CloudManager::OnPlayerLoaded.Unsubscribe(token);
     EXPECT_EQ(game.saves->PlayerSave().coins, 777);
     EXPECT_TRUE(game.items->OwnedItem("ember"));
     emulator.Call(platform::HttpMethod::Delete, "/admin/faults");
