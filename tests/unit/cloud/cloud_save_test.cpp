@@ -315,7 +315,8 @@ TEST_F(CloudSaveTest, TheLoadAfterALoginFollowsWhatTheCloudHolds) {
         if (!c.fault.is_null()) emu.SetFault(c.fault);
 
         int loaded = 0;
-        const auto token = CloudManager::OnPlayerLoaded.Subscribe([&] { ++loaded; });
+        engine::ScopedConnection onLoaded =
+            CloudManager::OnPlayerLoaded.Sink().Connect([&] { ++loaded; });
         game::TVLManagerTestAccess::LogIn(kAccount);
         game.cloud->LoadUser();
         const std::string lastLine = c.loaded ? "" : c.errors.back();
@@ -338,7 +339,7 @@ TEST_F(CloudSaveTest, TheLoadAfterALoginFollowsWhatTheCloudHolds) {
             EXPECT_EQ(game.Node(CloudManager::kInventoryNode), inventoryBefore);
             EXPECT_FALSE(game.Logged("Making new player"));
         }
-        CloudManager::OnPlayerLoaded.Unsubscribe(token);
+        onLoaded.Disconnect();
         EXPECT_EQ(loaded, c.loaded ? 1 : 0);
         EXPECT_EQ(game.saves->PlayerSave().coins, c.applied ? 777 : localCoins);
         const bool emberWorn = c.applied && c.stored == Stored::Both;

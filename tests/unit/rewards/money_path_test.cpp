@@ -61,11 +61,12 @@ protected:
         partner.Link("PHONE-1", account);
         game->phone.WriteDeviceFile("PHONE-1");
         int loaded = 0;
-        const auto token = game::CloudManager::OnPlayerLoaded.Subscribe([&] { ++loaded; });
+        engine::ScopedConnection onLoaded =
+            game::CloudManager::OnPlayerLoaded.Sink().Connect([&] { ++loaded; });
         game->tvl->loginRequested = true;
         game->tvl->DeviceLogin();
         EXPECT_TRUE(game->StepUntil([&] { return loaded > 0; }));
-        game::CloudManager::OnPlayerLoaded.Unsubscribe(token);
+        onLoaded.Disconnect();
         game->ClosePopup();
     }
     game::PlayerSave& Record() { return game->saves->PlayerSave(); }

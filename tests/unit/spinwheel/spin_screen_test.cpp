@@ -423,8 +423,7 @@ TEST_F(SpinResultTest, TheLastSpinStartsTheCountdownToTheNextFreeOne) {
     game::FixedClock clock(game::ReferenceClock::Get().CurrTime());
     game::ScopedClock scoped(clock);
     game::PlayerSave& record = spins->PlayerSave();
-    record.spins = 1;
-    spins->OnSpinsUpdated.Raise();
+    spins->AddSpin(1 - record.spins, false, false);
     EXPECT_EQ(TextOf("Canvas/TimerText"), "You have 1 spin");
     Show({"none", "Try Again", 0});
     game.world.Step();
