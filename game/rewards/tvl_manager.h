@@ -89,11 +89,11 @@ public:
     bool loginRequested = false;  ///< set by a caller before DeviceLogin
 
     /// The login result; false at logout too.
-    engine::Event<bool> OnLogin;
+    engine::Event<TVLManager, bool> OnLogin;
     /// True when a payment starts, false when it has ended (after its callback).
-    engine::Event<bool> OnPaying;
+    engine::Event<TVLManager, bool> OnPaying;
     /// Raised after every successful payment.
-    static inline engine::Event<> OnRewardDone;
+    static inline engine::Event<TVLManager> OnRewardDone;
 
     // Properties.
     const std::optional<TVLBalance>& CurrBalance() const { return currBalance; }

@@ -104,6 +104,7 @@ TEST(MoneyChaos, NoEarnedUnitIsPaidTwiceOrLost) {
     if (!summaryFile.empty()) std::ofstream(summaryFile) << summary.dump() << "\n";
     std::error_code ignored;
     fs::remove_all(root / "assets", ignored);
+    fs::remove(root, ignored);  // unless a failed episode's folder is kept there
 }
 
 }  // namespace

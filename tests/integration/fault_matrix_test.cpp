@@ -282,14 +282,15 @@ const Flow kFlows[] = {
     {"cloud load", "/db/player", false,
      [](MatrixGame& g, Services&, const Fault&) {
          auto loaded = std::make_shared<int>(0);
-         const auto token = game::CloudManager::OnPlayerLoaded.Subscribe([loaded] { ++*loaded; });
+         engine::ScopedConnection onLoaded =
+             game::CloudManager::OnPlayerLoaded.Sink().Connect([loaded] { ++*loaded; });
          g.cloud->LoadUser();
          g.StepUntil([&] {
              return *loaded > 0 || g.Count("Timed out retrieving player") > 0 ||
                     g.Count("Backend: The cloud ") > 0;
          });
          g.RunFor(0.3);
-         game::CloudManager::OnPlayerLoaded.Unsubscribe(token);
+         onLoaded.Disconnect();
          return "loaded " + std::to_string(*loaded) + " time(s)";
      },
      LogIn},

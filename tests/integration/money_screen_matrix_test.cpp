@@ -37,12 +37,9 @@ constexpr const char* kJackpotDialog = "Canvas/TVLJackpot/TVLDisplay";
 class MoneyCell {
 public:
     MoneyCell() {
-        loadedToken_ = game::CloudManager::OnPlayerLoaded.Subscribe([this] { ++loaded_; });
+        onLoaded_ = game::CloudManager::OnPlayerLoaded.Sink().Connect([this] { ++loaded_; });
     }
-    ~MoneyCell() {
-        Stop();
-        game::CloudManager::OnPlayerLoaded.Unsubscribe(loadedToken_);
-    }
+    ~MoneyCell() { Stop(); }
 
     /// Starts the game and steps to the menu with its server reads in, logged in (the first
     /// run as the Tavlo screen does; a restart logs in by itself) and the cloud copy loaded.
@@ -109,7 +106,7 @@ public:
 private:
     int loaded_ = 0;
     bool started_ = false;
-    engine::EventToken loadedToken_;
+    engine::ScopedConnection onLoaded_;
 };
 
 struct Screen {

@@ -223,10 +223,11 @@ TEST(SaveManagerTest, LoadPlayerMakesTheRecordActiveBeforeTheHooksRunInOrderThen
     // The currency hook runs first: the record is already the active one, and the item hook
     // (which rewrites an unreadable break date) has not run yet.
     std::vector<std::string> seen;
-    game::CurrencyManager::Instance()->UpdatedCurrency.Subscribe([&] {
-        seen.push_back(std::to_string(saves->PlayerSave().coins) + " " +
-                       saves->PlayerSave().lastBreak);
-    });
+    engine::ScopedConnection onCurrency =
+        game::CurrencyManager::Instance()->UpdatedCurrency.Sink().Connect([&] {
+            seen.push_back(std::to_string(saves->PlayerSave().coins) + " " +
+                           saves->PlayerSave().lastBreak);
+        });
     run.World().ExpectError("Unable to parse last break date");
     const game::FixedClock clock(platform::DateTime::FromCivil(2026, 12, 23, 12, 0));
     const game::ScopedClock installed(clock);
