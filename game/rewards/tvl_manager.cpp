@@ -120,7 +120,7 @@ void TVLManager::Start() {
 // Runs when the game loses focus to the Tavlo app and again when it comes back.
 void TVLManager::OnApplicationFocus(bool) {
     if (!loginRequested) {
-        SetSpinner(false);
+        SceneController::HideLoadSpinner();
         return;
     }
     deviceID = TVLLogin::Instance().GetDeviceId();
@@ -132,7 +132,7 @@ void TVLManager::OnApplicationFocus(bool) {
         return;
     }
     ShowPopup("Failed Login", "Unable to link to app", "default");
-    SetSpinner(false);
+    SceneController::HideLoadSpinner();
 }
 
 // ---- Login ----
@@ -152,13 +152,13 @@ void TVLManager::OpenTVLApp() {
 }
 
 engine::Routine TVLManager::AuthenticateCR(std::string deviceId, OnRequestCompleted status) {
-    SetSpinner(true);
+    SceneController::ShowLoadSpinner();
     loggingIn = true;
     TVLService::LoginAnswer answer =
         co_await Ask<TVLService::LoginAnswer>(Service(), [&](TVLService& service, auto reply) {
             service.Login(deviceId, loginTimeout, std::move(reply));
         });
-    SetSpinner(false);
+    SceneController::HideLoadSpinner();
     loginRequested = false;
     loggingIn = false;
 
@@ -184,7 +184,7 @@ engine::Routine TVLManager::AuthenticateCR(std::string deviceId, OnRequestComple
             LoginSucceeded(answer.account);
             if (status) status(TVLServerResponse::Success, "");
             OnLogin.Raise(true);
-            SetSpinner(false);
+            SceneController::HideLoadSpinner();
         }
     }
     RescheduleNotifications();
@@ -557,9 +557,6 @@ void TVLManager::ShowPopup(const std::string& header, const std::string& text, c
 }
 
 // The spinner is shared: shown once however many wait behind it.
-void TVLManager::SetSpinner(bool active) {
-    if (SceneController* scenes = Optional<SceneController>()) scenes->ShareLoadSpinner(active);
-}
 
 void TVLManager::RescheduleNotifications() {
     if (NotifManager* notifs = NotifManager::FindInstance()) notifs->ScheduleNotifs();
