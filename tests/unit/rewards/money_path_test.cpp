@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/draw_list.h"
+#include "game/core/reference_clock.h"
 #include "game/economy/currency_manager.h"
 #include "game/rewards/daily_login_controller.h"
 #include "game/rewards/payment_journal.h"
@@ -265,6 +266,56 @@ TEST_F(MoneyPathTest, TheDailyPopupChecksTheDayWhenItOpensAndOnClaim) {
     ASSERT_TRUE(game->StepUntilLogged("Daily already claimed", 2));
     EXPECT_TRUE(game->StepUntil([&] { return !game->scenes->IsSceneOpen("DailyLogin"); }));
     EXPECT_TRUE(partner.Ledger().empty());
+}
+
+// A tap before the server's amount has arrived asks for nothing; the claim pays the server's
+// amount once it is on show.
+TEST_F(MoneyPathTest, TheDailyClaimWaitsForTheServersAmount) {
+    Start();
+    LogIn();
+    emulator.SetFault({{"prefix", "/db/tvlValues/dailyLogin"},
+                       {"latencyMs", 800},
+                       {"status", 200},
+                       {"body", R"({"id":"dailyLogin","val":7})"}});
+    const engine::Ref<game::DailyLoginController> popup(
+        OpenScene<game::DailyLoginController>("DailyLogin"));
+    ASSERT_TRUE(popup.Get());
+    popup.Get()->ClaimDaily();
+    game->world.Step(5);
+    ASSERT_FALSE(game->tvl->IsRewarding()) << "a claim before the amount is read";
+    const engine::Ref<engine::Text> amount = popup.Get()->tvlRewardText;
+    ASSERT_TRUE(game->StepUntil([&] { return amount.Get() && amount.Get()->text == "7"; }));
+    popup.Get()->ClaimDaily();
+    ASSERT_TRUE(game->StepUntil([&] { return game->PopupShown("Prepaid Rewards Claimed"); }));
+    const Json ledger = partner.Ledger();
+    ASSERT_EQ(ledger.size(), 1u) << ledger.dump();
+    EXPECT_EQ(ledger[0]["reward"], 7);
+}
+
+// The day is judged by the server's clock: a phone whose clock is ten days off sees the same
+// offer.
+TEST_F(MoneyPathTest, TheDailyIsDueByTheServersClockNotThePhones) {
+    Start();
+    LogIn();
+    const platform::DateTime phone = platform::DateTime::NowUtc();
+    struct Case {
+        const char* name;
+        double serverDaysAhead;     ///< of the phone's clock
+        double hoursSinceTheClaim;  ///< by the server's clock
+        bool due;
+    };
+    const Case cases[] = {
+        {"a server ten days ahead, a day and an hour after the claim", 10, 25, true},
+        {"a server ten days behind, two hours after the claim", -10, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::FixedClock clock(phone.AddDays(c.serverDaysAhead));
+        game::ScopedClock installed(clock);
+        Record().dailyLastClaim =
+            clock.CurrTime().AddSeconds(-3600.0 * c.hoursSinceTheClaim).ToText();
+        EXPECT_EQ(game::DailyLoginController::IsDue(), c.due);
+    }
 }
 
 // While the daily reward's payment is out, the back key does not close its popup and a second

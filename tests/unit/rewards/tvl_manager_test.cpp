@@ -9,6 +9,7 @@
 
 #include "game/core/reference_clock.h"
 #include "tests/support/tvl_account.h"
+#include "tests/unit/core/save_test_support.h"
 #include "tests/unit/rewards/partner_game.h"
 
 namespace {
@@ -476,6 +477,40 @@ TEST_F(TVLManagerTest, AfterAnEndedLoginTheNextReturnFromTheTavloAppLogsIn) {
     game.tvl->loginRequested = true;
     game.tvl->OnApplicationFocus(true);
     EXPECT_TRUE(game.StepUntil([&] { return game.tvl->LoggedIn(); }));
+}
+
+// Saved TVL that expired while the game was closed is dropped at the next start by the server's
+// time, which arrives after the managers have started: before it the clock reads nothing.
+TEST(TVLManagerStartTest, SavedTVLIsJudgedExpiredAtStartByTheServerTime) {
+    struct Case {
+        const char* name;
+        const char* serverTime;  ///< of the second start; the TVL was saved on 12-20, for 3 days
+        int kept;
+    };
+    const Case cases[] = {
+        {"within its days", "2026-12-22T12:00:00Z", 2},
+        {"past them", "2026-12-24T12:00:00Z", 0},
+    };
+    const std::string scene =
+        save_test::BootScene(save_test::kStartingItems, "default", save_test::kGateManagers);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        save_test::TempDataFolder folder;
+        {
+            save_test::GameRun saved(folder, scene, "2026-12-20T12:00:00Z");
+            saved.Boot();
+            ASSERT_TRUE(saved.World().StepUntil(
+                [] { return game::ReferenceClock::Get().HasServerTime(); }, 5));
+            game::TVLManager::Instance()->AddSavedTVL(2);
+        }
+        save_test::GameRun later(folder, scene, c.serverTime);
+        later.Boot();
+        ASSERT_TRUE(
+            later.World().StepUntil([] { return game::ReferenceClock::Get().HasServerTime(); }, 5));
+        later.World().Step(3);
+        EXPECT_EQ(game::TVLManager::Instance()->SavedTVL().Get(), c.kept);
+        EXPECT_EQ(game::SaveManager::Instance()->PlayerSave().savedTVL, c.kept);
+    }
 }
 
 }  // namespace
