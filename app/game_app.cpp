@@ -200,7 +200,7 @@ bool GameApp::Init() {
     if (!StartPartnerService(dataFolder)) return false;
     if (!StartNativeAds(*engine_, config_, nativeAdStandIn_)) return false;
     // The scenes are still loaded: the state as the run ends, for the dump and the summary.
-    engine_->onBeforeQuit.Subscribe([this] {
+    beforeQuit_ = engine_->onBeforeQuit.Sink().Connect([this] {
         finalState_ = DescribeState();
         WriteStateDump();
     });

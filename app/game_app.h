@@ -68,6 +68,7 @@ private:
         nativeAdStandIn_;    // when no ad network is configured
     std::thread companion_;  ///< the partner app's stand-in at work while the game is away
     std::unique_ptr<engine::Engine> engine_;
+    engine::ScopedConnection beforeQuit_;  ///< keeps the state dump on the engine's quit
     std::shared_ptr<engine::ConsoleSink> console_;
     std::shared_ptr<engine::FileSink> logFile_;
     bool stateWritten_ = false;

@@ -117,15 +117,17 @@ void BM_FindObjectOfTypeCold(benchmark::State& state) {
 }
 BENCHMARK(BM_FindObjectOfTypeCold);
 
-// N listeners subscribed, then unsubscribed one by one, oldest first: the cost per listener
+struct Announcer {};
+
+// N listeners connected, then disconnected one by one, oldest first: the cost per listener
 // should not grow with N.
 void BM_EventUnsubscribeAll(benchmark::State& state) {
     const auto count = static_cast<size_t>(state.range(0));
-    std::vector<engine::EventToken> tokens(count);
+    std::vector<engine::ScopedConnection> connections(count);
     for (auto _ : state) {
-        engine::Event<int> event;
-        for (auto& t : tokens) t = event.Subscribe([](int) {});
-        for (auto t : tokens) event.Unsubscribe(t);
+        engine::Event<Announcer, int> event;
+        for (auto& c : connections) c = event.Sink().Connect([](int) {});
+        for (auto& c : connections) c.Disconnect();
         benchmark::DoNotOptimize(event.ListenerCount());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
@@ -133,7 +135,7 @@ void BM_EventUnsubscribeAll(benchmark::State& state) {
 BENCHMARK(BM_EventUnsubscribeAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // What every object listens to, as screens listen to a manager's notifications.
-engine::Event<> g_announcement;
+engine::Event<Announcer> g_announcement;
 
 // A level's worth of objects: each with a body, a collider, a routine waiting on it and a
 // listener.

@@ -88,6 +88,13 @@ void BM_LevelAtItsBusiest(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelAtItsBusiest)->Unit(benchmark::kMicrosecond);
 
+/// Where the stress grid's objective `i` starts: 40 to a row across the screen, the rows from
+/// beyond the magnet's reach of the player (at 0, -4.65) upwards. They swing only sideways, so
+/// none is ever collected and the level keeps all of them.
+b2Vec2 GridPoint(int i) {
+    return {-4.0f + static_cast<float>(i % 40) * 0.2f, -0.4f + static_cast<float>(i / 40) * 0.45f};
+}
+
 /// 1,000 objectives swinging across the screen (they never leave it), plus the level's own;
 /// the player lives through them.
 void AddStressObjectives(LevelRun& run, int count) {
@@ -97,8 +104,7 @@ void AddStressObjectives(LevelRun& run, int count) {
     engine::SceneObject* holder = e.Scenes().GetSceneByName("GameScene")->Find("Spawner");
     auto* spawner = holder->GetComponent<game::Spawner>();
     for (int i = 0; i < count; ++i) {
-        const glm::vec3 at{-4.0f + static_cast<float>(i % 40) * 0.2f,
-                           -4.0f + static_cast<float>(i / 40) * 0.45f, 0};
+        const glm::vec3 at{GridPoint(i).x, GridPoint(i).y, 0};
         auto* o = e.Instantiate(orb, holder, at)->GetComponent<game::ObjectiveController>();
         o->lifeSpan = 0;
         o->moveType = game::ObjectiveMoveType::Slalom;
@@ -127,7 +133,8 @@ void BM_Stress1000Objectives(benchmark::State& state) {
 BENCHMARK(BM_Stress1000Objectives)->Unit(benchmark::kMicrosecond);
 
 // The same with the magnet and slow time on for the whole run: what the items add per frame
-// when every objective is in the magnet's list.
+// when every objective is in the magnet's list (each is measured; the grid lies just beyond
+// its reach).
 void BM_Stress1000MagnetAndSlowTime(benchmark::State& state) {
     LevelRun run("GameScene");
     AddStressObjectives(run, 1000);
@@ -158,6 +165,8 @@ void BM_Stress1000EnginePhysicsStep(benchmark::State& state) {
         physics->FixedStep(run.E(), kStep);
     }
     state.counters["bodies"] = physics->BodyCount();
+    state.counters["contacts"] = physics->World().GetContactCount();
+    CheckStillStressed(state, run);
 }
 BENCHMARK(BM_Stress1000EnginePhysicsStep)->Unit(benchmark::kMicrosecond);
 
@@ -168,7 +177,7 @@ void BM_Stress1000BareBox2DStep(benchmark::State& state) {
     b2BodyDef playerDef;
     playerDef.type = b2_dynamicBody;
     playerDef.gravityScale = 0;
-    playerDef.position = {0, -5.9f};
+    playerDef.position = {0, -4.65f};
     b2CircleShape player;
     player.m_radius = 0.55f;
     world.CreateBody(&playerDef)->CreateFixture(&player, 1);
@@ -180,8 +189,7 @@ void BM_Stress1000BareBox2DStep(benchmark::State& state) {
     std::vector<b2Body*> bodies;
     for (int i = 0; i < 1000; ++i) {
         b2BodyDef def;
-        def.position = {-4.0f + static_cast<float>(i % 40) * 0.2f,
-                        -4.0f + static_cast<float>(i / 40) * 0.45f};
+        def.position = GridPoint(i);
         b2Body* b = world.CreateBody(&def);
         b->CreateFixture(&fd);
         bodies.push_back(b);
@@ -197,6 +205,7 @@ void BM_Stress1000BareBox2DStep(benchmark::State& state) {
         world.Step(kStep, 8, 3);
     }
     state.counters["bodies"] = world.GetBodyCount();
+    state.counters["contacts"] = world.GetContactCount();
 }
 BENCHMARK(BM_Stress1000BareBox2DStep)->Unit(benchmark::kMicrosecond);
 

@@ -9,6 +9,7 @@
 
 #include "engine/draw_list.h"
 #include "engine/engine.h"
+#include "engine/internal/physics_world.h"
 #include "engine/internal/sdl_window.h"
 #include "engine/physics.h"
 #include "engine/reflect.h"
@@ -46,11 +47,23 @@ public:
     void OnTriggerEnter(engine::Collider&) override { ++hits; }
 };
 
+// Counts as the engine's dispatch does: one entry for each side that is not the player, since
+// every moving body has a counter and two of them touching both hear of it.
 class CountingListener : public b2ContactListener {
 public:
+    const b2Body* player = nullptr;
     long hits = 0;
-    void BeginContact(b2Contact*) override { ++hits; }
+    void BeginContact(b2Contact* c) override {
+        hits += (c->GetFixtureA()->GetBody() != player) + (c->GetFixtureB()->GetBody() != player);
+    }
 };
+
+// Contacts whose shapes overlap at the end of the last step.
+int TouchingContacts(b2World& world) {
+    int touching = 0;
+    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) touching += c->IsTouching();
+    return touching;
+}
 
 // The same work in bare Box2D: a player box and `count` sensor circles moved by SetTransform.
 class BareWorld {
@@ -63,7 +76,9 @@ public:
         playerDef.allowSleep = false;
         b2PolygonShape box;
         box.SetAsBox(1, 1);
-        world_.CreateBody(&playerDef)->CreateFixture(&box, 1);
+        b2Body* player = world_.CreateBody(&playerDef);
+        player->CreateFixture(&box, 1);
+        listener_.player = player;
         b2CircleShape circle;
         circle.m_radius = 0.1f;
         b2FixtureDef fd;
@@ -79,6 +94,10 @@ public:
             b->CreateFixture(&fd);
             bodies_.push_back(b);
         }
+        // A still step, as the engine's load frame takes: the overlaps on the grid are found
+        // before counting starts.
+        world_.Step(kStep, 8, 3);
+        listener_.hits = 0;
     }
     void Step() {
         for (b2Body* b : bodies_) {
@@ -90,6 +109,7 @@ public:
         world_.Step(kStep, 8, 3);
     }
     long Hits() const { return listener_.hits; }
+    int Touching() { return TouchingContacts(world_); }
 
 private:
     b2World world_;
@@ -131,9 +151,11 @@ void BM_EngineTriggerBodies(benchmark::State& state) {
     // Both sides did the same work only if bare Box2D, given as many steps, saw the same.
     BareWorld bare(count);
     for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) bare.Step();
-    if (bare.Hits() != Counter::hits)
-        state.SkipWithError(
-            fmt::format("{} trigger entries, bare Box2D {}", Counter::hits, bare.Hits()).c_str());
+    const int touching = TouchingContacts(e.GetSystem<engine::PhysicsWorld>()->World());
+    if (bare.Hits() != Counter::hits || bare.Touching() != touching)
+        state.SkipWithError(fmt::format("{} trigger entries and {} contacts, bare Box2D {} and {}",
+                                        Counter::hits, touching, bare.Hits(), bare.Touching())
+                                .c_str());
 }
 BENCHMARK(BM_EngineTriggerBodies)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

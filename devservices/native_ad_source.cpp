@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "devservices/png_writer.h"
@@ -133,6 +135,22 @@ std::string DrawPromo(const Ad& ad) {
     return c.Png();
 }
 
+// A catalogue picture, drawn and encoded by the first request for it (on a worker, so a
+// start that serves none costs nothing) and kept for the ones after it.
+class Picture {
+public:
+    explicit Picture(std::function<std::string()> draw) : draw_(std::move(draw)) {}
+    const std::string& Png() {
+        std::call_once(drawn_, [this] { png_ = draw_(); });
+        return png_;
+    }
+
+private:
+    std::function<std::string()> draw_;
+    std::once_flag drawn_;
+    std::string png_;
+};
+
 }  // namespace
 
 struct NativeAdSource::Impl {
@@ -148,7 +166,7 @@ struct NativeAdSource::Impl {
     }
 
     ServiceServer server;
-    std::map<std::string, std::string> images;  ///< "<id>/icon.png" -> PNG bytes; read only
+    std::map<std::string, Picture> images;  ///< "<id>/icon.png" -> its picture; keys fixed at start
     std::atomic<size_t> next{0};
 };
 
@@ -156,8 +174,8 @@ std::unique_ptr<NativeAdSource> NativeAdSource::Start(const NativeAdSourceOption
                                                       std::string* error) {
     auto impl = std::make_unique<Impl>(options);
     for (const Ad& ad : Catalogue()) {
-        impl->images[ad.id + "/icon.png"] = DrawIcon(ad);
-        impl->images[ad.id + "/promo.png"] = DrawPromo(ad);
+        impl->images.try_emplace(ad.id + "/icon.png", [&ad] { return DrawIcon(ad); });
+        impl->images.try_emplace(ad.id + "/promo.png", [&ad] { return DrawPromo(ad); });
     }
     Impl* self = impl.get();
     self->server.Get("/native/ad", [self](const httplib::Request&, httplib::Response& res) {
@@ -177,7 +195,7 @@ std::unique_ptr<NativeAdSource> NativeAdSource::Start(const NativeAdSourceOption
                          const auto it = self->images.find(req.matches[1]);
                          if (it == self->images.end())
                              return ReplyError(res, 404, "no such picture");
-                         res.set_content(it->second, "image/png");
+                         res.set_content(it->second.Png(), "image/png");
                      });
     if (!self->server.Start(error)) return nullptr;
     return std::unique_ptr<NativeAdSource>(new NativeAdSource(std::move(impl)));

@@ -1,7 +1,7 @@
 #pragma once
 // The native-ad network's stand-in: a loopback HTTP server that hands out image ads (a
 // title, a text, an icon, a promotional picture and a store link) and serves the pictures,
-// which it draws itself.
+// which it draws itself, each on its first request.
 //
 //   GET /native/ad?placement=NAME   -> { "id", "title", "body", "iconUrl", "imageUrl",
 //                                        "clickUrl" }  (the ads in turn)

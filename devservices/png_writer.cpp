@@ -1,24 +1,15 @@
 #include "devservices/png_writer.h"
 
-#include <array>
+#include <zlib.h>
+
+#include <algorithm>
 
 namespace devservices {
 namespace {
 
 uint32_t Crc32(const std::string& bytes, size_t from) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = from; i < bytes.size(); ++i)
-        c = table[(c ^ static_cast<uint8_t>(bytes[i])) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    const auto* data = reinterpret_cast<const Bytef*>(bytes.data()) + from;
+    return static_cast<uint32_t>(crc32_z(crc32(0, nullptr, 0), data, bytes.size() - from));
 }
 
 void PutU32(std::string& out, uint32_t v) {
@@ -49,12 +40,8 @@ std::string StoredZlib(const std::string& raw) {
         z.append(raw, at, n);
         at += n;
     } while (at < raw.size());
-    uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutU32(z, (b << 16) | a);
+    const auto* data = reinterpret_cast<const Bytef*>(raw.data());
+    PutU32(z, static_cast<uint32_t>(adler32_z(adler32(0, nullptr, 0), data, raw.size())));
     return z;
 }
 

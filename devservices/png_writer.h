@@ -1,6 +1,7 @@
 #pragma once
 // PNG files from RGBA pixels, for pictures the stand-ins make themselves. The image data is
-// kept in stored (uncompressed) deflate blocks: valid for every decoder and needs no library.
+// kept in stored (uncompressed) deflate blocks, valid for every decoder and quick to write on
+// loopback; zlib gives the checksums.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -56,8 +56,8 @@ public:
     /// Connects `handler` to an event for as long as this component stays enabled: the
     /// connection is dropped when it is disabled or destroyed, and nothing is left to undo
     /// by hand, even when the event's owner went first. Call it from OnEnable.
-    template <class... A, class F>
-    void Listen(Event<A...>& event, F&& handler) {
+    template <class Owner, class... A, class F>
+    void Listen(Event<Owner, A...>& event, F&& handler) {
         Listen(event.Sink(), std::forward<F>(handler));
     }
     template <class... A, class F>
@@ -90,10 +90,12 @@ private:
     friend class Engine;
     friend class SceneObject;
     friend class ContentLibrary;
+    friend class RoutineScheduler;
     template <class T, class... Args>
     friend std::unique_ptr<T> MakeComponent(Args&&... args);
     SceneObject* owner_ = nullptr;
-    std::vector<ScopedConnection> connections_;
+    std::vector<ScopedConnection, PoolAllocator<ScopedConnection>> connections_;
+    OwnedRoutines routines_;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

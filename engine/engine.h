@@ -109,7 +109,7 @@ public:
     void Shutdown();
     bool IsRunning() const { return running_; }
     /// Raised once when the run ends, before OnApplicationQuit: the last look at live state.
-    Event<> onBeforeQuit;
+    Event<Engine> onBeforeQuit;
 
     /// Holds scaled time still for `holder` (an open popup, a full-screen ad): timeScale is 0
     /// while anyone holds it and 1 again once the last holder lets go. Holding twice counts once.

@@ -1,10 +1,10 @@
 #pragma once
-// Multicast notifications. The owner keeps the Event and raises it; listeners connect
-// through its Sink and hold the connection:
+// Multicast notifications. Only the owner named in the event's type raises it; anyone may
+// listen through its Sink and holds the connection:
 //
-//   // in the owner:     engine::Event<int> changed;  ...  changed.Raise(5);
-//   // in a listener:    engine::ScopedConnection c = owner.changed.Sink().Connect(f);
-//   // in a component:   Listen(manager->changed, [this](int n) { Show(n); });
+//   // in the owner:     engine::Event<Shop, int> sold;  ...  sold.Raise(5);
+//   // in a listener:    engine::ScopedConnection c = shop.sold.Sink().Connect(f);
+//   // in a component:   Listen(shop->sold, [this](int n) { Show(n); });
 //
 // A ScopedConnection disconnects when it goes out of scope; Component::Listen keeps it on the
 // component and drops it when the component is disabled or destroyed. Either is safe after
@@ -20,17 +20,14 @@
 //
 // Connecting and disconnecting cost O(1) (amortized): disconnected listeners are swept in one
 // pass once they outnumber the live ones.
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-namespace engine {
+#include "engine/block_pool.h"
 
-/// Identifies one subscription; 0 is never handed out.
-using EventToken = uint64_t;
+namespace engine {
 
 namespace event_impl {
 
@@ -39,7 +36,6 @@ struct Slot {
     /// Lets go of the handler (and what it captured).
     virtual void Release() = 0;
     virtual std::shared_ptr<Slot> Clone() const = 0;
-    EventToken token = 0;
     std::weak_ptr<const void> lifetime;
     bool tied = false;
     bool connected = true;
@@ -48,20 +44,13 @@ struct Slot {
 /// The listener list, shared by the event and (weakly) by its connections.
 class Core {
 public:
-    void Add(std::shared_ptr<Slot> slot) {
-        byToken_.emplace(slot->token, slot.get());
-        slots_.push_back(std::move(slot));
-    }
+    void Add(std::shared_ptr<Slot> slot) { slots_.push_back(std::move(slot)); }
     void Disconnect(Slot& slot) {
         if (!slot.connected) return;
         slot.connected = false;
-        byToken_.erase(slot.token);
         ++dead_;
         if (raising_ == 0) slot.Release();
         Sweep();
-    }
-    void Disconnect(EventToken token) {
-        if (auto it = byToken_.find(token); it != byToken_.end()) Disconnect(*it->second);
     }
     void DisconnectAll() {
         // Held like a raise, so that no sweep runs while the list is walked.
@@ -83,14 +72,12 @@ public:
         for (const auto& s : slots_) n += s->connected && !(s->tied && s->lifetime.expired());
         return n;
     }
-    EventToken NextToken() { return ++lastToken_; }
-    /// A new list with copies of the connected listeners, under the same tokens.
+    /// A new list with copies of the connected listeners.
     std::shared_ptr<Core> Copy() const {
         auto copy = std::make_shared<Core>();
         for (const auto& s : slots_) {
             if (s->connected) copy->Add(s->Clone());
         }
-        copy->lastToken_ = lastToken_;
         return copy;
     }
 
@@ -115,19 +102,15 @@ private:
     }
 
     std::vector<std::shared_ptr<Slot>> slots_;
-    std::unordered_map<EventToken, Slot*> byToken_;
     size_t dead_ = 0;
     int raising_ = 0;
-    EventToken lastToken_ = 0;
 };
-
-}  // namespace event_impl
 
 /// A handle to one listener. Copyable; it does not disconnect by itself.
 class Connection {
 public:
     Connection() = default;
-    Connection(std::weak_ptr<event_impl::Core> core, std::weak_ptr<event_impl::Slot> slot)
+    Connection(std::weak_ptr<Core> core, std::weak_ptr<Slot> slot)
         : core_(std::move(core)), slot_(std::move(slot)) {}
 
     void Disconnect() {
@@ -142,18 +125,78 @@ public:
         auto slot = slot_.lock();
         return slot && slot->connected && !core_.expired();
     }
-    explicit operator bool() const { return Connected(); }
 
 private:
-    std::weak_ptr<event_impl::Core> core_;
-    std::weak_ptr<event_impl::Slot> slot_;
+    std::weak_ptr<Core> core_;
+    std::weak_ptr<Slot> slot_;
 };
 
-/// A connection that disconnects when it is destroyed or assigned over.
-class ScopedConnection {
+/// The listeners of one signature, and the raise that calls them.
+template <class... Args>
+class List {
+public:
+    using Handler = std::function<void(Args...)>;
+
+    List() = default;
+    /// A copy starts with copies of the listeners; connections made to the original do not
+    /// reach them (as with a value that carries its delegates).
+    List(const List& other) : core_(other.core_->Copy()) {}
+    List& operator=(const List& other) {
+        if (this != &other) {
+            core_->DisconnectAll();
+            core_ = other.core_->Copy();
+        }
+        return *this;
+    }
+    ~List() { core_->DisconnectAll(); }
+
+    Connection Add(Handler handler, std::weak_ptr<const void> lifetime, bool tied) {
+        auto slot = std::allocate_shared<TypedSlot>(PoolAllocator<TypedSlot>{});
+        slot->handler = std::move(handler);
+        slot->lifetime = std::move(lifetime);
+        slot->tied = tied;
+        core_->Add(slot);
+        return Connection(core_, slot);
+    }
+
+    void Raise(Args... args) {
+        // Held for the raise: a listener may destroy the event's owner.
+        std::shared_ptr<Core> core = core_;
+        core->BeginRaise();
+        // Listeners connected during the raise sit past `count` and wait for the next one.
+        const size_t count = core->Slots().size();
+        for (size_t i = 0; i < count; ++i) {
+            // Slots are neither freed nor released while a raise runs.
+            Slot* slot = core->Slots()[i].get();
+            if (!core->Callable(*slot)) continue;
+            static_cast<TypedSlot*>(slot)->handler(args...);
+        }
+        core->EndRaise();
+    }
+
+    size_t ListenerCount() const { return core_->LiveCount(); }
+    void Clear() { core_->DisconnectAll(); }
+
+private:
+    struct TypedSlot final : Slot {
+        Handler handler;
+        void Release() override { handler = nullptr; }
+        std::shared_ptr<Slot> Clone() const override {
+            return std::allocate_shared<TypedSlot>(PoolAllocator<TypedSlot>{}, *this);
+        }
+    };
+
+    std::shared_ptr<Core> core_ = std::make_shared<Core>();
+};
+
+}  // namespace event_impl
+
+/// A connection that disconnects when it is destroyed or assigned over: the one way to hold
+/// a listener.
+class [[nodiscard]] ScopedConnection {
 public:
     ScopedConnection() = default;
-    ScopedConnection(Connection c) : connection_(std::move(c)) {}
+    explicit ScopedConnection(event_impl::Connection c) : connection_(std::move(c)) {}
     ScopedConnection(ScopedConnection&& other) noexcept
         : connection_(std::exchange(other.connection_, {})) {}
     ScopedConnection& operator=(ScopedConnection&& other) noexcept {
@@ -172,103 +215,45 @@ public:
     explicit operator bool() const { return Connected(); }
 
 private:
-    Connection connection_;
+    event_impl::Connection connection_;
 };
 
-template <class... Args>
-class Event;
-
-/// The listening side of an event: connect and disconnect, but not raise.
+/// The listening side of an event: connect, but not raise.
 template <class... Args>
 class Sink {
 public:
     using Handler = std::function<void(Args...)>;
 
-    explicit Sink(Event<Args...>& event) : event_(&event) {}
+    explicit Sink(event_impl::List<Args...>& list) : list_(&list) {}
 
-    [[nodiscard]] Connection Connect(Handler handler) {
-        return Connection(event_->core_, event_->Add(std::move(handler), {}, false));
+    ScopedConnection Connect(Handler handler) {
+        return ScopedConnection(list_->Add(std::move(handler), {}, false));
     }
     /// The listener is also dropped once `lifetime` has expired.
-    [[nodiscard]] Connection Connect(Handler handler, std::weak_ptr<const void> lifetime) {
-        return Connection(event_->core_,
-                          event_->Add(std::move(handler), std::move(lifetime), true));
+    ScopedConnection Connect(Handler handler, std::weak_ptr<const void> lifetime) {
+        return ScopedConnection(list_->Add(std::move(handler), std::move(lifetime), true));
     }
 
 private:
-    Event<Args...>* event_;
+    event_impl::List<Args...>* list_;
 };
 
-template <class... Args>
+/// An event `Owner` raises with `Args`. The owner may be incomplete where the event is
+/// declared (a member of the owner itself).
+template <class Owner, class... Args>
 class Event {
 public:
-    using Handler = std::function<void(Args...)>;
+    engine::Sink<Args...> Sink() { return engine::Sink<Args...>(list_); }
 
-    Event() = default;
-    /// A copy starts with copies of the listeners; connections made to the original do not
-    /// reach them (as with a value that carries its delegates).
-    Event(const Event& other) : core_(other.core_->Copy()) {}
-    Event& operator=(const Event& other) {
-        if (this != &other) {
-            core_->DisconnectAll();
-            core_ = other.core_->Copy();
-        }
-        return *this;
-    }
-    ~Event() { core_->DisconnectAll(); }
-
-    engine::Sink<Args...> Sink() { return engine::Sink<Args...>(*this); }
-
-    /// Token-style listening, for callers that keep the token and unsubscribe by hand.
-    EventToken Subscribe(Handler handler) { return Add(std::move(handler), {}, false)->token; }
-    /// The listener is dropped once `lifetime` has expired.
-    EventToken Subscribe(Handler handler, std::weak_ptr<const void> lifetime) {
-        return Add(std::move(handler), std::move(lifetime), true)->token;
-    }
-    /// Removes a subscription; unknown or already removed tokens are ignored.
-    void Unsubscribe(EventToken token) { core_->Disconnect(token); }
-
-    void Raise(Args... args) {
-        // Held for the raise: a listener may destroy the event's owner.
-        std::shared_ptr<event_impl::Core> core = core_;
-        core->BeginRaise();
-        // Listeners connected during the raise sit past `count` and wait for the next one.
-        const size_t count = core->Slots().size();
-        for (size_t i = 0; i < count; ++i) {
-            // Slots are neither freed nor released while a raise runs.
-            event_impl::Slot* slot = core->Slots()[i].get();
-            if (!core->Callable(*slot)) continue;
-            static_cast<TypedSlot*>(slot)->handler(args...);
-        }
-        core->EndRaise();
-    }
-
-    size_t ListenerCount() const { return core_->LiveCount(); }
+    size_t ListenerCount() const { return list_.ListenerCount(); }
     bool HasListeners() const { return ListenerCount() > 0; }
-    void Clear() { core_->DisconnectAll(); }
 
 private:
-    friend class engine::Sink<Args...>;
-    struct TypedSlot final : event_impl::Slot {
-        Handler handler;
-        void Release() override { handler = nullptr; }
-        std::shared_ptr<event_impl::Slot> Clone() const override {
-            return std::make_shared<TypedSlot>(*this);
-        }
-    };
+    friend Owner;
+    void Raise(Args... args) { list_.Raise(args...); }
+    void Clear() { list_.Clear(); }
 
-    std::shared_ptr<event_impl::Slot> Add(Handler handler, std::weak_ptr<const void> lifetime,
-                                          bool tied) {
-        auto slot = std::make_shared<TypedSlot>();
-        slot->token = core_->NextToken();
-        slot->handler = std::move(handler);
-        slot->lifetime = std::move(lifetime);
-        slot->tied = tied;
-        core_->Add(slot);
-        return slot;
-    }
-
-    std::shared_ptr<event_impl::Core> core_ = std::make_shared<event_impl::Core>();
+    event_impl::List<Args...> list_;
 };
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "engine/block_pool.h"
+
 namespace engine {
 
 class Object {
@@ -14,6 +16,11 @@ public:
     virtual ~Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+    // Scenes make and free objects and components by the thousand: they come from the pool.
+    static void* operator new(std::size_t size) { return BlockPool::Take(size); }
+    static void operator delete(void* block, std::size_t size) noexcept {
+        BlockPool::Give(block, size);
+    }
 
     /// Expires when the object is destroyed; listeners and handles watch it.
     std::weak_ptr<const void> LifeToken() const { return life_; }
@@ -27,7 +34,7 @@ protected:
 
 private:
     friend class Engine;
-    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
+    std::shared_ptr<const int> life_ = std::allocate_shared<const int>(PoolAllocator<int>{}, 0);
     bool destroyPending_ = false;
 };
 

@@ -181,7 +181,7 @@ void PhysicsWorld::QueuePending(Rigidbody& rb) {
 void PhysicsWorld::Remove(Rigidbody& rb) {
     if (rb.world_ != this) return;
     if (auto it = attachedTo_.find(&rb); it != attachedTo_.end()) {
-        const std::vector<ColliderEntry*> attached = it->second;
+        const EntryList attached = it->second;
         for (ColliderEntry* entry : attached) Detach(*entry, true);
     }
     DetachJoints(rb);
@@ -357,7 +357,7 @@ void PhysicsWorld::Attach(ColliderEntry& entry) {
     if (entry.belowBody) ++belowBodyCount_;
     if (rb) {
         massDirty_.insert(rb);
-        std::vector<ColliderEntry*>& list = attachedTo_[rb];
+        EntryList& list = attachedTo_[rb];
         entry.attachedSlot = list.size();
         list.push_back(&entry);
     }
@@ -454,7 +454,7 @@ void PhysicsWorld::Detach(ColliderEntry& entry, bool bodyGoes) {
         // The last of the body's entries takes this one's place: O(1) per collider.
         auto it = attachedTo_.find(entry.attached);
         if (it != attachedTo_.end()) {
-            std::vector<ColliderEntry*>& list = it->second;
+            EntryList& list = it->second;
             ColliderEntry* last = list.back();
             list[entry.attachedSlot] = last;
             last->attachedSlot = entry.attachedSlot;

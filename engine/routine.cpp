@@ -25,21 +25,41 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
+struct RoutineScheduler::Entry {
+    RoutineId id = 0;
+    OwnedRoutines* owned = nullptr;  ///< the owner's list, while running
+    Entry* previous = nullptr;       ///< neighbours in that list
+    Entry* next = nullptr;
+    Routine routine;
+    std::shared_ptr<detail::RoutineRoot> root;
+    bool stopped = false;
+    bool running = false;
+
+    static void* operator new(std::size_t size) { return BlockPool::Take(size); }
+    static void operator delete(void* block, std::size_t size) noexcept {
+        BlockPool::Give(block, size);
+    }
+};
+
+RoutineScheduler::RoutineScheduler() = default;
 RoutineScheduler::~RoutineScheduler() = default;
 
-RoutineId RoutineScheduler::Start(const Component* owner, Routine routine) {
+RoutineId RoutineScheduler::Start(Component* owner, Routine routine) {
     if (!routine.Valid()) return 0;
     auto entry = std::make_unique<Entry>();
     entry->id = ++lastId_;
-    entry->owner = owner;
-    entry->root = std::make_shared<detail::RoutineRoot>();
+    entry->root = std::allocate_shared<detail::RoutineRoot>(PoolAllocator<detail::RoutineRoot>{});
     routine.handle_.promise().root = entry->root;
     entry->root->leaf = routine.handle_;
     entry->routine = std::move(routine);
     Entry& e = *entry;
     entries_.push_back(std::move(entry));
     byId_.emplace(e.id, &e);
-    byOwner_.emplace(owner, &e);
+    OwnedRoutines& owned = owner->routines_;
+    e.owned = &owned;
+    e.next = owned.first_;
+    if (owned.first_) owned.first_->previous = &e;
+    owned.first_ = &e;
     Resume(e);
     // Read before compacting: a routine that ended at once is gone after it.
     const RoutineId id = e.root->finished || e.stopped ? 0 : e.id;
@@ -53,13 +73,13 @@ void RoutineScheduler::MarkStopped(Entry& e) {
     e.stopped = true;
     ++dead_;
     byId_.erase(e.id);
-    auto [first, last] = byOwner_.equal_range(e.owner);
-    for (auto it = first; it != last; ++it) {
-        if (it->second == &e) {
-            byOwner_.erase(it);
-            break;
-        }
-    }
+    if (e.previous)
+        e.previous->next = e.next;
+    else
+        e.owned->first_ = e.next;
+    if (e.next) e.next->previous = e.previous;
+    e.owned = nullptr;
+    e.previous = e.next = nullptr;
     // The frame goes now (its locals may refer to the owner); a running one, once it yields.
     if (!e.running) e.routine = Routine();
 }
@@ -69,11 +89,12 @@ void RoutineScheduler::Stop(RoutineId id) {
     Compact();
 }
 
-void RoutineScheduler::StopAll(const Component* owner) {
-    auto [first, last] = byOwner_.equal_range(owner);
-    std::vector<Entry*> owned;
-    for (auto it = first; it != last; ++it) owned.push_back(it->second);
-    for (Entry* e : owned) MarkStopped(*e);
+void RoutineScheduler::StopAll(Component* owner) {
+    OwnedRoutines& owned = owner->routines_;
+    if (!owned.first_) return;
+    // Stopping a routine ends its frame, whose locals' destructors may start or stop others of
+    // the owner's: take the list's head each time.
+    while (Entry* e = owned.first_) MarkStopped(*e);
     Compact();
 }
 
@@ -128,7 +149,9 @@ size_t RoutineScheduler::RunningCount() const {
 }
 
 size_t RoutineScheduler::RunningCount(const Component* owner) const {
-    return byOwner_.count(owner);
+    size_t n = 0;
+    for (const Entry* e = owner->routines_.first_; e; e = e->next) ++n;
+    return n;
 }
 
 }  // namespace engine

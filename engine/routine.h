@@ -36,6 +36,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/block_pool.h"
+
 namespace engine {
 
 namespace detail {
@@ -69,6 +71,12 @@ public:
     struct promise_type {
         std::shared_ptr<detail::RoutineRoot> root;
         std::coroutine_handle<> continuation;
+
+        // Frames come from the block pool: a level starts and ends them by the hundred.
+        static void* operator new(std::size_t size) { return BlockPool::Take(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            BlockPool::Give(frame, size);
+        }
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -213,29 +221,23 @@ class Component;
 /// Runs every routine of the engine. One per engine.
 class RoutineScheduler {
 public:
-    RoutineScheduler() = default;
+    struct Entry;
+
+    RoutineScheduler();
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
     /// Runs the routine up to its first wait and keeps it; 0 when it finished at once.
-    RoutineId Start(const Component* owner, Routine routine);
+    RoutineId Start(Component* owner, Routine routine);
     void Stop(RoutineId id);
-    void StopAll(const Component* owner);
+    void StopAll(Component* owner);
     /// Resumes every routine whose wait is over.
     void Tick();
     size_t RunningCount() const;
     size_t RunningCount(const Component* owner) const;
 
 private:
-    struct Entry {
-        RoutineId id;
-        const Component* owner;
-        Routine routine;
-        std::shared_ptr<detail::RoutineRoot> root;
-        bool stopped = false;
-        bool running = false;
-    };
     static bool Ready(const detail::Wait& wait);
     void Resume(Entry& entry);
     /// Marks a routine stopped and ends its frame at once, unless it is the one running.
@@ -243,12 +245,21 @@ private:
     void Compact();
 
     std::vector<std::unique_ptr<Entry>> entries_;
-    // Stopping by id or by owner costs O(1): these index the live entries.
-    std::unordered_map<RoutineId, Entry*> byId_;
-    std::unordered_multimap<const Component*, Entry*> byOwner_;
+    // Stopping by id costs O(1); each owner lists its own running entries (OwnedRoutines).
+    std::unordered_map<RoutineId, Entry*, std::hash<RoutineId>, std::equal_to<RoutineId>,
+                       PoolAllocator<std::pair<const RoutineId, Entry*>>>
+        byId_;
     size_t dead_ = 0;  ///< entries stopped or finished, not yet swept
     RoutineId lastId_ = 0;
     int ticking_ = 0;
+};
+
+/// The running routines of one component, listed on the component itself: stopping them all
+/// looks nothing up, and a component that never started one costs nothing.
+class OwnedRoutines {
+private:
+    friend class RoutineScheduler;
+    RoutineScheduler::Entry* first_ = nullptr;
 };
 
 }  // namespace engine

@@ -93,6 +93,12 @@ private:
         /// Its touching pairs, each held by both sides: a collider's removal visits only its
         /// own pairs, and a contact looks through the shorter list of its two sides.
         std::vector<PairLink> pairs;
+
+        // A level makes and drops these by the hundred, with its objects.
+        static void* operator new(std::size_t size) { return BlockPool::Take(size); }
+        static void operator delete(void* block, std::size_t size) noexcept {
+            BlockPool::Give(block, size);
+        }
     };
     struct StaticRecord {
         ColliderEntry* entry = nullptr;  ///< nullptr: removed, swept at the next step
@@ -147,7 +153,11 @@ private:
     std::vector<std::unique_ptr<ColliderEntry>> colliders_;
     std::vector<StaticRecord> statics_;
     std::vector<size_t> pending_;  ///< slots of bodies with forces or a sleep to apply
-    std::unordered_map<const Rigidbody*, std::vector<ColliderEntry*>> attachedTo_;
+    using EntryList = std::vector<ColliderEntry*, PoolAllocator<ColliderEntry*>>;
+    std::unordered_map<const Rigidbody*, EntryList, std::hash<const Rigidbody*>,
+                       std::equal_to<const Rigidbody*>,
+                       PoolAllocator<std::pair<const Rigidbody* const, EntryList>>>
+        attachedTo_;
     size_t holes_ = 0;
     size_t belowBodyCount_ = 0;  ///< entries whose shape follows the objects between them
     void SweepHoles();

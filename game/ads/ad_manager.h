@@ -40,7 +40,7 @@ public:
     bool disableAds = false;
 
     /// The end of every rewarded video.
-    engine::Event<ShowResult> OnAdFinished;
+    engine::Event<AdManager, ShowResult> OnAdFinished;
 
     int MainInsterstatialTrigger() const { return mainInterstatialTrigger; }
     int DeathInterstatialTrigger() const { return deathInterstatialTrigger; }

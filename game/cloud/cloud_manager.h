@@ -48,10 +48,10 @@ public:
     float loadRetryInterval = 30;  ///< seconds between tries of a login's load that failed
 
     /// Raised at the end of every cloud load that did not fail or time out.
-    static inline engine::Event<> OnPlayerLoaded;
+    static inline engine::Event<CloudManager> OnPlayerLoaded;
 
     /// Raised once, on the main thread, when start-up has completed.
-    static inline engine::Event<> OnBackendReady;
+    static inline engine::Event<CloudManager> OnBackendReady;
 
     bool IsBackendReady() const { return isBackendReady.load(std::memory_order_acquire); }
     /// True once start-up has failed: the backend will never become ready in this run.

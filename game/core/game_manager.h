@@ -28,16 +28,16 @@ class GameManager : public BaseManager<GameManager>, public ReferenceClock {
 public:
     using OnTimeRetrieved = StartupGate::OnTimeRetrieved;
 
-    engine::Event<bool> SetPlayerActive;
-    engine::Event<bool> SetPlayerModel;
-    engine::Event<bool> SetTimerStart;
-    engine::Event<bool> SetWillSpawn;
-    engine::Event<bool> OnGameEnd;
-    engine::Event<const std::string&> ShowInstructions;
-    engine::Event<const std::string&> SetNewPlayerAsset;
+    engine::Event<GameManager, bool> SetPlayerActive;
+    engine::Event<GameManager, bool> SetPlayerModel;
+    engine::Event<GameManager, bool> SetTimerStart;
+    engine::Event<GameManager, bool> SetWillSpawn;
+    engine::Event<GameManager, bool> OnGameEnd;
+    engine::Event<GameManager, const std::string&> ShowInstructions;
+    engine::Event<GameManager, const std::string&> SetNewPlayerAsset;
     /// The message of the popup on screen was replaced (ReplaceMsgPopup).
-    engine::Event<> OnMsgPopupReplaced;
-    static inline engine::Event<> OnPlayerRespawn;
+    engine::Event<GameManager> OnMsgPopupReplaced;
+    static inline engine::Event<GameManager> OnPlayerRespawn;
 
     // Properties.
     bool HasRated() const { return hasRated; }
@@ -92,6 +92,8 @@ public:
     void ToggleSpawner(bool spawn) { SetWillSpawn.Raise(spawn); }
     void ToggleInstructions(const std::string& text) { ShowInstructions.Raise(text); }
     void ChangePlayerAsset(const std::string& id) { SetNewPlayerAsset.Raise(id); }
+    /// The player continues the run from its start (the continue screen).
+    static void RespawnPlayer() { OnPlayerRespawn.Raise(); }
     void ToggleLoadType() { loadFromGameScene = !loadFromGameScene; }
     void ToggleMainCam(bool isOn);
     void ApplyPlayerSettings();

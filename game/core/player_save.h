@@ -43,6 +43,21 @@ struct TVLPaymentData {
     bool operator==(const TVLPaymentData&) const = default;
 };
 
+/// A wheel jackpot that left the record's won slot, remembered so that no copy of the record
+/// still holding it can bring it back: `savedTVL` is the saved TVL it became when kept (0 when a
+/// payment took it or a consolation replaced it).
+struct SettledJackpotData {
+    std::string id;
+    int savedTVL = 0;
+
+    template <class V, class R>
+    static void Fields(V& v, R& r) {
+        v("id", r.id);
+        v("savedTVL", r.savedTVL);
+    }
+    bool operator==(const SettledJackpotData&) const = default;
+};
+
 struct PlayerSave {
     std::string lastSpin = platform::DateTime::MinValue().ToText();
     std::string lastBreak = platform::DateTime::MinValue().ToText();
@@ -55,10 +70,13 @@ struct PlayerSave {
     int savedTVL = 0;
     int dailyWheelClaimed = 0;
     bool claimedAccrued = false;
-    /// A TVL jackpot won on the wheel and neither claimed nor kept yet.
+    /// A TVL jackpot won on the wheel and neither claimed nor kept yet, and its id.
     int wonJackpot = 0;
+    std::string wonJackpotId;
     /// The payment journal (records older than it read as an empty one).
     std::vector<TVLPaymentData> payments;
+    /// The latest jackpots that left the won slot (older records read as none).
+    std::vector<SettledJackpotData> settledJackpots;
 
     template <class V, class R>
     static void Fields(V& v, R& r) {
@@ -74,7 +92,9 @@ struct PlayerSave {
         v("dailyWheelClaimed", r.dailyWheelClaimed);
         v("claimedAccrued", r.claimedAccrued);
         v("wonJackpot", r.wonJackpot);
+        v("wonJackpotId", r.wonJackpotId);
         v("payments", r.payments);
+        v("settledJackpots", r.settledJackpots);
     }
     bool operator==(const PlayerSave&) const = default;
 };

@@ -25,7 +25,7 @@ public:
     int mainReturnCount = 0;
     std::vector<std::string> activeScenes;
     /// Load progress of the boot routine, 0 to 1.
-    engine::Event<float> OnProgress;
+    engine::Event<SceneController, float> OnProgress;
 
     const std::string& CurrScene() const { return currScene; }
     bool IsSceneOpen(const std::string& sceneName) const;

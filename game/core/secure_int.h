@@ -19,7 +19,7 @@ public:
     std::string ToString() const { return std::to_string(Get()); }
 
     /// Listeners of value changes; copied with the value.
-    engine::Event<>& OnChanged() { return onChanged; }
+    engine::Event<SecureInt>& OnChanged() { return onChanged; }
 
     /// Serializer hooks: valOut is what is written and read.
     void OnBeforeSerialize() { valOut = Get(); }
@@ -35,7 +35,7 @@ public:
 
 private:
     int32_t val = 0;
-    engine::Event<> onChanged;
+    engine::Event<SecureInt> onChanged;
 };
 
 }  // namespace game

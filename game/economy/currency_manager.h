@@ -24,7 +24,7 @@ class SaveManager;
 class CurrencyManager : public BaseManager<CurrencyManager> {
 public:
     /// Raised after the balances or the multiplier change.
-    engine::Event<> UpdatedCurrency;
+    engine::Event<CurrencyManager> UpdatedCurrency;
 
     const std::string& PremiumName() const { return premiumName; }
     int CurrencyMultiplier() const { return currencyMultiplier; }

@@ -34,7 +34,7 @@ public:
     static constexpr const char* kInventoryFile = "playerInventory";
 
     /// Raised after the inventory or the equipped skin changes.
-    engine::Event<> OnItemUpdated;
+    engine::Event<ItemManager> OnItemUpdated;
 
     bool ClaimedBank() const { return claimedBank; }
     const std::string& SavedInventoryJson() const { return savedInventoryJson; }

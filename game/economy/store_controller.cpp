@@ -68,6 +68,12 @@ void StoreController::OnEnable() {
     // A login from the store's own button ends with the player's cloud copy: the bank's face
     // follows it (logged in: the claim button, and the day's break).
     Listen(CloudManager::OnPlayerLoaded, [this] { UpdateBankDisplay(); });
+    // A break refused because another payment was out can be tried once that one has ended.
+    if (TVLManager* tvl = TVLManager::FindInstance()) {
+        Listen(tvl->OnPaying, [this](bool paying) {
+            if (!paying) UpdateBankDisplay();
+        });
+    }
 }
 
 void StoreController::OnDisable() {

@@ -208,7 +208,7 @@ void ContinueDisplay::ContinueGame() {
     }
     AudioManager::ButtonSFX(kClickSound);
     if (SceneController* scenes = SceneController::Instance()) scenes->CloseSceneAsync("Continue");
-    GameManager::OnPlayerRespawn.Raise();
+    GameManager::RespawnPlayer();
 }
 
 void ContinueDisplay::DoubleRewardWithAd() {

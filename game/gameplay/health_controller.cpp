@@ -92,7 +92,7 @@ engine::Routine HealthController::ReportDeathCR() {
     co_await engine::WaitForSeconds(deathDelay);
     if (GameManager* gm = gameManager.Get()) {
         gm->ResolveGame(false);
-        gm->SetNewPlayerAsset.Raise("default");
+        gm->ChangePlayerAsset("default");
     }
 }
 

@@ -29,7 +29,7 @@ public:
 
     /// Raised after every change of health with the amount taken (negative: healed), for the
     /// damage feedback.
-    engine::Event<float> OnHealthChanged;
+    engine::Event<HealthController, float> OnHealthChanged;
 
     static void Register(engine::Registry& r);
 

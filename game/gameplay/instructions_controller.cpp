@@ -29,7 +29,7 @@ void InstructionsController::OnEnable() {
 }
 
 void InstructionsController::Start() {
-    if (GameManager* gm = gameManager.Get()) gm->SetPlayerActive.Raise(false);
+    if (GameManager* gm = gameManager.Get()) gm->TogglePlayerActive(false);
 }
 
 void InstructionsController::ShowInstructions(const std::string& instructions) {

@@ -21,8 +21,8 @@ public:
     bool isEndless = false;
     bool useAreaSystem = false;
     std::string targetEndlessScene = "GameScene";
-    engine::Event<> OnContinue;
-    engine::Event<> OnGameStart;
+    engine::Event<LevelManager> OnContinue;
+    engine::Event<LevelManager> OnGameStart;
 
     const LevelDatabase* Levels() const { return levelList; }
     bool IsEndless() const { return isEndless; }

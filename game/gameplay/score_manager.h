@@ -20,10 +20,10 @@ public:
     float score = 0;
     float scoreReq = 5;
     float scoreMult = 1;
-    engine::Event<float> UpdatedScore;
+    engine::Event<ScoreManager, float> UpdatedScore;
     /// Good pickups in a row; a miss or a hit starts it again.
     int streak = 0;
-    engine::Event<int> UpdatedStreak;
+    engine::Event<ScoreManager, int> UpdatedStreak;
 
     static void Register(engine::Registry& r);
 

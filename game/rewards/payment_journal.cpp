@@ -38,6 +38,67 @@ void KeepLocalChange(T& cloud, const T& base, const T& local) {
     if (local != base) cloud = local;
 }
 
+bool Knows(const PlayerSave& record, const std::string& jackpotId) {
+    return std::any_of(record.settledJackpots.begin(), record.settledJackpots.end(),
+                       [&](const SettledJackpotData& j) { return j.id == jackpotId; });
+}
+
+// Adds a kept jackpot to the saved TVL, as the TVL manager does (capped, claimable again);
+// returns what it added.
+int KeepAsSavedTVL(PlayerSave& record, int amount, int savedTVLCap, const std::string& expiry) {
+    if (amount <= 0) return 0;
+    if (record.claimedAccrued) record.savedTVL = 0;
+    const int before = record.savedTVL;
+    record.savedTVL = std::min(record.savedTVL + amount, std::max(savedTVLCap, amount));
+    record.claimedAccrued = false;
+    record.accruedExpiry = Later(record.accruedExpiry, expiry);
+    return record.savedTVL - before;
+}
+
+void PruneJackpots(std::vector<SettledJackpotData>& jackpots) {
+    if (jackpots.size() > kKeepJackpots)
+        jackpots.erase(jackpots.begin(), jackpots.end() - kKeepJackpots);
+}
+
+// The won slot and the settled jackpots of the copy that is to replace `local`: a jackpot is
+// held on the merged record only if neither side has settled it, and settled once.
+void MergeJackpots(const PlayerSave& base, const PlayerSave& local, PlayerSave& cloud,
+                   int savedTVLCap) {
+    // Settled here before the copy was asked for: one kept is saved TVL the copy lacks.
+    for (const SettledJackpotData& j : base.settledJackpots) {
+        if (Knows(cloud, j.id)) continue;
+        KeepAsSavedTVL(cloud, j.savedTVL, savedTVLCap, base.accruedExpiry);
+        cloud.settledJackpots.push_back(j);
+    }
+    // Settled here while the copy was on its way: its saved TVL came with the saved TVL's
+    // change, unless the copy has it already (another phone kept the same jackpot).
+    for (const SettledJackpotData& j : local.settledJackpots) {
+        if (Knows(base, j.id)) continue;
+        if (Knows(cloud, j.id)) {
+            cloud.savedTVL = std::max(0, cloud.savedTVL - j.savedTVL);
+        } else {
+            cloud.settledJackpots.push_back(j);
+        }
+    }
+    auto holds = [&](const PlayerSave& r) {
+        return r.wonJackpot > 0 && !Knows(cloud, r.wonJackpotId);
+    };
+    const bool here = holds(local), there = holds(cloud);
+    if (here && there && local.wonJackpotId != cloud.wonJackpotId) {
+        // Two jackpots cut off on two phones: the copy's is kept, as a cut-off jackpot is.
+        const int kept = KeepAsSavedTVL(cloud, cloud.wonJackpot, savedTVLCap, local.accruedExpiry);
+        cloud.settledJackpots.push_back({cloud.wonJackpotId, kept});
+    }
+    if (here) {
+        cloud.wonJackpot = local.wonJackpot;
+        cloud.wonJackpotId = local.wonJackpotId;
+    } else if (!there) {
+        cloud.wonJackpot = 0;
+        cloud.wonJackpotId.clear();
+    }
+    PruneJackpots(cloud.settledJackpots);
+}
+
 }  // namespace
 
 std::string NewId() {
@@ -60,6 +121,19 @@ const TVLPaymentData* Find(const std::vector<TVLPaymentData>& payments, const st
     return Find(const_cast<std::vector<TVLPaymentData>&>(payments), id);
 }
 
+void HoldJackpot(PlayerSave& record, int amount) {
+    record.wonJackpot = amount;
+    record.wonJackpotId = NewId();
+}
+
+void EndJackpot(PlayerSave& record, int savedTVL) {
+    if (record.wonJackpot == 0 && record.wonJackpotId.empty()) return;
+    record.settledJackpots.push_back({record.wonJackpotId, savedTVL});
+    PruneJackpots(record.settledJackpots);
+    record.wonJackpot = 0;
+    record.wonJackpotId.clear();
+}
+
 bool CountsAsPaid(const TVLPaymentData& payment) {
     return payment.state != kRefused;
 }
@@ -71,7 +145,6 @@ void Apply(const TVLPaymentData& p, PlayerSave& record, int wheelCap) {
         if (record.savedTVL == 0) record.claimedAccrued = true;
     }
     if (p.purpose == kWheel) {
-        record.wonJackpot = 0;
         record.dailyWheelClaimed += p.amount;
         if (record.dailyWheelClaimed >= wheelCap) record.hitWheelCapDate = p.time;
     } else if (p.purpose == kDaily) {
@@ -125,7 +198,13 @@ PlayerSave MergeCloudCopy(const PlayerSave& base, const PlayerSave& local, Playe
     for (const TVLPaymentData& known : base.payments) {
         TVLPaymentData* copy = Find(cloud.payments, known.id);
         if (!copy) {
-            if (CountsAsPaid(known)) Apply(known, cloud, wheelCap);
+            if (CountsAsPaid(known)) {
+                Apply(known, cloud, wheelCap);
+            } else if (known.purpose == kWheel) {
+                // Refused, it left its jackpot as saved TVL.
+                Apply(known, cloud, wheelCap);
+                Undo(known, cloud, wheelCap, savedTVLCap);
+            }
             cloud.payments.push_back(known);
         } else if (Rank(known.state) > Rank(copy->state)) {
             if (known.state == kRefused && copy->state != kRefused)
@@ -140,7 +219,6 @@ PlayerSave MergeCloudCopy(const PlayerSave& base, const PlayerSave& local, Playe
         cloud.savedTVL = Moved(cloud.savedTVL, base.savedTVL, local.savedTVL);
         cloud.dailyWheelClaimed =
             Moved(cloud.dailyWheelClaimed, base.dailyWheelClaimed, local.dailyWheelClaimed);
-        cloud.wonJackpot = Moved(cloud.wonJackpot, base.wonJackpot, local.wonJackpot);
         KeepLocalChange(cloud.lastSpin, base.lastSpin, local.lastSpin);
         KeepLocalChange(cloud.lastBreak, base.lastBreak, local.lastBreak);
         KeepLocalChange(cloud.hitWheelCapDate, base.hitWheelCapDate, local.hitWheelCapDate);
@@ -160,6 +238,7 @@ PlayerSave MergeCloudCopy(const PlayerSave& base, const PlayerSave& local, Playe
     cloud.dailyLastClaim = Later(cloud.dailyLastClaim, local.dailyLastClaim);
     cloud.lastBreak = Later(cloud.lastBreak, local.lastBreak);
     cloud.hitWheelCapDate = Later(cloud.hitWheelCapDate, local.hitWheelCapDate);
+    MergeJackpots(base, local, cloud, savedTVLCap);
     return cloud;
 }
 

@@ -45,6 +45,14 @@ void Apply(const TVLPaymentData& payment, PlayerSave& record, int wheelCap);
 /// A refused wheel jackpot becomes saved TVL, up to `savedTVLCap`.
 void Undo(const TVLPaymentData& payment, PlayerSave& record, int wheelCap, int savedTVLCap);
 
+/// At most this many settled jackpots are remembered (a day's wheel cap allows a few).
+inline constexpr size_t kKeepJackpots = 16;
+
+/// Puts a jackpot just won into the record's won slot, under a fresh id.
+void HoldJackpot(PlayerSave& record, int amount);
+/// Empties the won slot and remembers the jackpot as settled; `savedTVL` is what it became.
+void EndJackpot(PlayerSave& record, int savedTVL);
+
 /// Drops settled payments beyond the keeping rules; pending ones always stay.
 void Prune(std::vector<TVLPaymentData>& payments, platform::DateTime now);
 
@@ -54,7 +62,10 @@ void Prune(std::vector<TVLPaymentData>& payments, platform::DateTime now);
 ///    know is undone on it, once;
 ///  - what changed here while the copy was on its way is kept: balances, spins and counters
 ///    by their change, other fields by their new value, payments by their state;
-///  - of the settlement dates (the daily claim, the bank break, the wheel cap) the later stands.
+///  - of the settlement dates (the daily claim, the bank break, the wheel cap) the later stands;
+///  - a jackpot settled on either side is not held: one kept here that the copy does not know
+///    is saved TVL on it too; one held here stays held, and one the copy holds besides is kept
+///    as saved TVL.
 PlayerSave MergeCloudCopy(const PlayerSave& base, const PlayerSave& local, PlayerSave cloud,
                           int wheelCap, int savedTVLCap);
 

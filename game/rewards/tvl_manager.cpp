@@ -324,6 +324,8 @@ bool TVLManager::GiveTVLReward(int amount, PaymentCompleted requestComplete,
     game::PlayerSave& record = PlayerSave();
     payment_journal::Prune(record.payments, ReferenceClock::Get().CurrTime());
     payment_journal::Apply(payment, record, tvlCap.Get());
+    // The wheel's claim pays the jackpot held in the won slot.
+    if (effects.purpose == TVLPurpose::Wheel) payment_journal::EndJackpot(record, 0);
     record.payments.push_back(payment);
     TakeEffect(payment, false);
     SavePlayer(false);
@@ -460,8 +462,9 @@ void TVLManager::MarkUnsentPaymentsUnconfirmed() {
 
 void TVLManager::Update() {
     if (!tellUnconfirmed || !ReferenceClock::Get().HasServerTime()) return;
+    // The menu the boot lands on is the current scene, never one opened on top.
     SceneController* scenes = Optional<SceneController>();
-    if (!scenes || !scenes->IsSceneOpen("MainMenu")) return;
+    if (!scenes || scenes->CurrScene() != "MainMenu") return;
     tellUnconfirmed = false;
     ShowUnconfirmed();
 }
@@ -475,6 +478,11 @@ void TVLManager::ShowUnconfirmed() {
 // ---- Saved TVL ----
 
 void TVLManager::AddSavedTVL(int delta) {
+    RaiseSavedTVL(delta);
+    SavePlayer(false);
+}
+
+void TVLManager::RaiseSavedTVL(int delta) {
     savedTVL.Set(std::min(savedTVL.Get() + delta, savedTVLCap.Get()));
     expirationDate = ReferenceClock::Get().CurrTime().AddDays(tvlExpirationDays.Get());
     game::PlayerSave& record = PlayerSave();
@@ -482,6 +490,14 @@ void TVLManager::AddSavedTVL(int delta) {
     record.savedTVL = savedTVL;
     // TVL saved after a claim is a new claim of its own.
     record.claimedAccrued = false;
+}
+
+void TVLManager::EndWonJackpot(bool keep) {
+    game::PlayerSave& record = PlayerSave();
+    if (record.wonJackpot == 0) return;
+    const int before = savedTVL.Get();
+    if (keep) RaiseSavedTVL(record.wonJackpot);
+    payment_journal::EndJackpot(record, savedTVL.Get() - before);
     SavePlayer(false);
 }
 
@@ -536,8 +552,7 @@ void TVLManager::LoadTimedData(const game::PlayerSave& playerData) {
         // A wheel jackpot the last run won and neither claimed nor kept (it was killed).
         if (const int won = PlayerSave().wonJackpot; won > 0) {
             engine::Log::Info("TVL: kept the wheel's unclaimed {0} as saved TVL", won);
-            PlayerSave().wonJackpot = 0;
-            AddSavedTVL(won);
+            EndWonJackpot(true);
         }
     }
     if (!DailyWheelResetDue(playerData)) return;

@@ -89,11 +89,11 @@ public:
     bool loginRequested = false;  ///< set by a caller before DeviceLogin
 
     /// The login result; false at logout too.
-    engine::Event<bool> OnLogin;
+    engine::Event<TVLManager, bool> OnLogin;
     /// True when a payment starts, false when it has ended (after its callback).
-    engine::Event<bool> OnPaying;
+    engine::Event<TVLManager, bool> OnPaying;
     /// Raised after every successful payment.
-    static inline engine::Event<> OnRewardDone;
+    static inline engine::Event<TVLManager> OnRewardDone;
 
     // Properties.
     const std::optional<TVLBalance>& CurrBalance() const { return currBalance; }
@@ -135,6 +135,9 @@ public:
                        TVLPaymentEffects effects = {});
     /// Adds to the saved TVL (capped), restarts its expiry and saves; a later claim may pay it.
     void AddSavedTVL(int delta);
+    /// The wheel's won jackpot leaves the record's won slot, as saved TVL when `keep` (else a
+    /// consolation took its place), settled for good, and the record is saved.
+    void EndWonJackpot(bool keep);
     /// Zeroes the saved TVL in memory and in the record, marks it claimed when asked, and
     /// saves the record locally and to the cloud.
     void ClearSavedTVL(bool markClaimed);
@@ -161,6 +164,8 @@ private:
     friend struct TVLManagerTestAccess;  // tests link an account without the Tavlo app
     SaveManager* Saves();
     void SavePlayer(bool localOnly);
+    /// AddSavedTVL without the save.
+    void RaiseSavedTVL(int delta);
     TVLService* Service();
     bool DailyWheelResetDue(const game::PlayerSave& playerData) const;
     engine::Routine AuthenticateCR(std::string deviceId, OnRequestCompleted status);

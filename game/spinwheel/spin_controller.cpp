@@ -14,6 +14,7 @@
 #include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
 #include "game/economy/currency_manager.h"
+#include "game/rewards/payment_journal.h"
 #include "game/rewards/tvl_manager.h"
 #include "game/spinwheel/spin_tvl_controller.h"
 #include "game/spinwheel/spin_wheel.h"
@@ -256,7 +257,7 @@ void SpinController::ResolveReward() {
             tvlJackpot = jackpot;
             wonJackpot = SpinTVLController::DrawAmount(*jackpot);
             if (SaveManager* saves = SaveManager::Instance()) {
-                saves->PlayerSave().wonJackpot = wonJackpot;
+                payment_journal::HoldJackpot(saves->PlayerSave(), wonJackpot);
                 saves->SavePlayerData(false);
             }
             return;
@@ -328,16 +329,11 @@ void SpinController::OnBalance(const WheelServerData& jackpot, double balance,
 
 // The won jackpot leaves the record: as saved TVL when `keep`, else for the consolation.
 void SpinController::KeepWonJackpot(bool keep) {
+    if (TVLManager* tvl = TVLManager::Instance()) return tvl->EndWonJackpot(keep);
     SaveManager* saves = SaveManager::Instance();
     if (!saves || saves->PlayerSave().wonJackpot == 0) return;
-    const int won = saves->PlayerSave().wonJackpot;
-    saves->PlayerSave().wonJackpot = 0;
-    TVLManager* tvl = TVLManager::Instance();
-    if (keep && tvl) {
-        tvl->AddSavedTVL(won);  // saves
-    } else {
-        saves->SavePlayerData(false);
-    }
+    payment_journal::EndJackpot(saves->PlayerSave(), 0);
+    saves->SavePlayerData(false);
 }
 
 void SpinController::GiveAltReward() {

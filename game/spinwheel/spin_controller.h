@@ -48,7 +48,7 @@ public:
     /// Bursts played when a reward is revealed.
     std::vector<engine::Ref<engine::ParticleSystem>> rewardParticles;
     /// Raised when a result has been shown and paid (for the reveal and the state dump).
-    engine::Event<const WheelRewardData&> OnRewardShown;
+    engine::Event<SpinController, const WheelRewardData&> OnRewardShown;
 
     bool ShowTimer() const { return showTimer; }
     /// The reward being shown and paid; none before the first result.

@@ -109,10 +109,10 @@ void SpinTVLController::ClaimTVL() {
     if (settled) SetSpinner(true);
 }
 
-// The jackpot leaves the record's won slot as saved TVL, in one save.
+// The jackpot leaves the record's won slot as saved TVL, in one save (nothing, when a copy of
+// the record from the cloud says it was settled meanwhile).
 void SpinTVLController::SaveTVL() {
-    if (SaveManager* saves = SaveManager::FindInstance()) saves->PlayerSave().wonJackpot = 0;
-    if (TVLManager* tvl = tvlManager.Get()) tvl->AddSavedTVL(amountToGive);
+    if (TVLManager* tvl = tvlManager.Get()) tvl->EndWonJackpot(true);
 }
 
 void SpinTVLController::KeepForLater() {

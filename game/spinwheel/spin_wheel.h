@@ -22,7 +22,7 @@ class SpinWheelSlice;
 class SpinWheel : public engine::Component {
 public:
     /// Raised when a spun wheel comes to rest; shared by all wheels.
-    static inline engine::Event<> OnWheelStop;
+    static inline engine::Event<SpinWheel> OnWheelStop;
 
     glm::vec2 spinForce{3000000.0f, 6000000.0f};  ///< range of the kick torque
     glm::vec2 brakeForce{0.5f, 0.9f};             ///< range of the brake factor per peg

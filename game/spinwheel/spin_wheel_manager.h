@@ -30,7 +30,7 @@ public:
     bool cheatReward = false;
 
     /// Raised when the spin count changes.
-    engine::Event<> OnSpinsUpdated;
+    engine::Event<SpinWheelManager> OnSpinsUpdated;
 
     int SpinsThisSession() const { return spinsThisSession; }
     bool HasSpin();

@@ -27,7 +27,7 @@ public:
     float slideSeconds = 0.15f;
 
     /// The new state after a flip by the player: 1 on, 0 off.
-    engine::Event<int> OnToggleInt;
+    engine::Event<Toggler, int> OnToggleInt;
 
     int IsOnAsInt() const { return isOn ? 1 : 0; }
     /// Bound to the switch's button.

@@ -130,6 +130,8 @@ private:
     std::unique_ptr<devservices::BackendEmulator> backend_;
     std::string account_;
     int runNumber_ = 0;
+    int lateWriteMs_ = 0;  ///< the run's late cloud write lands this long after it was sent
+    std::chrono::steady_clock::time_point lateWritesLanded_;  ///< by then every one has
 };
 
 Json Episode::Admin(bool partner, HttpMethod method, const std::string& path, const Json& body) {
@@ -329,8 +331,14 @@ void Episode::Faults(const std::string& flow) {
           {"after", true}}},
         {true, {{"prefix", "/endpoints/balance"}, {"status", 500}}},
         {true, {{"prefix", "/endpoints/balance"}, {"latencyMs", latency()}}},
-        // A failed cloud write after a paid reward; slow cloud reads.
+        // A failed cloud write after a paid reward; a late one, landing as late as a fault may
+        // make it, over the writes made after it (also by a later run); slow cloud reads.
         {false, {{"prefix", "/db/players"}, {"method", "PUT"}, {"status", 500}}},
+        {false,
+         {{"prefix", "/db/players"},
+          {"method", "PUT"},
+          {"latencyMs", o_.maxLatencyMs},
+          {"times", 1}}},
         {false, {{"prefix", "/db/players"}, {"method", "GET"}, {"latencyMs", latency()}}},
         {false, {{"prefix", "/db/playerInventory"}, {"method", "GET"}, {"latencyMs", latency()}}},
     };
@@ -340,6 +348,8 @@ void Episode::Faults(const std::string& flow) {
         auto [partner, fault] =
             flow.empty() ? kinds[Pick(static_cast<int>(kinds.size()))] : kinds[Pick(2)];
         if (flow.empty() && Chance(0.4)) fault["times"] = 1 + Pick(3);
+        if (!partner && fault.value("method", "") == "PUT")
+            lateWriteMs_ = std::max(lateWriteMs_, fault.value("latencyMs", 0));
         Admin(partner, HttpMethod::Post, "/admin/faults", fault);
         Note("  fault at the " + std::string(partner ? "partner" : "backend") + ": " +
              fault.dump());
@@ -430,7 +440,13 @@ EpisodeResult Episode::Run() {
         // Boot and the menu take about two seconds; the kill lands anywhere after that.
         const double killAt = kill ? Uniform(2, 2 + s.Length()) : -1;
         if (!RunGame(s, killAt, false)) return result_;
+        lateWritesLanded_ =
+            std::max(lateWritesLanded_,
+                     std::chrono::steady_clock::now() + std::chrono::milliseconds(lateWriteMs_));
+        lateWriteMs_ = 0;
     }
+    // The clean run's login reads the copy a late write left.
+    std::this_thread::sleep_until(lateWritesLanded_);
     // The clean end: no faults, back to the menu, logged in, and time for a periodic save.
     Note("clean run:");
     Admin(true, HttpMethod::Delete, "/admin/faults");
@@ -536,6 +552,8 @@ void Episode::Check() {
     // Earned and gone: not paid, not saved, not shown as unconfirmed.
     // A jackpot won and not yet claimed or kept is held in the record until the next start.
     const int saved = state.value("savedTVL", 0) + player.value("wonJackpot", 0);
+    result_.savedTVL = saved;
+    result_.unconfirmedTVL = unconfirmed;
     const int lost = result_.earnedTVL - result_.paidTVL - saved - unconfirmed;
     if (lost > 0) {
         result_.lostTVL = lost;

@@ -27,10 +27,12 @@ struct EpisodeOptions {
 struct EpisodeResult {
     bool conclusive = false;  ///< the clean run reached the menu and wrote its state
     int kills = 0;
-    int paidTVL = 0;     ///< what the partner's ledger holds for the account
-    int earnedTVL = 0;   ///< saved at the start, wheel jackpots won, banks broken, the daily
-    int doubledTVL = 0;  ///< paid beyond what was earned, by purpose
-    int lostTVL = 0;     ///< earned and neither paid, saved nor shown as unconfirmed
+    int paidTVL = 0;         ///< what the partner's ledger holds for the account
+    int earnedTVL = 0;       ///< saved at the start, wheel jackpots won, banks broken, the daily
+    int doubledTVL = 0;      ///< paid beyond what was earned, by purpose
+    int lostTVL = 0;         ///< earned and neither paid, saved nor shown as unconfirmed
+    int savedTVL = 0;        ///< saved (or held as a won jackpot) at the end
+    int unconfirmedTVL = 0;  ///< shown to the player as unconfirmed, or still pending
     int gemsCreated = 0;
     int gemsLost = 0;
     std::vector<std::string> faults;  ///< the invariant each failed check names

@@ -53,6 +53,8 @@ const Fault kFaults[] = {
        R"({"localId":5,"token":[],"messages":{"seq":"x"},"minVal":{"a":1},"id":7,"tvl":"x","coins":"x"})"}}},
     {"a truncated body", {{"status", 200}, {"body", R"({"messages":[{"seq":1,"fr)"}}},
     {"a dropped connection", {{"drop", true}}},
+    // The service acted (it paid, it wrote) and its answer was lost on the way back.
+    {"a dropped connection after the handler ran", {{"drop", true}, {"after", true}}},
 };
 
 // One game over the stand-in: the managers that own the player's values, the start-up gate
@@ -155,6 +157,8 @@ struct Flow {
     std::function<std::string(MatrixGame&, Services&, const Fault&)> run;
     // Sets the player up before the holdings are taken (nothing by default).
     std::function<void(MatrixGame&, Services&)> prepare = nullptr;
+    // A 200 answer from this route comes only after the service acted (it paid).
+    bool acts200 = false;
 };
 
 // Logged in to the account, whose device is linked at the partner and whose cloud copy holds
@@ -278,14 +282,15 @@ const Flow kFlows[] = {
     {"cloud load", "/db/player", false,
      [](MatrixGame& g, Services&, const Fault&) {
          auto loaded = std::make_shared<int>(0);
-         const auto token = game::CloudManager::OnPlayerLoaded.Subscribe([loaded] { ++*loaded; });
+         engine::ScopedConnection onLoaded =
+             game::CloudManager::OnPlayerLoaded.Sink().Connect([loaded] { ++*loaded; });
          g.cloud->LoadUser();
          g.StepUntil([&] {
              return *loaded > 0 || g.Count("Timed out retrieving player") > 0 ||
                     g.Count("Backend: The cloud ") > 0;
          });
          g.RunFor(0.3);
-         game::CloudManager::OnPlayerLoaded.Unsubscribe(token);
+         onLoaded.Disconnect();
          return "loaded " + std::to_string(*loaded) + " time(s)";
      },
      LogIn},
@@ -352,14 +357,17 @@ const Flow kFlows[] = {
          if (!started || calls->size() != 1)
              return "called back " + std::to_string(calls->size()) + " times";
          static const char* kResults[] = {"Success", "FailedNotPaid", "FailedMaybePaid"};
+         const auto& journal = game::SaveManager::Instance()->PlayerSave().payments;
          return std::string(kResults[static_cast<int>(calls->front())]) + ", " + g.Popup() +
                 ", saved TVL " + std::to_string(g.tvl->SavedTVL().Get()) + ", paid " +
-                std::to_string(s.partner.Ledger().size());
+                std::to_string(s.partner.PaidTVL()) + ", journal " +
+                (journal.empty() ? "empty" : journal.back().state);
      },
      [](MatrixGame& g, Services& s) {
          LogIn(g, s);
          g.tvl->AddSavedTVL(2);
-     }},
+     },
+     true},
     {"partner track", "/endpoints/track", true,
      [](MatrixGame& g, Services&, const Fault&) {
          const int errors = g.world.LogCapture().Count(engine::LogLevel::Error);
@@ -403,19 +411,27 @@ Expectation Expected(const Flow& flow, const Fault& fault) {
         return {"called back 1 time(s) with Failed, popup \"Login Error\", logged out"};
     if (name == "partner balance") return {"balance 0 with an error, popup \"Claim Error\""};
     if (name == "partner reward") {
-        // A 200 with a JSON object is the service's word that it paid, unless it holds the text
-        // "error"; any other 200 body, a time-out or a drop may have paid: the saved TVL stays
-        // paid out and the player is told it is not confirmed. A sure refusal gives it back.
+        // The 2 saved TVL go to exactly one place: paid (in the ledger), back as saved TVL, or
+        // to an entry the player is told is not confirmed. A 200 answer comes from a service
+        // that paid (its body is spoiled after the handler ran): one with a JSON object is its
+        // word that it paid; any other 200 body, a time-out or a drop may have paid.
         const bool unreadable200 = f == "a body that is not JSON" || f == "a truncated body";
-        if (answered200 && !unreadable200) return {"Success, no popup, saved TVL 0, paid 0", false};
-        const bool maybePaid =
-            unreadable200 || f == "latency past the time-out" || f == "a dropped connection";
-        // The slow request still reaches the service, which pays it after the game gave up.
-        if (maybePaid)
-            return {std::string("FailedMaybePaid, popup \"Prepaid Rewards\", saved TVL 0, paid ") +
-                        (f == "latency past the time-out" ? "1" : "0"),
-                    false};
-        return {"FailedNotPaid, popup \"Claim Error\", saved TVL 2, paid 0"};
+        if (answered200 && !unreadable200)
+            return {"Success, no popup, saved TVL 0, paid 2, journal paid", false};
+        // The slow request and the answers spoiled after the handler reach the service, which
+        // pays; a drop before the handler leaves it unpaid, and the game cannot tell which.
+        if (f == "a dropped connection")
+            return {
+                "FailedMaybePaid, popup \"Prepaid Rewards\", saved TVL 0, paid 0, "
+                "journal unconfirmed",
+                false};
+        if (unreadable200 || f == "latency past the time-out" ||
+            f == "a dropped connection after the handler ran")
+            return {
+                "FailedMaybePaid, popup \"Prepaid Rewards\", saved TVL 0, paid 2, "
+                "journal unconfirmed",
+                false};
+        return {"FailedNotPaid, popup \"Claim Error\", saved TVL 2, paid 0, journal refused"};
     }
     return {"no popup, new errors 0, logged in"};  // the track is fire and forget
 }
@@ -431,6 +447,8 @@ TEST_P(FaultMatrixTest, EndsInTheFailureStateAndLosesNothing) {
                   R"({"coins":7})");
     Json settings = fault.settings;
     settings["prefix"] = flow.prefix;
+    // A 200 means the service acted: for a payment, a spoiled 200 is spoiled after it paid.
+    if (flow.acts200 && settings.value("status", 0) == 200) settings["after"] = true;
     if (flow.partner) {
         partner.SetFault(settings);
     } else {

@@ -52,12 +52,13 @@ public:
         const std::string account = partner.Link(deviceId);
         WriteDeviceFile(deviceId);
         int loaded = 0;
-        const auto token = game::CloudManager::OnPlayerLoaded.Subscribe([&] { ++loaded; });
+        engine::ScopedConnection onLoaded =
+            game::CloudManager::OnPlayerLoaded.Sink().Connect([&] { ++loaded; });
         game::TVLManager* tvl = game::TVLManager::Instance();
         tvl->loginRequested = true;
         tvl->DeviceLogin();
         EXPECT_TRUE(stepUntil([&] { return loaded > 0; }));
-        game::CloudManager::OnPlayerLoaded.Unsubscribe(token);
+        onLoaded.Disconnect();
         EXPECT_TRUE(tvl->LoggedIn() && tvl->AccountID()->id == account);
         return account;
     }

@@ -71,6 +71,12 @@ public:
             << fault.dump();
     }
     platform::Json Ledger() { return Json(platform::HttpMethod::Get, "/admin/ledger"); }
+    /// The TVL the ledger holds, over every account.
+    int PaidTVL() {
+        double paid = 0;
+        for (const platform::Json& entry : Ledger()) paid += entry.value("reward", 0.0);
+        return static_cast<int>(paid);
+    }
 
 private:
     TempFolder folder_;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "game/cloud/network_services.h"
 #include "game/rewards/tvl_service.h"
@@ -23,7 +24,36 @@ public:
     explicit ShippedGame(std::filesystem::path serverTables = SeedTablesFile(),
                          const std::function<void(game::BackendSettings&)>& adjust = {},
                          RunningPartner* partner = nullptr)
-        : emulator(std::move(serverTables)), world(Config()) {
+        : ownEmulator_(std::make_unique<RunningEmulator>(std::move(serverTables))),
+          emulator(*ownEmulator_),
+          world(Config({})) {
+        Boot(adjust, partner);
+    }
+    /// A run over stand-ins and a data folder that outlive it: the next run over them is the
+    /// game started again.
+    ShippedGame(RunningEmulator& backend, RunningPartner& partner,
+                const std::filesystem::path& dataFolder)
+        : emulator(backend), world(Config(dataFolder)) {
+        Boot({}, &partner);
+    }
+
+    /// Steps frames, letting real time pass for the network, until `done` holds; false when
+    /// `seconds` of real time go by first.
+    template <class Pred>
+    bool StepUntil(Pred done, double seconds = 20) {
+        return world.StepUntil(done, seconds, std::chrono::microseconds(200));
+    }
+    bool SceneLoaded(const char* name) { return world.GetEngine().Scenes().IsLoaded(name); }
+
+private:
+    std::unique_ptr<RunningEmulator> ownEmulator_;
+
+public:
+    RunningEmulator& emulator;
+    TestWorld world;
+
+private:
+    void Boot(const std::function<void(game::BackendSettings&)>& adjust, RunningPartner* partner) {
         game::BackendSettings settings;
         settings.serviceUrl = emulator.Get().BaseUrl();
         settings.databaseUrl = emulator.Get().DatabaseUrl();
@@ -38,22 +68,10 @@ public:
         for (const auto& e : errors) ADD_FAILURE() << e;
         world.LoadScene("_PersistentScene");
     }
-
-    /// Steps frames, letting real time pass for the network, until `done` holds; false when
-    /// `seconds` of real time go by first.
-    template <class Pred>
-    bool StepUntil(Pred done, double seconds = 20) {
-        return world.StepUntil(done, seconds, std::chrono::microseconds(200));
-    }
-    bool SceneLoaded(const char* name) { return world.GetEngine().Scenes().IsLoaded(name); }
-
-    RunningEmulator emulator;
-    TestWorld world;
-
-private:
-    static engine::EngineConfig Config() {
+    static engine::EngineConfig Config(const std::filesystem::path& dataFolder) {
         engine::EngineConfig config;
         config.assetsFolder = GALERUN_ASSETS_DIR;
+        config.dataFolder = dataFolder;
         return config;
     }
 };

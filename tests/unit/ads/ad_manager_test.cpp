@@ -38,6 +38,7 @@ struct AdManagerTest : ::testing::Test {
     platform::SimulatedAdSdk* sdk = nullptr;
     AdManager* ads = nullptr;
     std::vector<ShowResult> results;
+    engine::ScopedConnection onFinished;
 
     void Boot(AdSettings settings = QuickSettings(), const char* scene = kBoot) {
         world.GetEngine().AddSystem(AdServices::CreateSimulated(std::move(settings)));
@@ -48,7 +49,8 @@ struct AdManagerTest : ::testing::Test {
         world.Step();  // the manager starts
         ads = AdManager::Instance();
         ASSERT_NE(ads, nullptr);
-        ads->OnAdFinished.Subscribe([this](ShowResult r) { results.push_back(r); });
+        onFinished =
+            ads->OnAdFinished.Sink().Connect([this](ShowResult r) { results.push_back(r); });
     }
     void BootReady(AdSettings settings = QuickSettings()) {
         Boot(std::move(settings));

@@ -21,14 +21,13 @@ public:
         settings.databaseUrl = emulator.Get().DatabaseUrl();
         settings.serverTimeUrl = emulator.Get().TimeUrl();
         world.GetEngine().AddSystem(game::NetworkServices::CreateDesktop(settings, data));
-        readyToken = game::CloudManager::OnBackendReady.Subscribe([this] { ++readyRaised; });
+        onReady = game::CloudManager::OnBackendReady.Sink().Connect([this] { ++readyRaised; });
         world.AddScene(
             "Boot",
             R"({ "objects": [ { "name": "Cloud", "components": [ { "type": "CloudManager" } ] } ] })");
         world.LoadScene("Boot");
         cloud = world.GetEngine().FindObjectOfType<game::CloudManager>();
     }
-    ~CloudGame() { game::CloudManager::OnBackendReady.Unsubscribe(readyToken); }
 
     /// Steps frames (letting real time pass for the network) until `done` holds.
     template <class Pred>
@@ -58,7 +57,7 @@ public:
     TestWorld world;
     game::CloudManager* cloud = nullptr;
     int readyRaised = 0;
-    engine::EventToken readyToken = 0;
+    engine::ScopedConnection onReady;
 };
 
 }  // namespace testing_support

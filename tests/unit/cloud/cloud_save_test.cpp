@@ -223,6 +223,21 @@ TEST_F(CloudSaveTest, TheLoadAfterALoginFollowsWhatTheCloudHolds) {
     const Case cases[] = {
         {"a record", Stored::Both, nullptr, true, true, false, {}},
         {"no record", Stored::Nothing, nullptr, false, true, true, {}},
+        // The database's word for no record, however it is padded; a blank answer is no JSON.
+        {"a blank answer",
+         Stored::Nothing,
+         {{"prefix", "/db/players"}, {"method", "GET"}, {"status", 200}, {"body", " \n"}},
+         false,
+         false,
+         false,
+         {"Backend: Unable to Get User", "Timed out retrieving player"}},
+        {"no record, as a padded null",
+         Stored::Nothing,
+         {{"prefix", "/db/players"}, {"method", "GET"}, {"status", 200}, {"body", " null\n"}},
+         false,
+         true,
+         true,
+         {}},
         {"a record without inventory",
          Stored::RecordOnly,
          nullptr,
@@ -300,7 +315,8 @@ TEST_F(CloudSaveTest, TheLoadAfterALoginFollowsWhatTheCloudHolds) {
         if (!c.fault.is_null()) emu.SetFault(c.fault);
 
         int loaded = 0;
-        const auto token = CloudManager::OnPlayerLoaded.Subscribe([&] { ++loaded; });
+        engine::ScopedConnection onLoaded =
+            CloudManager::OnPlayerLoaded.Sink().Connect([&] { ++loaded; });
         game::TVLManagerTestAccess::LogIn(kAccount);
         game.cloud->LoadUser();
         const std::string lastLine = c.loaded ? "" : c.errors.back();
@@ -323,11 +339,104 @@ TEST_F(CloudSaveTest, TheLoadAfterALoginFollowsWhatTheCloudHolds) {
             EXPECT_EQ(game.Node(CloudManager::kInventoryNode), inventoryBefore);
             EXPECT_FALSE(game.Logged("Making new player"));
         }
-        CloudManager::OnPlayerLoaded.Unsubscribe(token);
+        onLoaded.Disconnect();
         EXPECT_EQ(loaded, c.loaded ? 1 : 0);
         EXPECT_EQ(game.saves->PlayerSave().coins, c.applied ? 777 : localCoins);
         const bool emberWorn = c.applied && c.stored == Stored::Both;
         EXPECT_EQ(game.items->EquippedItem("ember"), emberWorn);
+        if (!emberWorn) {
+            EXPECT_EQ(game.items->SavedInventoryJson(), localInventory) << "the local inventory";
+        }
         for (const std::string& error : c.errors) game.ExpectErrorStartingWith(error);
     }
+}
+
+// A load whose reads end after a logout applies nothing of the old account: the fresh player
+// stays, and nothing is raised.
+TEST_F(CloudSaveTest, ALoadThatEndsAfterALogoutAppliesNothing) {
+    CloudSaveGame game(emulator, data.Path());
+    ASSERT_TRUE(game.Ready());
+    game.cloud->saveInterval = 0;
+    game::PlayerSave cloudRecord = game.saves->PlayerSave();
+    cloudRecord.coins = 777;
+    ASSERT_TRUE(
+        emulator
+            .Call(platform::HttpMethod::Put,
+                  std::string("/db/") + CloudManager::kPlayersNode + "/" + kAccount + ".json",
+                  game::json_record::ToText(cloudRecord))
+            .Ok());
+    emulator.SetFault({{"prefix", "/db/players"}, {"method", "GET"}, {"latencyMs", 600}});
+    int loaded = 0;
+    const engine::ScopedConnection counted =
+        CloudManager::OnPlayerLoaded.Sink().Connect([&] { ++loaded; });
+    game::TVLManagerTestAccess::LogIn(kAccount);
+    game.cloud->LoadUser();
+    game.world.Step(3);
+    game::TVLManager::Instance()->LogOut();
+    const int freshCoins = game.saves->PlayerSave().coins;
+    ASSERT_TRUE(game.StepUntil([&] {
+        return emulator.Json("/admin/requests")
+                   .value("/db/playerInventory/" + std::string(kAccount) + ".json", 0) > 0;
+    }));
+    game.StepUntil([] { return false; }, 1.0);
+    EXPECT_EQ(loaded, 0);
+    EXPECT_EQ(game.saves->PlayerSave().coins, freshCoins);
+    EXPECT_NE(freshCoins, 777);
+}
+
+// A purchase made while the login's load reads the inventory is not undone by the copy it
+// read: the record is the cloud's, the inventory keeps the purchase and goes to the cloud.
+TEST_F(CloudSaveTest, AnInventoryChangedWhileTheLoadReadsItIsKept) {
+    CloudSaveGame game(emulator, data.Path());
+    ASSERT_TRUE(game.Ready());
+    game.cloud->saveInterval = 0;
+    game::PlayerSave cloudRecord = game.saves->PlayerSave();
+    cloudRecord.coins = 777;
+    auto put = [&](const char* node, const std::string& text) {
+        ASSERT_TRUE(emulator
+                        .Call(platform::HttpMethod::Put,
+                              std::string("/db/") + node + "/" + kAccount + ".json", text)
+                        .Ok());
+    };
+    put(CloudManager::kPlayersNode, game::json_record::ToText(cloudRecord));
+    put(CloudManager::kInventoryNode, game.items->SavedInventoryJson());
+    emulator.SetFault({{"prefix", "/db/playerInventory"}, {"method", "GET"}, {"latencyMs", 600}});
+    int loaded = 0;
+    const engine::ScopedConnection counted =
+        CloudManager::OnPlayerLoaded.Sink().Connect([&] { ++loaded; });
+    game::TVLManagerTestAccess::LogIn(kAccount);
+    game.cloud->LoadUser();
+    game.world.Step(3);
+    game.items->AddItem("ember", 1);  // bought meanwhile
+    const std::string bought = game.items->SavedInventoryJson();
+    ASSERT_TRUE(game.StepUntil([&] { return loaded > 0; }));
+    EXPECT_EQ(game.saves->PlayerSave().coins, 777);
+    EXPECT_TRUE(game.items->OwnedItem("ember"));
+    emulator.Call(platform::HttpMethod::Delete, "/admin/faults");
+    EXPECT_TRUE(game.NodeBecomes(CloudManager::kInventoryNode, bought));
+}
+
+// With no inventory to write (its owner is gone) nothing is sent: an empty write would take the
+// place of the account's copy.
+TEST_F(CloudSaveTest, WithNoInventoryToWriteNothingIsSent) {
+    CloudSaveGame game(emulator, data.Path());
+    ASSERT_TRUE(game.Ready());
+    game::TVLManagerTestAccess::LogIn(kAccount);
+    const std::string path =
+        std::string("/db/") + CloudManager::kInventoryNode + "/" + kAccount + ".json";
+    ASSERT_TRUE(
+        emulator.Call(platform::HttpMethod::Put, path, R"({"savedEquipped":"ember"})").Ok());
+    const auto writes = [&] { return emulator.Json("/admin/requests").value(path, 0); };
+    const int before = writes();
+    game.world.GetEngine().Destroy(&game.items->GetObject());
+    game.world.Step(2);
+    Completions done;
+    game.cloud->SaveUserInventory(done.Callback());
+    ASSERT_TRUE(game.StepUntil([&] { return done.calls == 1; }));
+    game.world.Step(5);
+    EXPECT_FALSE(done.allTrue);
+    EXPECT_EQ(writes(), before) << "nothing was sent";
+    EXPECT_EQ(game.Node(CloudManager::kInventoryNode), R"({"savedEquipped":"ember"})");
+    game.ExpectErrorStartingWith("Backend: Unable to add user");
+    game.world.ExpectError("ItemManager is now shutting down! Returning null");
 }

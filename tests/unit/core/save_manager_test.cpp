@@ -50,7 +50,7 @@ using save_test::TempDataFolder;
 constexpr const char* kNewPlayerJson =
     R"({"lastSpin":"0001-01-01T00:00:00","lastBreak":"0001-01-01T00:00:00","hitWheelCapDate":"0001-01-01T00:00:00",)"
     R"("dailyLastClaim":"0001-01-01T00:00:00","accruedExpiry":"0001-01-01T00:00:00","coins":100,"premium":5,)"
-    R"("spins":3,"savedTVL":0,"dailyWheelClaimed":0,"claimedAccrued":false,"wonJackpot":0,"payments":[]})";
+    R"("spins":3,"savedTVL":0,"dailyWheelClaimed":0,"claimedAccrued":false,"wonJackpot":0,"wonJackpotId":"","payments":[],"settledJackpots":[]})";
 
 TEST(SaveManagerTest, PlainValuesAreStoredAsTheirOwnTextAndReadBack) {
     TempDataFolder folder;
@@ -132,7 +132,7 @@ TEST(SaveManagerTest, ThePlayerRecordRoundTripsFieldByField) {
         R"({"lastSpin":"2026-02-28T23:59:59.5Z","lastBreak":"2026-12-05T10:00:00Z",)"
         R"("hitWheelCapDate":"0001-01-01T00:00:00","dailyLastClaim":"0001-01-01T00:00:00",)"
         R"("accruedExpiry":"not a date: «kept as it is»","coins":2147483647,"premium":-3,"spins":12,)"
-        R"("savedTVL":3,"dailyWheelClaimed":1,"claimedAccrued":true,"wonJackpot":0,"payments":[]})");
+        R"("savedTVL":3,"dailyWheelClaimed":1,"claimedAccrued":true,"wonJackpot":0,"wonJackpotId":"","payments":[],"settledJackpots":[]})");
 }
 
 TEST(SaveManagerTest, ReadingKeepsDefaultsForAbsentKeysIgnoresUnknownOnesAndRefusesWrongKinds) {
@@ -223,10 +223,11 @@ TEST(SaveManagerTest, LoadPlayerMakesTheRecordActiveBeforeTheHooksRunInOrderThen
     // The currency hook runs first: the record is already the active one, and the item hook
     // (which rewrites an unreadable break date) has not run yet.
     std::vector<std::string> seen;
-    game::CurrencyManager::Instance()->UpdatedCurrency.Subscribe([&] {
-        seen.push_back(std::to_string(saves->PlayerSave().coins) + " " +
-                       saves->PlayerSave().lastBreak);
-    });
+    engine::ScopedConnection onCurrency =
+        game::CurrencyManager::Instance()->UpdatedCurrency.Sink().Connect([&] {
+            seen.push_back(std::to_string(saves->PlayerSave().coins) + " " +
+                           saves->PlayerSave().lastBreak);
+        });
     run.World().ExpectError("Unable to parse last break date");
     const game::FixedClock clock(platform::DateTime::FromCivil(2026, 12, 23, 12, 0));
     const game::ScopedClock installed(clock);

@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         run_.Boot();
         currency_ = CurrencyManager::Instance();
-        currency_->UpdatedCurrency.Subscribe([this] { ++notified_; });
+        onUpdated_ = currency_->UpdatedCurrency.Sink().Connect([this] { ++notified_; });
     }
     game::PlayerSave& Record() { return game::SaveManager::Instance()->PlayerSave(); }
     game::PlayerSave Stored() {
@@ -31,6 +31,7 @@ protected:
     TempDataFolder folder_;
     GameRun run_{folder_};
     CurrencyManager* currency_ = nullptr;
+    engine::ScopedConnection onUpdated_;
     int notified_ = 0;
 };
 

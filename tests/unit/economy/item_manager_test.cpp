@@ -34,11 +34,12 @@ protected:
     void SetUp() override {
         run_.Boot();
         items_ = ItemManager::Instance();
-        items_->OnItemUpdated.Subscribe([this] { ++updates_; });
+        onUpdated_ = items_->OnItemUpdated.Sink().Connect([this] { ++updates_; });
     }
     TempDataFolder folder_;
     GameRun run_{folder_};
     ItemManager* items_ = nullptr;
+    engine::ScopedConnection onUpdated_;
     int updates_ = 0;
 };
 

@@ -42,8 +42,9 @@ std::string GameScene(const char* hideType = "Time") {
 struct GameSceneTest : ::testing::Test {
     GameplayWorld game;
     int starts = 0;
+    engine::ScopedConnection onStart;
     void Load(const char* hideType = "Time") {
-        game.Levels().OnGameStart.Subscribe([this] { ++starts; });
+        onStart = game.Levels().OnGameStart.Sink().Connect([this] { ++starts; });
         game.Load("Level1", GameScene(hideType));
     }
     game::PlayerController& Player() {

@@ -80,17 +80,16 @@ public:
     }
     /// Results reported through the game manager, in order.
     std::vector<bool>& Results() {
-        if (!listening_) {
-            Gm().OnGameEnd.Subscribe([this](bool won) { results_.push_back(won); });
-            listening_ = true;
-        }
+        if (!onGameEnd_)
+            onGameEnd_ =
+                Gm().OnGameEnd.Sink().Connect([this](bool won) { results_.push_back(won); });
         return results_;
     }
 
 private:
     testing_support::BootWorld boot_;
     std::vector<bool> results_;
-    bool listening_ = false;
+    engine::ScopedConnection onGameEnd_;
 };
 
 /// A player on a body without gravity (grounded from the start), with health and a model.

@@ -21,7 +21,8 @@ TEST(ScoreTest, TheMultiplierAppliesAndTheRequirementWins) {
     game.Load("Level1", kScore);
     auto* score = game::ScoreManager::Instance();
     std::vector<float> shown;
-    score->UpdatedScore.Subscribe([&](float s) { shown.push_back(s); });
+    engine::ScopedConnection onScore =
+        score->UpdatedScore.Sink().Connect([&](float s) { shown.push_back(s); });
     score->SetScoreMultiplier(2);
     score->AddScore(1);
     score->AddScore(1);

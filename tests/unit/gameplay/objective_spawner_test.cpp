@@ -125,7 +125,9 @@ TEST_F(ObjectiveTest, AnObjectiveEndsAfterItsLifespanAndAMissedGoodOneEndsTheRow
     Load(Objective("Good", "CollectObjectiveController", R"("isPositive": true)", 5, 5) + ", " +
          Objective("Brief", "CollectObjectiveController", R"("isPositive": true)", 5, 9, 0.5f));
     std::vector<int> streaks;
-    game::ScoreManager::Instance()->UpdatedStreak.Subscribe([&](int n) { streaks.push_back(n); });
+    engine::ScopedConnection onStreak =
+        game::ScoreManager::Instance()->UpdatedStreak.Sink().Connect(
+            [&](int n) { streaks.push_back(n); });
     game::ScoreManager::Instance()->AddToStreak();
     game.World().RunFor(0.4);
     EXPECT_TRUE(Exists("Brief"));

@@ -26,9 +26,14 @@ struct ShippedLevelTest : ::testing::Test {
     engine::Engine& engine = game.world.GetEngine();
 
     void SetUp() override {
+        // Until the menu's first server reads are in and its spinner is gone: a slow answer
+        // would leave the spinner over the level, and a press on it is no steering.
         ASSERT_TRUE(game.StepUntil([&] {
             const auto* scenes = game::SceneController::Instance();
-            return scenes && scenes->CurrScene() == "MainMenu" && game.SceneLoaded("MainMenu");
+            const auto* gm = game::GameManager::Instance();
+            return scenes && scenes->CurrScene() == "MainMenu" && game.SceneLoaded("MainMenu") &&
+                   gm && gm->RetrievedServerData() && !scenes->IsSceneOpen("LoadingSpinnerScene") &&
+                   !game.SceneLoaded("LoadingSpinnerScene");
         }));
         game::LevelManager* levels = game::LevelManager::Instance();
         levels->SetCurrLevel(0);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/draw_list.h"
+#include "game/core/reference_clock.h"
 #include "game/economy/currency_manager.h"
 #include "game/rewards/daily_login_controller.h"
 #include "game/rewards/payment_journal.h"
@@ -30,10 +31,12 @@ protected:
     std::unique_ptr<PartnerGame> game;
     std::string account;
 
-    void Start(const std::string& cloudFields = ", \"saveInterval\": 0") {
+    void Start(const std::string& cloudFields = ", \"saveInterval\": 0",
+               const std::filesystem::path& dataFolder = {}) {
         PartnerGameOptions options;
-        options.tvlFields = R"(, "rewardTimeout": 0.5)";
+        options.tvlFields = R"(, "rewardTimeout": 0.5, "savedTVLCap": 1000)";
         options.cloudFields = cloudFields;
+        options.dataFolder = dataFolder;
         game = std::make_unique<PartnerGame>(emulator, partner, options);
         ASSERT_TRUE(game->Ready());
     }
@@ -52,6 +55,19 @@ protected:
         EXPECT_TRUE(game->StepUntil([&] { return game->world.GetEngine().FindObjectOfType<T>(); }));
         game->world.Step(2);
         return game->world.GetEngine().FindObjectOfType<T>();
+    }
+    /// Logs the account in again, as a returning player does, and waits for the cloud load.
+    void LogInAgain() {
+        partner.Link("PHONE-1", account);
+        game->phone.WriteDeviceFile("PHONE-1");
+        int loaded = 0;
+        engine::ScopedConnection onLoaded =
+            game::CloudManager::OnPlayerLoaded.Sink().Connect([&] { ++loaded; });
+        game->tvl->loginRequested = true;
+        game->tvl->DeviceLogin();
+        EXPECT_TRUE(game->StepUntil([&] { return loaded > 0; }));
+        onLoaded.Disconnect();
+        game->ClosePopup();
     }
     game::PlayerSave& Record() { return game->saves->PlayerSave(); }
     Json CloudRecord() { return emulator.Json("/db/players/" + account + ".json"); }
@@ -113,7 +129,7 @@ TEST_F(MoneyPathTest, APaymentPendingInARecordIsUnconfirmedAndNotSentAgain) {
     EXPECT_EQ(Record().payments[0].state, "unconfirmed");
     EXPECT_EQ(game::SaveManager::LoadFile<game::PlayerSave>("playerData", false)->payments[0].state,
               "unconfirmed");
-    game->scenes->OpenSceneAsync("MainMenu", true);
+    game->scenes->SwitchScene("MainMenu");
     ASSERT_TRUE(game->StepUntil([&] { return game->PopupShown("Prepaid Rewards"); }));
     EXPECT_EQ(game->gm->MsgPopupContent(), "Payment not confirmed: check the Tavlo app");
     EXPECT_FALSE(game::DailyLoginController::IsDue());
@@ -178,6 +194,38 @@ TEST_F(MoneyPathTest, AnEmptyOrUnreadCloudCopyIsNeverReplacedByLocalProgress) {
     game->ExpectErrorsSoFar();
 }
 
+// A wheel jackpot cut off by a kill, held in the record and in the cloud copy (which also says
+// the saved TVL was claimed), becomes saved TVL at the next start, once: the login's cloud
+// copy does not take it back into the won slot, and later starts do not add it again.
+TEST_F(MoneyPathTest, AJackpotCutOffByAKillBecomesSavedTVLOnceAtTheNextStart) {
+    testing_support::TempFolder data;
+    Start(", \"saveInterval\": 0", data.Path());
+    LogIn();
+    SaveTVL(2);
+    int calls = 0;
+    ASSERT_TRUE(game->tvl->GiveTVLReward(2, [&](TVLPaymentResult, const std::string&) { ++calls; },
+                                         {.purpose = game::TVLPurpose::Claim}));
+    ASSERT_TRUE(game->StepUntil([&] { return calls == 1; }));
+    game::payment_journal::HoldJackpot(Record(), 100);  // the wheel lands on it
+    game->saves->SavePlayerData(false);
+    ASSERT_TRUE(game->StepUntil([&] { return CloudRecord().value("wonJackpot", 0) == 100; }));
+    EXPECT_TRUE(CloudRecord().value("claimedAccrued", false));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        game.reset();  // killed on the jackpot's dialog
+        Start(", \"saveInterval\": 0", data.Path());
+        LogInAgain();
+        EXPECT_EQ(game->tvl->SavedTVL().Get(), 100);
+        EXPECT_EQ(Record().wonJackpot, 0);
+        EXPECT_TRUE(game->StepUntil([&] {
+            const Json cloud = CloudRecord();
+            return cloud.value("savedTVL", 0) == 100 && cloud.value("wonJackpot", -1) == 0 &&
+                   !cloud.value("claimedAccrued", true);
+        })) << CloudRecord().dump();
+    }
+    EXPECT_EQ(partner.Ledger().size(), 1u);
+}
+
 // A refused bank break while a Boost x2 is on gives back exactly the price, not twice it.
 TEST_F(MoneyPathTest, ARefusedBreakRefundsThePriceUnscaledByTheMultiplier) {
     Start();
@@ -218,6 +266,56 @@ TEST_F(MoneyPathTest, TheDailyPopupChecksTheDayWhenItOpensAndOnClaim) {
     ASSERT_TRUE(game->StepUntilLogged("Daily already claimed", 2));
     EXPECT_TRUE(game->StepUntil([&] { return !game->scenes->IsSceneOpen("DailyLogin"); }));
     EXPECT_TRUE(partner.Ledger().empty());
+}
+
+// A tap before the server's amount has arrived asks for nothing; the claim pays the server's
+// amount once it is on show.
+TEST_F(MoneyPathTest, TheDailyClaimWaitsForTheServersAmount) {
+    Start();
+    LogIn();
+    emulator.SetFault({{"prefix", "/db/tvlValues/dailyLogin"},
+                       {"latencyMs", 800},
+                       {"status", 200},
+                       {"body", R"({"id":"dailyLogin","val":7})"}});
+    const engine::Ref<game::DailyLoginController> popup(
+        OpenScene<game::DailyLoginController>("DailyLogin"));
+    ASSERT_TRUE(popup.Get());
+    popup.Get()->ClaimDaily();
+    game->world.Step(5);
+    ASSERT_FALSE(game->tvl->IsRewarding()) << "a claim before the amount is read";
+    const engine::Ref<engine::Text> amount = popup.Get()->tvlRewardText;
+    ASSERT_TRUE(game->StepUntil([&] { return amount.Get() && amount.Get()->text == "7"; }));
+    popup.Get()->ClaimDaily();
+    ASSERT_TRUE(game->StepUntil([&] { return game->PopupShown("Prepaid Rewards Claimed"); }));
+    const Json ledger = partner.Ledger();
+    ASSERT_EQ(ledger.size(), 1u) << ledger.dump();
+    EXPECT_EQ(ledger[0]["reward"], 7);
+}
+
+// The day is judged by the server's clock: a phone whose clock is ten days off sees the same
+// offer.
+TEST_F(MoneyPathTest, TheDailyIsDueByTheServersClockNotThePhones) {
+    Start();
+    LogIn();
+    const platform::DateTime phone = platform::DateTime::NowUtc();
+    struct Case {
+        const char* name;
+        double serverDaysAhead;     ///< of the phone's clock
+        double hoursSinceTheClaim;  ///< by the server's clock
+        bool due;
+    };
+    const Case cases[] = {
+        {"a server ten days ahead, a day and an hour after the claim", 10, 25, true},
+        {"a server ten days behind, two hours after the claim", -10, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::FixedClock clock(phone.AddDays(c.serverDaysAhead));
+        game::ScopedClock installed(clock);
+        Record().dailyLastClaim =
+            clock.CurrTime().AddSeconds(-3600.0 * c.hoursSinceTheClaim).ToText();
+        EXPECT_EQ(game::DailyLoginController::IsDue(), c.due);
+    }
 }
 
 // While the daily reward's payment is out, the back key does not close its popup and a second

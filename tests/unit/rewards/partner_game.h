@@ -21,13 +21,21 @@ struct PartnerGameOptions {
     std::string tvlFields;    ///< extra fields of the TVLManager, JSON: ", \"loginTimeout\": 1"
     std::string cloudFields;  ///< extra fields of the CloudManager
     std::string secret = RunningPartner::Secret();
+    /// The data folder, for a game started again over the last one's files (default: its own).
+    std::filesystem::path dataFolder;
 };
 
 class PartnerGame {
+    static engine::EngineConfig WorldConfig(const PartnerGameOptions& options) {
+        engine::EngineConfig config;
+        config.dataFolder = options.dataFolder;
+        return config;
+    }
+
 public:
     PartnerGame(RunningEmulator& emulator, RunningPartner& partner,
                 const PartnerGameOptions& options = {})
-        : emu(emulator), partner(partner) {
+        : emu(emulator), partner(partner), world(WorldConfig(options)) {
         game::BackendSettings backend;
         backend.serviceUrl = emulator.Get().BaseUrl();
         backend.databaseUrl = emulator.Get().DatabaseUrl();

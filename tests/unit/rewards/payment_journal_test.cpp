@@ -183,6 +183,87 @@ TEST(PaymentJournalTest, ChangesMadeWhileTheCopyWasReadAreNotUndoneByIt) {
     EXPECT_EQ(merged.payments[0].state, journal::kPending);
 }
 
+// The jackpot's fields after each way its won slot was emptied (or not), merged with a stale
+// copy written when it was won, or before: the copy neither brings it back nor loses it.
+TEST(PaymentJournalTest, AStaleCopyNeitherReturnsASettledJackpotNorLosesAHeldOne) {
+    constexpr int kCap = 1000;
+    PlayerSave won = Record();
+    journal::HoldJackpot(won, 100);
+    struct Case {
+        const char* name;
+        void (*settle)(PlayerSave&);
+    };
+    const Case cases[] = {
+        {"kept",
+         [](PlayerSave& r) {
+             r.savedTVL += 100;
+             journal::EndJackpot(r, 100);
+         }},
+        {"paid by the wheel's claim",
+         [](PlayerSave& r) {
+             TVLPaymentData p = Payment(journal::kWheel, 102);
+             journal::Apply(p, r, kWheelCap);
+             journal::EndJackpot(r, 0);
+             p.state = journal::kPaid;
+             r.payments.push_back(p);
+         }},
+        {"refused at the wheel's claim",
+         [](PlayerSave& r) {
+             TVLPaymentData p = Payment(journal::kWheel, 102);
+             journal::Apply(p, r, kWheelCap);
+             journal::EndJackpot(r, 0);
+             journal::Undo(p, r, kWheelCap, kCap);
+             p.state = journal::kRefused;
+             r.payments.push_back(p);
+         }},
+        {"replaced by the consolation", [](PlayerSave& r) { journal::EndJackpot(r, 0); }},
+        {"still held", [](PlayerSave&) {}},
+    };
+    for (const Case& c : cases) {
+        for (const PlayerSave& copy : {won, Record()}) {
+            SCOPED_TRACE(std::string(c.name) + (copy.wonJackpot ? ", copy of the win" : ""));
+            PlayerSave local = won;
+            c.settle(local);
+            const PlayerSave merged = journal::MergeCloudCopy(local, local, copy, kWheelCap, kCap);
+            EXPECT_EQ(merged.wonJackpot, local.wonJackpot);
+            EXPECT_EQ(merged.wonJackpotId, local.wonJackpotId);
+            EXPECT_EQ(merged.savedTVL, local.savedTVL);
+            EXPECT_EQ(merged.claimedAccrued, local.claimedAccrued);
+            EXPECT_EQ(journal::MergeCloudCopy(local, local, merged, kWheelCap, kCap), merged);
+        }
+    }
+}
+
+// The same jackpot on two phones (its won slot went to the other with the cloud copy) is kept
+// once, whichever phone keeps it first and whenever the other hears of it.
+TEST(PaymentJournalTest, AJackpotOnTwoPhonesIsKeptOnce) {
+    constexpr int kCap = 1000;
+    PlayerSave won = Record();
+    journal::HoldJackpot(won, 100);
+    auto keep = [](PlayerSave r) {
+        r.savedTVL += 100;
+        journal::EndJackpot(r, 100);
+        return r;
+    };
+    const PlayerSave other = keep(won);  // kept at the other phone's start, its copy written
+    const PlayerSave here = keep(won);
+    // Kept here too before the login's load, or while it was on its way.
+    EXPECT_EQ(journal::MergeCloudCopy(here, here, other, kWheelCap, kCap).savedTVL, 102);
+    EXPECT_EQ(journal::MergeCloudCopy(won, here, other, kWheelCap, kCap).savedTVL, 102);
+    // Still on its dialog here: the won slot empties, so keeping it later adds nothing.
+    const PlayerSave merged = journal::MergeCloudCopy(won, won, other, kWheelCap, kCap);
+    EXPECT_EQ(merged.wonJackpot, 0);
+    EXPECT_EQ(merged.savedTVL, 102);
+
+    // Two jackpots cut off on two phones: the one held here stays, the copy's is kept.
+    PlayerSave elsewhere = Record();
+    journal::HoldJackpot(elsewhere, 40);
+    const PlayerSave both = journal::MergeCloudCopy(won, won, elsewhere, kWheelCap, kCap);
+    EXPECT_EQ(both.wonJackpotId, won.wonJackpotId);
+    EXPECT_EQ(both.savedTVL, 42);
+    EXPECT_EQ(journal::MergeCloudCopy(won, won, both, kWheelCap, kCap), both);
+}
+
 TEST(PaymentJournalTest, IdsDoNotRepeat) {
     std::set<std::string> ids;
     for (int i = 0; i < 1000; ++i) ids.insert(journal::NewId());

@@ -225,7 +225,8 @@ TEST_F(TVLLoginScreenTest, ALogoutLetsGoOnlyOnceBothCloudWritesLanded) {
     game->ExpectErrorsSoFar();
 
     int loggedOut = 0;
-    game->tvl->OnLogin.Subscribe([&](bool result) { loggedOut += !result; });
+    engine::ScopedConnection onLogout =
+        game->tvl->OnLogin.Sink().Connect([&](bool result) { loggedOut += !result; });
     screen->LogOut();
     ASSERT_TRUE(game->StepUntil([&] { return !game->tvl->LoggedIn(); }));
     EXPECT_EQ(loggedOut, 1);

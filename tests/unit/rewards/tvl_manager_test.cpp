@@ -9,6 +9,7 @@
 
 #include "game/core/reference_clock.h"
 #include "tests/support/tvl_account.h"
+#include "tests/unit/core/save_test_support.h"
 #include "tests/unit/rewards/partner_game.h"
 
 namespace {
@@ -43,7 +44,7 @@ TEST_F(TVLManagerTest, ALoginByDeviceIdLinksTheAccount) {
     ASSERT_TRUE(game.Ready());
     int raised = 0;
     bool lastResult = false;
-    game.tvl->OnLogin.Subscribe([&](bool result) {
+    engine::ScopedConnection onLogin = game.tvl->OnLogin.Sink().Connect([&](bool result) {
         ++raised;
         lastResult = result;
     });
@@ -243,7 +244,7 @@ TEST_F(TVLManagerTest, APaidClaimZeroesTheSavedTVLInMemoryAndInTheRecord) {
     // Listeners (the menu refreshes on it) already see the record as the claim left it.
     int rewardDone = 0;
     std::pair<int, bool> seen{-1, false};
-    const auto token = game::TVLManager::OnRewardDone.Subscribe([&] {
+    engine::ScopedConnection onRewardDone = game::TVLManager::OnRewardDone.Sink().Connect([&] {
         ++rewardDone;
         seen = {game.tvl->SavedTVL().Get(), game.saves->PlayerSave().claimedAccrued};
     });
@@ -252,7 +253,7 @@ TEST_F(TVLManagerTest, APaidClaimZeroesTheSavedTVLInMemoryAndInTheRecord) {
         4 + 2, [&](TVLPaymentResult, const std::string&) { calledBack = rewardDone == 1; },
         {.purpose = game::TVLPurpose::Wheel, .wheelJackpot = 4}));
     ASSERT_TRUE(game.StepUntil([&] { return rewardDone > 0; }));
-    game::TVLManager::OnRewardDone.Unsubscribe(token);
+    onRewardDone.Disconnect();
     EXPECT_EQ(seen, (std::pair{0, true}));
     EXPECT_TRUE(calledBack) << "the caller hears of it after the listeners";
     EXPECT_EQ(game.tvl->SavedTVL().Get(), 0);
@@ -376,7 +377,8 @@ TEST_F(TVLManagerTest, AnotherAccountOrALogoutStartsAFreshPlayer) {
     };
     dirty();
     int loaded = 0;
-    game::CloudManager::OnPlayerLoaded.Subscribe([&] { ++loaded; });
+    engine::ScopedConnection onLoaded =
+        game::CloudManager::OnPlayerLoaded.Sink().Connect([&] { ++loaded; });
     game.tvl->loginRequested = true;
     game.tvl->DeviceLogin();  // the same phone and account again
     ASSERT_TRUE(game.StepUntil([&] { return !game.tvl->loginRequested; }));
@@ -396,11 +398,12 @@ TEST_F(TVLManagerTest, AnotherAccountOrALogoutStartsAFreshPlayer) {
     EXPECT_EQ(game.tvl->SavedTVL().Get(), 0);
     EXPECT_EQ(game.tvl->ExpirationDate(), platform::DateTime::MinValue());
     ASSERT_TRUE(game.StepUntil([&] { return loaded == 2; }));
-    game::CloudManager::OnPlayerLoaded.Clear();
+    onLoaded.Disconnect();
 
     dirty();
     int loggedOut = 0;
-    game.tvl->OnLogin.Subscribe([&](bool result) { loggedOut += !result; });
+    engine::ScopedConnection onLogout =
+        game.tvl->OnLogin.Sink().Connect([&](bool result) { loggedOut += !result; });
     game.tvl->LogOut();
     EXPECT_FALSE(game.tvl->LoggedIn());
     EXPECT_EQ(loggedOut, 1);
@@ -445,7 +448,8 @@ TEST_F(TVLManagerTest, FocusChangesDuringALoginStartNoOther) {
     game.phone.WriteDeviceFile("PHONE-1");
     partner.SetFault({{"prefix", "/endpoints/login"}, {"latencyMs", 300}});
     int logins = 0;
-    game.tvl->OnLogin.Subscribe([&](bool result) { logins += result; });
+    engine::ScopedConnection onLogin =
+        game.tvl->OnLogin.Sink().Connect([&](bool result) { logins += result; });
     game.tvl->loginRequested = true;
     game.tvl->OnApplicationFocus(false);
     game.world.Step();
@@ -463,7 +467,8 @@ TEST_F(TVLManagerTest, AfterAnEndedLoginTheNextReturnFromTheTavloAppLogsIn) {
     ASSERT_TRUE(game.Ready());
     game.phone.WriteDeviceFile("PHONE-1");
     int failed = 0;
-    game.tvl->OnLogin.Subscribe([&](bool result) { failed += !result; });
+    engine::ScopedConnection onLogin =
+        game.tvl->OnLogin.Sink().Connect([&](bool result) { failed += !result; });
     game.tvl->loginRequested = true;
     game.tvl->DeviceLogin();
     ASSERT_TRUE(game.StepUntil([&] { return failed == 1; }));
@@ -472,6 +477,40 @@ TEST_F(TVLManagerTest, AfterAnEndedLoginTheNextReturnFromTheTavloAppLogsIn) {
     game.tvl->loginRequested = true;
     game.tvl->OnApplicationFocus(true);
     EXPECT_TRUE(game.StepUntil([&] { return game.tvl->LoggedIn(); }));
+}
+
+// Saved TVL that expired while the game was closed is dropped at the next start by the server's
+// time, which arrives after the managers have started: before it the clock reads nothing.
+TEST(TVLManagerStartTest, SavedTVLIsJudgedExpiredAtStartByTheServerTime) {
+    struct Case {
+        const char* name;
+        const char* serverTime;  ///< of the second start; the TVL was saved on 12-20, for 3 days
+        int kept;
+    };
+    const Case cases[] = {
+        {"within its days", "2026-12-22T12:00:00Z", 2},
+        {"past them", "2026-12-24T12:00:00Z", 0},
+    };
+    const std::string scene =
+        save_test::BootScene(save_test::kStartingItems, "default", save_test::kGateManagers);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        save_test::TempDataFolder folder;
+        {
+            save_test::GameRun saved(folder, scene, "2026-12-20T12:00:00Z");
+            saved.Boot();
+            ASSERT_TRUE(saved.World().StepUntil(
+                [] { return game::ReferenceClock::Get().HasServerTime(); }, 5));
+            game::TVLManager::Instance()->AddSavedTVL(2);
+        }
+        save_test::GameRun later(folder, scene, c.serverTime);
+        later.Boot();
+        ASSERT_TRUE(
+            later.World().StepUntil([] { return game::ReferenceClock::Get().HasServerTime(); }, 5));
+        later.World().Step(3);
+        EXPECT_EQ(game::TVLManager::Instance()->SavedTVL().Get(), c.kept);
+        EXPECT_EQ(game::SaveManager::Instance()->PlayerSave().savedTVL, c.kept);
+    }
 }
 
 }  // namespace

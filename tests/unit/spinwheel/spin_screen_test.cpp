@@ -9,6 +9,7 @@
 #include "engine/random.h"
 #include "game/core/player_save.h"
 #include "game/core/reference_clock.h"
+#include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
 #include "game/rewards/tvl_manager.h"
@@ -422,8 +423,7 @@ TEST_F(SpinResultTest, TheLastSpinStartsTheCountdownToTheNextFreeOne) {
     game::FixedClock clock(game::ReferenceClock::Get().CurrTime());
     game::ScopedClock scoped(clock);
     game::PlayerSave& record = spins->PlayerSave();
-    record.spins = 1;
-    spins->OnSpinsUpdated.Raise();
+    spins->AddSpin(1 - record.spins, false, false);
     EXPECT_EQ(TextOf("Canvas/TimerText"), "You have 1 spin");
     Show({"none", "Try Again", 0});
     game.world.Step();
@@ -479,6 +479,72 @@ TEST_F(SpinResultTest, ATVLJackpotThatCannotBePaidPaysTheConsolation) {
     EXPECT_EQ(*spins->LastWheelReward(), spins->AltRewardData());
     EXPECT_EQ(Coins(), before + spins->AltRewardData().Val());
     EXPECT_EQ(TextOf("Canvas/ClaimDisplay/Panel/Amount"), "100");
+}
+
+// Two runs of the game over one data folder and the same stand-ins: what the first run leaves
+// on disk is all the second one has, as after a quit or a kill.
+class SpinRestartTest : public ::testing::Test {
+protected:
+    void Start() {
+        run.reset();
+        run = std::make_unique<testing_support::ShippedGame>(emulator, partner, data.Path());
+        ASSERT_TRUE(run->StepUntil([&] { return run->SceneLoaded("MainMenu"); }));
+    }
+    SpinWheel* OpenWheel() {
+        game::SceneController::Instance()->SwitchScene("SpinWheel");
+        EXPECT_TRUE(run->StepUntil([&] { return run->SceneLoaded("SpinWheel"); }));
+        run->world.Step(2);
+        return run->world.GetEngine().FindObjectOfType<SpinWheel>();
+    }
+    static game::PlayerSave OnDisk() {
+        game::SaveManager::FlushWrites();
+        return *game::SaveManager::LoadFile<game::PlayerSave>("playerData", false);
+    }
+
+    testing_support::RunningEmulator emulator;
+    testing_support::RunningPartner partner;
+    testing_support::TempFolder data;
+    std::unique_ptr<testing_support::ShippedGame> run;
+};
+
+// The spin is spent, on disk, when the wheel is kicked: quitting before it rests cannot give it
+// back for another roll.
+TEST_F(SpinRestartTest, QuittingMidSpinKeepsTheSpinSpent) {
+    Start();
+    SpinWheel* wheel = OpenWheel();
+    ASSERT_TRUE(wheel);
+    const int before = SpinWheelManager::Instance()->PlayerSave().spins;
+    wheel->SpinTheWheel();
+    run->world.Step(3);
+    ASSERT_TRUE(wheel->HasSpun()) << "still spinning";
+    EXPECT_EQ(OnDisk().spins, before - 1);
+    Start();
+    EXPECT_EQ(SpinWheelManager::Instance()->PlayerSave().spins, before - 1);
+}
+
+// A TVL jackpot is on disk as soon as the slice is known: a kill while its dialog is up, neither
+// claimed nor kept, leaves it to the next start, which keeps it as saved TVL.
+TEST_F(SpinRestartTest, AJackpotWonAndNotClaimedSurvivesAKill) {
+    Start();
+    OpenWheel();
+    SpinWheelManager* spins = SpinWheelManager::Instance();
+    ASSERT_TRUE(run->StepUntil([&] { return spins->WheelJackpot().size() == 2; }));
+    ASSERT_TRUE(spins->AddJackpotRow(R"({"id":"tvl","maxVal":2,"minVal":2,"chance":1})"));
+    ASSERT_TRUE(spins->AddJackpotRow(R"({"id":"coins","maxVal":20,"minVal":10,"chance":0})"));
+    auto* controller = run->world.GetEngine().FindObjectOfType<game::SpinController>();
+    controller->ShowSpinning();
+    controller->SetReward({"tvl", "tvl", 0});
+    engine::SceneObject* dialog = run->world.GetEngine()
+                                      .Scenes()
+                                      .GetSceneByName("SpinWheel")
+                                      ->Find("Canvas/TVLJackpot/TVLDisplay");
+    ASSERT_TRUE(run->StepUntil([&] { return dialog->ActiveInHierarchy(); }));
+    EXPECT_EQ(OnDisk().wonJackpot, 2) << "what a kill leaves";
+    run->world.ExpectError("alt reward");
+    Start();
+    ASSERT_TRUE(
+        run->StepUntil([&] { return game::TVLManager::Instance()->SavedTVL().Get() == 2; }));
+    EXPECT_EQ(game::SaveManager::Instance()->PlayerSave().wonJackpot, 0);
 }
 
 }  // namespace

@@ -338,9 +338,13 @@ TEST_F(SpinTVLTest, ALoginFromTheDialogRefreshesTheScreenAndThenTheClaimPays) {
     ASSERT_TRUE(Tap(std::string(kDialog) + "/SentPopup/Panel/OkButton"));
     EXPECT_FALSE(Shown(kDialog));
 
-    game.world.GetEngine().FindObjectOfType<game::SpinWheel>()->SpinTheWheel();
+    auto* wheel = game.world.GetEngine().FindObjectOfType<game::SpinWheel>();
+    wheel->SpinTheWheel();
     game.world.Step();
-    tvl->OnLogin.Raise(true);
+    tvl->loginRequested = true;
+    tvl->DeviceLogin();  // the same account again, answered while the wheel turns
+    ASSERT_TRUE(game.StepUntil([&] { return !tvl->loginRequested; }));
+    ASSERT_TRUE(wheel->HasSpun()) << "the wheel stopped before the login's answer";
     EXPECT_FALSE(Tap("Canvas/SpinButton"));
     EXPECT_FALSE(Tap("Canvas/BackButton"));
 }

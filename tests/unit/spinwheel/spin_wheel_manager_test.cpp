@@ -31,7 +31,7 @@ protected:
         run_ = std::make_unique<GameRun>(*folder_, BootWith(fields));
         run_->Boot();
         spins_ = SpinWheelManager::Instance();
-        spins_->OnSpinsUpdated.Subscribe([this] { ++notified_; });
+        onSpins_ = spins_->OnSpinsUpdated.Sink().Connect([this] { ++notified_; });
     }
     PlayerSave& Record() { return spins_->PlayerSave(); }
     PlayerSave Stored() { return *game::SaveManager::LoadFile<PlayerSave>("playerData", false); }
@@ -39,6 +39,7 @@ protected:
     std::unique_ptr<TempDataFolder> folder_;  // a fresh player per boot
     std::unique_ptr<GameRun> run_;
     SpinWheelManager* spins_ = nullptr;
+    engine::ScopedConnection onSpins_;
     game::FixedClock clock_{kNow};
     game::ScopedClock installedClock_{clock_};
     int notified_ = 0;

@@ -208,17 +208,37 @@ TEST(MainMenuTest, TheDailyOfferOpensADayAfterTheLastClaimByServerTimeAndPaysThe
     EXPECT_GT(claimed->AddSeconds(60), gm->CurrTime()) << "the claim is dated now";
 }
 
-// With the debug switch "no TVL" on, the pool counts as empty: a due daily offer never opens.
-TEST(MainMenuTest, TheDailyOfferNeverOpensWithTheNoTvlSwitchOn) {
+// A due daily offer opens only while the pool is above its threshold (5000), and never with the
+// debug switch "no TVL" on, which makes the pool count as empty.
+TEST(MainMenuTest, TheDailyOfferOpensOnlyAboveThePoolsThreshold) {
     MenuGame m;
     ASSERT_TRUE(m.AtMenu());
     m.LogIn();
-    game::TVLManager::Instance()->testNoTVL = true;
-    game::SaveManager::Instance()->PlayerSave().dailyLastClaim =
-        game::GameManager::Instance()->CurrTime().AddSeconds(-25 * 3600.0).ToText();
-    ASSERT_TRUE(m.Open("MainMenu"));
-    m.game.world.RunFor(3);
-    EXPECT_FALSE(MenuGame::Scenes()->IsSceneOpen("DailyLogin"));
+    struct Case {
+        const char* name;
+        bool noTvl;
+        double pool;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the no-TVL switch on", true, 100000, false},
+        {"a pool at the threshold", false, 5000, false},
+        {"a pool just above it", false, 5001, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::TVLManager::Instance()->testNoTVL = c.noTvl;
+        m.partner.Json(platform::HttpMethod::Post, "/admin/pool", {{"tvl", c.pool}});
+        game::SaveManager::Instance()->PlayerSave().dailyLastClaim =
+            game::GameManager::Instance()->CurrTime().AddSeconds(-25 * 3600.0).ToText();
+        ASSERT_TRUE(m.Open("MainMenu"));
+        if (c.opens) {
+            EXPECT_TRUE(m.game.StepUntil([&] { return m.game.SceneLoaded("DailyLogin"); }));
+        } else {
+            m.game.world.RunFor(3);
+            EXPECT_FALSE(MenuGame::Scenes()->IsSceneOpen("DailyLogin"));
+        }
+    }
     EXPECT_EQ(m.partner.Ledger().size(), 0u);
 }
 

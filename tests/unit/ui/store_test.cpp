@@ -157,6 +157,55 @@ TEST_F(StoreTest, TheBackKeyClosesTheStoresOwnDialogFirst) {
     EXPECT_FALSE(m.game.SceneLoaded("ExitPopup"));
 }
 
+// The bank pays its pack from the catalogue (25), not the quantity of any owned record of it.
+TEST_F(StoreTest, TheBankPaysTheCataloguesPackWhateverThePlayerHoldsOfIt) {
+    OpenStore();
+    m.LogIn();
+    SetBalance(CurrencyType::premium, 600);
+    Items()->AddItem(game::MainMenuController::kPiggyBankId, 3);
+    ASSERT_TRUE(m.Open("Store"));
+    store = m.game.world.GetEngine().FindObjectOfType<game::StoreController>();
+    EXPECT_EQ(m.TextOf("Store", "Canvas/PiggyBank/Reward/Quantity"), "25");
+    ASSERT_TRUE(Tap("Canvas/PiggyBank/ClaimButton"));
+    ASSERT_TRUE(m.game.StepUntil([&] { return m.Logged("Logged buyTokens"); }));
+    const platform::Json ledger = m.partner.Ledger();
+    ASSERT_EQ(ledger.size(), 1u) << ledger.dump();
+    EXPECT_EQ(ledger[0]["reward"], 25);
+    EXPECT_EQ(m.TextOf("Store", "Canvas/TvlReceived/Panel/Amount"), "25");
+}
+
+// A break whose pool read ends while another payment is out is not started: it charges nothing,
+// marks no day, says why, and the bank can be broken once that payment is over.
+TEST_F(StoreTest, ABreakWhileAnotherPaymentIsOutChargesNothing) {
+    OpenStore();
+    m.LogIn();
+    ASSERT_TRUE(m.Open("Store"));
+    store = m.game.world.GetEngine().FindObjectOfType<game::StoreController>();
+    SetBalance(CurrencyType::premium, 600);
+    game::TVLManager* tvl = game::TVLManager::Instance();
+    const std::string lastBreak = game::SaveManager::Instance()->PlayerSave().lastBreak;
+    m.partner.SetFault({{"prefix", "/endpoints/balance"}, {"latencyMs", 600}});
+    m.partner.SetFault({{"prefix", "/endpoints/reward"}, {"latencyMs", 1500}});
+    ASSERT_TRUE(Tap("Canvas/PiggyBank/ClaimButton"));
+    ASSERT_TRUE(tvl->GiveTVLReward(1, nullptr));  // the other payment, out while the pool is read
+    game::GameManager* gm = game::GameManager::Instance();
+    ASSERT_TRUE(m.game.StepUntil([&] {
+        return MenuGame::Scenes()->IsSceneOpen("MessagePopup") &&
+               gm->MsgPopupHeader() == "Claim Error";
+    }));
+    EXPECT_EQ(gm->MsgPopupContent(), "Another payment is on its way. Try again soon.");
+    EXPECT_EQ(Balance(CurrencyType::premium), 600);
+    EXPECT_EQ(game::SaveManager::Instance()->PlayerSave().lastBreak, lastBreak);
+    EXPECT_FALSE(Items()->ClaimedBank());
+    ASSERT_TRUE(m.game.StepUntil([&] { return !tvl->IsRewarding(); }));
+    m.game.world.Step(3);
+    const platform::Json ledger = m.partner.Ledger();
+    ASSERT_EQ(ledger.size(), 1u) << ledger.dump();
+    EXPECT_EQ(ledger[0]["reward"], 1);
+    auto* claim = m.Find("Store", "Canvas/PiggyBank/ClaimButton")->GetComponent<engine::Button>();
+    EXPECT_TRUE(claim->Enabled() && claim->interactable) << "the bank can be broken again";
+}
+
 struct BankCase {
     const char* name;
     platform::Json fault;  ///< on the reward route, null for none

@@ -197,7 +197,8 @@ TEST(GameManagerTest, ResolveGameEndsTheLevel) {
     boot.world.Step(2);
     auto* scenes = game::SceneController::Instance();
     std::vector<bool> ends;
-    Gm().OnGameEnd.Subscribe([&](bool won) { ends.push_back(won); });
+    engine::ScopedConnection onEnd =
+        Gm().OnGameEnd.Sink().Connect([&](bool won) { ends.push_back(won); });
     scenes->OpenSceneAsync("Level1", false);
     boot.world.Step(2);
     Gm().ResolveGame(true);

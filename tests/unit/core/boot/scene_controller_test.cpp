@@ -216,7 +216,7 @@ TEST(BootTest, TheLoadingScreenLoadsTheMainMenuBehindIt) {
     testing_support::ShippedGame game;
     std::vector<std::pair<double, float>> progress;
     SceneController* scenes = SceneController::Instance();
-    scenes->OnProgress.Subscribe(
+    engine::ScopedConnection onProgress = scenes->OnProgress.Sink().Connect(
         [&](float p) { progress.emplace_back(game.world.GetEngine().GetTime().time, p); });
     std::string shownText;
     std::vector<float> barFills;  // the bar as drawn, frame by frame

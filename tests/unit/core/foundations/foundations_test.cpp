@@ -121,7 +121,7 @@ TEST(BaseDatabaseTest, LimitsAndFirstMatchLookups) {
 TEST(SecureIntTest, MasksTheValueAndNotifiesOnlyOnChange) {
     game::SecureInt n(5);
     int changes = 0;
-    n.OnChanged().Subscribe([&] { ++changes; });
+    engine::ScopedConnection onChanged = n.OnChanged().Sink().Connect([&] { ++changes; });
     EXPECT_EQ(n.Get(), 5);
     EXPECT_EQ(n.valOut, 5);
     EXPECT_NE(n.MaskedValue(), 5);
