@@ -99,6 +99,15 @@ public:
     void AddDrawnState(DrawnState& state) const override;
 };
 
+/// Shows or hides a referenced object; one the scene does not wire is skipped.
+inline void SetShown(const Ref<SceneObject>& object, bool shown) {
+    if (SceneObject* o = object.Get()) o->SetActive(shown);
+}
+/// Sets a referenced label's text; one the scene does not wire is skipped.
+inline void SetText(const Ref<Text>& label, std::string text) {
+    if (Text* t = label.Get()) t->SetText(std::move(text));
+}
+
 /// A text in the world, drawn through the main camera in a box of `size` world units centred on
 /// its object: it moves, turns and scales with the object (labels on a wheel's slices). Its
 /// `fontSize` and `outlineWidth` are world units too.
