@@ -1,5 +1,6 @@
 #include "devservices/push_hub.h"
 
+#include <algorithm>
 #include <random>
 
 namespace devservices {
@@ -19,9 +20,25 @@ std::string RandomToken(size_t length) {
 
 std::string PushHub::Register() {
     std::lock_guard lock(mutex_);
+    ForgetStale();
     std::string token = RandomToken(40);
     devices_[token];
     return token;
+}
+
+// Under the lock. Looks at most once every `liveFor_`, so registering stays cheap.
+void PushHub::ForgetStale() {
+    const auto now = Clock::now();
+    if (now - lastForget_ < std::min(liveFor_, forgetAfter_)) return;
+    lastForget_ = now;
+    std::erase_if(devices_, [&](const auto& entry) {
+        return entry.second.polling == 0 && now - entry.second.lastSeen > forgetAfter_;
+    });
+}
+
+size_t PushHub::DeviceCount() {
+    std::lock_guard lock(mutex_);
+    return devices_.size();
 }
 
 bool PushHub::Subscribe(const std::string& token, const std::string& topic) {

@@ -27,8 +27,12 @@ class PushHub {
 public:
     /// A device counts as live while it polls: it has asked within `liveFor` (a game that
     /// quit leaves its token subscribed, and nobody will ever collect what is sent to it).
-    explicit PushHub(std::chrono::milliseconds liveFor = std::chrono::minutes(2))
-        : liveFor_(liveFor) {}
+    /// One not heard from for `forgetAfter` is forgotten, as real push forgets stale tokens:
+    /// every start of a game registers a device, and the hub must not grow with them. A game
+    /// whose token is forgotten learns it from its next poll and registers again.
+    explicit PushHub(std::chrono::milliseconds liveFor = std::chrono::minutes(2),
+                     std::chrono::milliseconds forgetAfter = std::chrono::hours(1))
+        : liveFor_(liveFor), forgetAfter_(forgetAfter) {}
 
     /// A new device token.
     std::string Register();
@@ -44,6 +48,8 @@ public:
                                                  std::chrono::milliseconds wait);
     /// Wakes every waiting poll for good.
     void Shutdown();
+    /// Devices known now, live or not.
+    size_t DeviceCount();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -54,11 +60,14 @@ private:
         int polling = 0;  ///< polls waiting now
     };
     void Deliver(Device& device, const std::string& from, const platform::Json& data);
+    void ForgetStale();
     bool Live(const Device& device) const {
         return device.polling > 0 || Clock::now() - device.lastSeen <= liveFor_;
     }
 
     std::chrono::milliseconds liveFor_;
+    std::chrono::milliseconds forgetAfter_;
+    Clock::time_point lastForget_ = Clock::now();
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::map<std::string, Device> devices_;

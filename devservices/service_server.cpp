@@ -29,6 +29,9 @@ namespace {
 
 constexpr const char* kJsonType = "application/json";
 constexpr const char* kTokenFileName = "admin-token";
+// Paths name records, so counting every path ever asked would grow with the players.
+constexpr size_t kMaxCountedPaths = 1000;
+constexpr const char* kOtherPaths = "(other paths)";
 
 // A fault switched on for every request whose path starts with `prefix`.
 struct Fault {
@@ -284,7 +287,10 @@ ServiceServer::Handler ServiceServer::Impl::Admin(Handler handler) {
 
 std::optional<Fault> ServiceServer::Impl::TakeFault(const httplib::Request& req) {
     std::lock_guard lock(faultMutex);
-    ++requests[req.path];
+    if (auto counted = requests.find(req.path); counted != requests.end())
+        ++counted->second;
+    else
+        ++requests[requests.size() < kMaxCountedPaths ? req.path : kOtherPaths];
     Fault* match = nullptr;
     for (auto& [prefix, fault] : faults) {
         if (!fault.method.empty() && fault.method != req.method) continue;

@@ -44,7 +44,8 @@
 //   (the default) a status or a drop answers instead of it, so nothing happens; with "after"
 //   the handler acts first (a reward is paid, a write lands) and the latency, status or drop
 //   replaces its answer. "times" N clears the switch after its next N requests.
-//   GET /admin/requests counts the requests those routes had, by path.
+//   GET /admin/requests counts the requests those routes had, by path (the first 1,000
+//   paths; the requests of any later one together under "(other paths)").
 //
 // `galerun-services` keeps its admin token in an owner-only file of its data folder
 // (WriteAdminTokenFile); companion tools read it from there (ReadAdminTokenFile).

@@ -193,6 +193,8 @@ public:
         };
     }
     bool Ready() const { return state_->done.load(std::memory_order_acquire); }
+    /// The result, once Ready(): for a routine that polls Ready() itself (to give up in time).
+    const T& Value() const { return *state_->value; }
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<Routine::promise_type> h) {

@@ -62,6 +62,8 @@ public:
     glm::vec2 referenceResolution{1080.0f, 1920.0f};
     int sortingOrder = 0;
 
+    void AddDrawnState(DrawnState& state) const override;
+
     /// Screen pixels per reference pixel.
     float ScaleFactor() const;
     /// The canvas in reference pixels.
@@ -94,7 +96,17 @@ public:
     bool tabularDigits = false;  ///< every digit as wide as the widest, so counters hold still
 
     void SetText(std::string value) { text = std::move(value); }
+    void AddDrawnState(DrawnState& state) const override;
 };
+
+/// Shows or hides a referenced object; one the scene does not wire is skipped.
+inline void SetShown(const Ref<SceneObject>& object, bool shown) {
+    if (SceneObject* o = object.Get()) o->SetActive(shown);
+}
+/// Sets a referenced label's text; one the scene does not wire is skipped.
+inline void SetText(const Ref<Text>& label, std::string text) {
+    if (Text* t = label.Get()) t->SetText(std::move(text));
+}
 
 /// A text in the world, drawn through the main camera in a box of `size` world units centred on
 /// its object: it moves, turns and scales with the object (labels on a wheel's slices). Its
@@ -106,6 +118,7 @@ public:
 
     WorldText() { fontSize = 0.5f; }
     static void Register(Registry& r);
+    void AddDrawnState(DrawnState& state) const override;
 };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
@@ -124,6 +137,7 @@ public:
     bool raycastTarget = true;
 
     void SetFillAmount(float amount);
+    void AddDrawnState(DrawnState& state) const override;
 };
 
 /// Clips what its object's children draw, and where they take taps, to its rectangle (the

@@ -463,6 +463,7 @@ void RestBackend::Poll() {
     request.background = true;  // it listens for pushes; nothing waits on it
     const auto started = std::chrono::steady_clock::now();
     http_->Send(std::move(request), [this, started](const HttpResponse& r) {
+        if (r.status == 404) return ForgottenDevice();
         const PushPollAnswer answer =
             r.Ok() ? DecodePushPoll(r.body, push_->lastSeq) : PushPollAnswer{};
         // A message that does not decode is logged once and skipped; the others still arrive.
@@ -481,11 +482,24 @@ void RestBackend::Poll() {
             push_->backoffSeconds = 0;
             return Poll();
         }
-        push_->backoffSeconds =
-            std::clamp(push_->backoffSeconds * 2, settings_.pushRetrySeconds,
-                       std::max(settings_.pushRetrySeconds, settings_.pushMaxRetrySeconds));
-        worker_->Post([this] { Poll(); }, push_->backoffSeconds);
+        worker_->Post([this] { Poll(); }, LongerBackoff());
     });
+}
+
+double RestBackend::LongerBackoff() {
+    push_->backoffSeconds =
+        std::clamp(push_->backoffSeconds * 2, settings_.pushRetrySeconds,
+                   std::max(settings_.pushRetrySeconds, settings_.pushMaxRetrySeconds));
+    return push_->backoffSeconds;
+}
+
+// The push server no longer knows the token (it forgets devices it has not heard from for a
+// long while): register anew, after the same growing pause as a poll that brought nothing,
+// so a server that answers every poll so cannot make the two loop.
+void RestBackend::ForgottenDevice() {
+    push_->token.clear();
+    push_->subscribed.clear();
+    worker_->Post([this] { RegisterDevice(); }, LongerBackoff());
 }
 
 PushPollAnswer DecodePushPoll(std::string_view body, int64_t lastSeq) {

@@ -150,6 +150,9 @@ private:
     void RegisterDevice();
     void SendSubscriptions();
     void Poll();
+    void ForgottenDevice();
+    /// Doubles the pause before the next push request (within the settings) and returns it.
+    double LongerBackoff();
     void RetryLater(std::function<void()> step);
 
     RestBackendSettings settings_;

@@ -4,17 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/reflect.h"
+#include "engine/ui.h"
 #include "game/ads/ad_services.h"
 
 namespace game {
 namespace {
-
-void Show(const engine::Ref<engine::SceneObject>& object, bool shown) {
-    if (engine::SceneObject* o = object.Get(); o && o->ActiveSelf() != shown) o->SetActive(shown);
-}
 
 // Where the partner SDK puts a banner: the anchor and pivot of its rectangle on the screen.
 glm::vec2 AnchorOf(platform::PartnerBannerPosition position) {
@@ -65,7 +63,7 @@ void SimulatedAdDisplay::Register(engine::Registry& r) {
 // After the game's own Update, so a banner asked for this frame shows this frame.
 void SimulatedAdDisplay::LateUpdate() {
     const platform::SimulatedAdSdk* sdk = MainSdk();
-    Show(bannerStrip, sdk && sdk->IsBannerShowing());
+    engine::SetShown(bannerStrip, sdk && sdk->IsBannerShowing());
     ShowVideo();
     ShowPartnerBanner();
 }
@@ -73,7 +71,7 @@ void SimulatedAdDisplay::LateUpdate() {
 void SimulatedAdDisplay::ShowVideo() {
     const platform::SimulatedAdSdk* sdk = MainSdk();
     const auto* ad = sdk ? &sdk->Showing() : nullptr;
-    Show(video, ad && ad->has_value());
+    engine::SetShown(video, ad && ad->has_value());
     if (!ad || !ad->has_value()) return;
     const auto& showing = **ad;
     const bool rewarded = showing.placementId == "rewardedVideo";
@@ -99,7 +97,8 @@ void SimulatedAdDisplay::ShowPartnerBanner() {
             partnerPlacement_ = view.placementId;
             if (engine::SceneObject* o = partnerBanner.Get()) {
                 const glm::vec2 at = AnchorOf(view.position);
-                if (engine::RectLayout rect = o->Rect(); rect.anchor != at) {
+                // Read through the const face: a write there would wake a screen at rest.
+                if (engine::RectLayout rect = std::as_const(*o).Rect(); rect.anchor != at) {
                     rect.anchor = rect.pivot = at;
                     o->SetRect(rect);
                 }
@@ -107,7 +106,7 @@ void SimulatedAdDisplay::ShowPartnerBanner() {
             break;
         }
     }
-    Show(partnerBanner, !partnerPlacement_.empty());
+    engine::SetShown(partnerBanner, !partnerPlacement_.empty());
 }
 
 void SimulatedAdDisplay::SkipAd() {

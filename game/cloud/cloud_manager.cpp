@@ -2,7 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/reflect.h"
-#include "engine/requests.h"
+#include "game/cloud/backend_requests.h"
 #include "game/cloud/network_services.h"
 #include "game/cloud/push_notif_handler.h"
 #include "game/core/json_record.h"
@@ -17,20 +17,11 @@ namespace {
 
 constexpr const char* kSystemTopic = "system";
 
-// Shared by a read's routine and its completion on the backend's worker thread.
-struct ReadRecord {
-    std::string tableName;
-    std::string id;
-    std::string data;
-    bool success = false;
-    std::atomic<bool> isDone{false};  ///< written last
-};
-
-// Waits, one frame at a time, for a flag a worker thread sets. The wait holds a plain
-// pointer (the routine's frame keeps the record alive): GCC 12 can destroy temporaries of
-// a co_await expression twice, which a captured shared_ptr does not survive.
-engine::WaitAwaiter DoneFlag(const std::atomic<bool>& isDone) {
-    return engine::WaitUntil([flag = &isDone] { return flag->load(std::memory_order_acquire); });
+// An answer that is there at once: a request the backend could not take.
+engine::Pending<platform::DatabaseResult> Refused(const char* why) {
+    engine::Pending<platform::DatabaseResult> answer;
+    answer.Resolver()({false, false, {}, why});
+    return answer;
 }
 
 // The id that keys the cloud copy, while a Tavlo account is logged in.
@@ -41,12 +32,6 @@ std::optional<std::string> LoggedInAccountId() {
 }
 
 }  // namespace
-
-// Shared by a write's routine and its completion on the backend's worker thread.
-struct CloudManager::WriteRecord {
-    platform::DatabaseResult result;
-    std::atomic<bool> isDone{false};  ///< written last
-};
 
 // The player read of a load, shared with its routine: whether it completed, and what it
 // found ("" when there is no record).
@@ -81,7 +66,7 @@ engine::Routine CloudManager::StartBackendCR() {
         FinishStartUp(platform::DependencyStatus::UnavailableMissing);
         co_return;
     }
-    FinishStartUp(co_await engine::CheckDependencies(*backend));
+    FinishStartUp(co_await CheckDependencies(*backend));
 }
 
 void CloudManager::FinishStartUp(platform::DependencyStatus status) {
@@ -155,27 +140,22 @@ void CloudManager::GetData(const std::string& tableName, const std::string& id,
 
 engine::Routine CloudManager::GetDataCR(std::string tableName, std::string id,
                                         DataCallback dataVal) {
-    auto record = std::make_shared<ReadRecord>();
-    record->tableName = std::move(tableName);
-    record->id = std::move(id);
-    auto complete = [record](const platform::DatabaseResult& result) {
-        if (result.ok) {
-            engine::Log::Info("{0}", result.json);
-            record->data = result.json;
-            record->success = true;
-        } else {
-            engine::Log::Error("Backend failed to get data {0} in {1}: {2}", record->id,
-                               record->tableName, result.error);
-        }
-        record->isDone.store(true, std::memory_order_release);
-    };
-    if (IsBackendReady()) {
-        auth->GetValue(databaseRoot->Child(record->tableName).Child(record->id), complete);
+    const platform::DatabaseResult result = co_await Read(tableName, id);
+    if (result.ok) {
+        engine::Log::Info("{0}", result.json);
     } else {
-        complete({false, false, {}, "the backend is not ready"});
+        engine::Log::Error("Backend failed to get data {0} in {1}: {2}", id, tableName,
+                           result.error);
     }
-    co_await DoneFlag(record->isDone);
-    if (dataVal) dataVal(record->data, record->success);
+    if (dataVal) dataVal(result.ok ? result.json : std::string(), result.ok);
+}
+
+// Reads node/key of the database; refused at once while the backend is not ready.
+engine::Pending<platform::DatabaseResult> CloudManager::Read(const std::string& node,
+                                                             const std::string& key) {
+    if (!IsBackendReady()) return Refused("the backend is not ready");
+    const platform::DatabaseReference at = databaseRoot->Child(node).Child(key);
+    return ReadValue(*auth, at);
 }
 
 CloudManager* CloudManager::InstanceIfLoggedIn() {
@@ -210,32 +190,21 @@ void CloudManager::SaveUserInventory(OnSaveComplete onSaveComplete) {
     StartRoutine(SaveUserInventoryCR(*accountId, std::move(json), std::move(onSaveComplete)));
 }
 
-// Starts writing `json` over node/accountId; the record is done at once when there is
-// nothing to write, so an absent record never replaces the cloud copy.
-std::shared_ptr<CloudManager::WriteRecord> CloudManager::StartWrite(const char* node,
-                                                                    const std::string& accountId,
-                                                                    std::string json) {
-    auto record = std::make_shared<WriteRecord>();
-    auto complete = [record](const platform::DatabaseResult& result) {
-        record->result = result;
-        record->isDone.store(true, std::memory_order_release);
-    };
-    if (!IsBackendReady()) {
-        complete({false, false, {}, "the backend is not ready"});
-    } else if (json.empty()) {
-        complete({false, false, {}, "there is no record to save"});
-    } else {
-        auth->SetRawJsonValue(databaseRoot->Child(node).Child(accountId), std::move(json),
-                              complete);
-    }
-    return record;
+// Writes `json` over node/accountId; refused at once when there is nothing to write, so an
+// absent record never replaces the cloud copy.
+engine::Pending<platform::DatabaseResult> CloudManager::Write(const char* node,
+                                                              const std::string& accountId,
+                                                              std::string json) {
+    if (!IsBackendReady()) return Refused("the backend is not ready");
+    if (json.empty()) return Refused("there is no record to save");
+    const platform::DatabaseReference at = databaseRoot->Child(node).Child(accountId);
+    return WriteRawJson(*auth, at, std::move(json));
 }
 
 engine::Routine CloudManager::SaveUserCR(std::string accountId, std::string json,
                                          bool firstTimeUser, OnSaveComplete onSaveComplete) {
-    const auto record = StartWrite(kPlayersNode, accountId, std::move(json));
-    co_await DoneFlag(record->isDone);
-    const platform::DatabaseResult& result = record->result;
+    const platform::DatabaseResult result =
+        co_await Write(kPlayersNode, accountId, std::move(json));
     if (result.cancelled) {
         engine::Log::Warning("Cancelled adding user to Backend");
     } else if (!result.ok) {
@@ -249,9 +218,8 @@ engine::Routine CloudManager::SaveUserCR(std::string accountId, std::string json
 
 engine::Routine CloudManager::SaveUserInventoryCR(std::string accountId, std::string json,
                                                   OnSaveComplete onSaveComplete) {
-    const auto record = StartWrite(kInventoryNode, accountId, std::move(json));
-    co_await DoneFlag(record->isDone);
-    const platform::DatabaseResult& result = record->result;
+    const platform::DatabaseResult result =
+        co_await Write(kInventoryNode, accountId, std::move(json));
     if (result.cancelled) {
         engine::Log::Warning("Cancelled adding user inventory to Backend");
     } else if (!result.ok) {
@@ -280,12 +248,6 @@ void CloudManager::Update() {
 
 namespace {
 
-// A database read shared with its completion on the backend's worker thread.
-struct NodeRead {
-    platform::DatabaseResult result;
-    std::atomic<bool> isDone{false};  ///< written last
-};
-
 // JSON null, or nothing at all, is how the database says that no value is stored.
 bool IsNoRecord(const std::string& json) {
     const auto first = json.find_first_not_of(" \t\r\n");
@@ -293,13 +255,14 @@ bool IsNoRecord(const std::string& json) {
 }
 
 // Waits for a read, at most `limit` seconds of frame time; true when it finished in time.
-engine::Routine WaitForRead(const NodeRead* read, float limit, bool* inTime) {
+engine::Routine WaitForRead(const engine::Pending<platform::DatabaseResult>* read, float limit,
+                            bool* inTime) {
     float elapsed = 0;
-    while (!read->isDone.load(std::memory_order_acquire) && elapsed < limit) {
+    while (!read->Ready() && elapsed < limit) {
         co_await engine::NextFrame();
         elapsed += engine::Engine::Current().GetTime().unscaledDeltaTime;
     }
-    *inTime = elapsed < limit && read->isDone.load(std::memory_order_acquire);
+    *inTime = elapsed < limit && read->Ready();
 }
 
 }  // namespace
@@ -320,26 +283,18 @@ void CloudManager::RetryLoad() {
 }
 
 engine::Routine CloudManager::ReadUserCR(std::string accountId, std::shared_ptr<UserRead> user) {
-    auto read = std::make_shared<NodeRead>();
-    auto complete = [read](const platform::DatabaseResult& result) {
-        read->result = result;
-        read->isDone.store(true, std::memory_order_release);
-    };
-    if (IsBackendReady()) {
-        auth->GetValue(databaseRoot->Child(kPlayersNode).Child(accountId), complete);
-    } else {
-        complete({false, false, {}, "the backend is not ready"});
-    }
+    const engine::Pending<platform::DatabaseResult> read = Read(kPlayersNode, accountId);
     bool inTime = false;
-    engine::Routine wait = WaitForRead(read.get(), readTimeout, &inTime);
+    engine::Routine wait = WaitForRead(&read, readTimeout, &inTime);
     co_await wait;
     if (!inTime) co_return;
-    if (!read->result.ok) {
-        engine::Log::Error("Backend: Unable to Get User {0}", read->result.error);
+    const platform::DatabaseResult& result = read.Value();
+    if (!result.ok) {
+        engine::Log::Error("Backend: Unable to Get User {0}", result.error);
         co_return;
     }
     user->completed = true;
-    if (!IsNoRecord(read->result.json)) user->json = read->result.json;
+    if (!IsNoRecord(result.json)) user->json = result.json;
 }
 
 engine::Routine CloudManager::GetUserCR(PlayerJson playerJson) {
@@ -369,22 +324,14 @@ engine::Routine CloudManager::LoadUserCR() {
     engine::Routine readUser = ReadUserCR(*accountId, user);
     co_await readUser;
 
-    auto inventory = std::make_shared<NodeRead>();
-    auto complete = [inventory](const platform::DatabaseResult& result) {
-        inventory->result = result;
-        inventory->isDone.store(true, std::memory_order_release);
-    };
-    if (IsBackendReady()) {
-        auth->GetValue(databaseRoot->Child(kInventoryNode).Child(*accountId), complete);
-    } else {
-        complete({false, false, {}, "the backend is not ready"});
-    }
+    const engine::Pending<platform::DatabaseResult> inventory = Read(kInventoryNode, *accountId);
     bool inTime = false;
-    engine::Routine readInventory = WaitForRead(inventory.get(), readTimeout, &inTime);
+    engine::Routine readInventory = WaitForRead(&inventory, readTimeout, &inTime);
     co_await readInventory;
-    if (inTime && !inventory->result.ok)
-        engine::Log::Error("Backend: Unable to get user inventry {0}", inventory->result.error);
-    if (!inTime || !inventory->result.ok || !user->completed) {
+    const bool inventoryRead = inTime && inventory.Value().ok;
+    if (inTime && !inventoryRead)
+        engine::Log::Error("Backend: Unable to get user inventry {0}", inventory.Value().error);
+    if (!inventoryRead || !user->completed) {
         engine::Log::Error("Timed out retrieving player");
         co_return;
     }
@@ -396,7 +343,7 @@ engine::Routine CloudManager::LoadUserCR() {
         SaveUser(true);
         engine::Log::Info("Making new player");
     } else if (!ApplyCloudCopy(*accountId, base, baseInventory, user->json,
-                               inventory->result.json)) {
+                               inventory.Value().json)) {
         co_return;
     }
     if (OnPlayerLoaded.HasListeners()) OnPlayerLoaded.Raise();

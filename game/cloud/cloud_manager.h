@@ -106,9 +106,9 @@ private:
     void FinishStartUp(platform::DependencyStatus status);
     void RegisterPushHandlers();
     static platform::Backend* FindBackend();
-    struct WriteRecord;
-    std::shared_ptr<WriteRecord> StartWrite(const char* node, const std::string& accountId,
-                                            std::string json);
+    engine::Pending<platform::DatabaseResult> Read(const std::string& node, const std::string& key);
+    engine::Pending<platform::DatabaseResult> Write(const char* node, const std::string& accountId,
+                                                    std::string json);
     engine::Routine SaveUserCR(std::string accountId, std::string json, bool firstTimeUser,
                                OnSaveComplete onSaveComplete);
     struct UserRead;

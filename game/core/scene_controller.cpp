@@ -78,21 +78,21 @@ void SceneController::SetLoadSpinnerActive(bool active) {
 }
 
 int SceneController::ShowLoadSpinner() {
-    if (IsSceneOpen(kSpinnerScene)) return 0;
-    SetLoadSpinnerActive(true);
-    return spinnerShowings_;
+    SceneController* scenes = FindInstance();
+    if (!scenes || scenes->IsSceneOpen(kSpinnerScene)) return 0;
+    scenes->SetLoadSpinnerActive(true);
+    return scenes->spinnerShowings_;
 }
 
-void SceneController::ShareLoadSpinner(bool active) {
-    if (active)
-        ShowLoadSpinner();
-    else
-        SetLoadSpinnerActive(false);
+void SceneController::HideLoadSpinner() {
+    if (SceneController* scenes = FindInstance()) scenes->SetLoadSpinnerActive(false);
 }
 
 void SceneController::HideLoadSpinner(int showing) {
-    if (showing != 0 && showing == spinnerShowings_ && IsSceneOpen(kSpinnerScene))
-        SetLoadSpinnerActive(false);
+    SceneController* scenes = FindInstance();
+    if (scenes && showing != 0 && showing == scenes->spinnerShowings_ &&
+        scenes->IsSceneOpen(kSpinnerScene))
+        scenes->SetLoadSpinnerActive(false);
 }
 
 void SceneController::StartLoadingScreen() {

@@ -35,14 +35,16 @@ public:
     void SwitchScene(const std::string& sceneName);
     /// The spinner is shared: one close hides it for every caller that opened it.
     void SetLoadSpinnerActive(bool active);
-    /// Shows the spinner unless it is up already. The answer names this showing (0 when it
-    /// was up already); HideLoadSpinner with it closes the spinner only while it is still that
-    /// showing, so a caller never takes down a spinner someone else put up.
-    int ShowLoadSpinner();
-    void HideLoadSpinner(int showing);
-    /// For callers that may wait behind one another: true shows the spinner unless it is up
-    /// (no "already active" warning), false hides it for all of them.
-    void ShareLoadSpinner(bool active);
+
+    // The loading spinner as the screens use it; without a scene controller nothing happens.
+    /// Shows the spinner unless it is up already (no "already active" warning). The answer
+    /// names this showing (0 when it was up already).
+    static int ShowLoadSpinner();
+    /// Hides the spinner, whoever put it up.
+    static void HideLoadSpinner();
+    /// Hides the spinner only while it is still `showing` (an answer of ShowLoadSpinner), so
+    /// a caller never takes down a spinner someone else put up.
+    static void HideLoadSpinner(int showing);
     /// Chooses the scene to load behind the loading screen and starts loading it.
     void StartLoadingScreen();
     void CheckForInterstatialTrigger();

@@ -3,6 +3,7 @@
 #include "engine/button.h"
 #include "engine/engine.h"
 #include "engine/reflect.h"
+#include "engine/ui.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_manager.h"
@@ -54,14 +55,6 @@ void StoreController::Register(engine::Registry& r) {
         .Method("CloseDialogs", &StoreController::CloseDialogs);
 }
 
-void StoreController::SetShown(const engine::Ref<engine::SceneObject>& ref, bool shown) {
-    if (engine::SceneObject* object = ref.Get()) object->SetActive(shown);
-}
-
-void StoreController::SetLabel(const engine::Ref<engine::Text>& ref, const std::string& text) {
-    if (engine::Text* label = ref.Get()) label->SetText(text);
-}
-
 void StoreController::OnEnable() {
     // The level's player stays out of sight behind the store.
     if (GameManager* gm = GameManager::Instance()) gm->TogglePlayerActive(false);
@@ -83,10 +76,10 @@ void StoreController::OnDisable() {
 void StoreController::Start() {
     currencyManager.Get();
     itemManager.Get();
-    SetShown(confirmDisplay, false);
+    engine::SetShown(confirmDisplay, false);
     UpdateBankDisplay();
     SpawnStoreItems();
-    SetShown(loadingSpinner, false);
+    engine::SetShown(loadingSpinner, false);
 }
 
 void StoreController::SpawnStoreItems() {
@@ -118,16 +111,17 @@ void StoreController::SpawnStoreItems() {
 
 void StoreController::SetSelectedItem(const ItemData& data) {
     selectedItem = &data;
-    SetShown(confirmDisplay, true);
-    SetLabel(buyText, "");
+    engine::SetShown(confirmDisplay, true);
+    engine::SetText(buyText, "");
     ItemManager* items = itemManager.Get();
     CurrencyManager* currency = currencyManager.Get();
     if (engine::Image* image = confirmImage.Get(); image && items) {
         image->sprite = items->GetIcon(data.ItemIcon());
     }
-    SetLabel(confirmNameText, data.Name());
-    if (currency) SetLabel(confirmCostText, currency->MakeCostString(data, showCostTypeName));
-    SetLabel(confirmDescText, data.Desc());
+    engine::SetText(confirmNameText, data.Name());
+    if (currency)
+        engine::SetText(confirmCostText, currency->MakeCostString(data, showCostTypeName));
+    engine::SetText(confirmDescText, data.Desc());
     if (engine::Image* image = confirmCostImage.Get(); image && currency) {
         image->sprite = currency->GetCurrencyIcon(data.CostType());
     }
@@ -150,7 +144,7 @@ void StoreController::BuyItem() {
         currency->UpdateCurrency(item->CostType(), -item->Cost());
         // The pack as authored: the shared record's count is what the player owns.
         items->AddItem(item->ID(), items->PackQuantity(item->ID()));
-        SetShown(confirmDisplay, false);
+        engine::SetShown(confirmDisplay, false);
     } else {
         ShowNotEnough(static_cast<int>(item->CostType()), true);
     }
@@ -164,21 +158,21 @@ void StoreController::ShowNotEnough(int costType, bool premiumDisplayName) {
     if (premiumDisplayName && type == CurrencyType::premium && currency) {
         name = currency->PremiumName();
     }
-    SetShown(notEnoughDisplay, true);
-    SetLabel(notEnoughText, "Not enough " + name);
+    engine::SetShown(notEnoughDisplay, true);
+    engine::SetText(notEnoughText, "Not enough " + name);
     if (engine::Image* icon = notEnoughIcon.Get(); icon && currency) {
         icon->sprite = currency->GetCurrencyIcon(type);
     }
 }
 
 void StoreController::CloseDialogs() {
-    SetShown(confirmDisplay, false);
-    SetShown(notEnoughDisplay, false);
-    SetShown(tvlReceiveDisplay, false);
+    engine::SetShown(confirmDisplay, false);
+    engine::SetShown(notEnoughDisplay, false);
+    engine::SetShown(tvlReceiveDisplay, false);
 }
 
 void StoreController::ShowBuyFail(const std::string& reason) {
-    SetLabel(buyText, reason);
+    engine::SetText(buyText, reason);
 }
 
 bool StoreController::LoggedIn() {
@@ -196,29 +190,30 @@ void StoreController::UpdateBankDisplay() {
     }
     if (!tvlBank) {
         // The server row was not read in this run: there is nothing to break.
-        SetShown(claimButton, false);
+        engine::SetShown(claimButton, false);
         return;
     }
-    SetLabel(breakQuantityText, std::to_string(items->PackQuantity(tvlBank->ID())));
+    engine::SetText(breakQuantityText, std::to_string(items->PackQuantity(tvlBank->ID())));
     const bool loggedIn = LoggedIn();
-    SetShown(claimButton, loggedIn);
-    SetShown(loginButton, !loggedIn);
+    engine::SetShown(claimButton, loggedIn);
+    engine::SetShown(loginButton, !loggedIn);
     CurrencyManager* currency = currencyManager.Get();
     if (engine::Image* icon = bankCostIcon.Get(); icon && currency) {
         icon->sprite = currency->GetCurrencyIcon(tvlBank->CostType());
     }
     if (!loggedIn) return;
-    if (currency) SetLabel(breakCostText, currency->MakeCostString(*tvlBank, showCostTypeName));
+    if (currency)
+        engine::SetText(breakCostText, currency->MakeCostString(*tvlBank, showCostTypeName));
     const bool broken = items->ClaimedBank();
-    SetShown(bankBrokenDisplay, broken);
-    SetShown(brokeNotif, broken);
+    engine::SetShown(bankBrokenDisplay, broken);
+    engine::SetShown(brokeNotif, broken);
     // A break whose payment is still out keeps the button off, in this store or a reopened one.
     const TVLManager* tvl = TVLManager::FindInstance();
     SetClaimEnabled(!broken && !(tvl && tvl->IsRewarding()));
 }
 
 void StoreController::UpdateBankUI() {
-    SetShown(bankBrokenDisplay, true);
+    engine::SetShown(bankBrokenDisplay, true);
     // The overlay stops taps on the claim button under it.
     for (engine::SceneObject* o = bankBrokenDisplay.Get(); o; o = o->Parent()) {
         if (auto* b = o->GetComponent<engine::Button>()) {
@@ -226,7 +221,7 @@ void StoreController::UpdateBankUI() {
             break;
         }
     }
-    SetShown(brokeNotif, true);
+    engine::SetShown(brokeNotif, true);
 }
 
 void StoreController::UpdateMainMenu() {
@@ -243,13 +238,13 @@ void StoreController::BreakBank() {
     }
     TVLManager* tvl = TVLManager::FindInstance();
     if (!tvl) return;
-    SetShown(loadingSpinner, true);
+    engine::SetShown(loadingSpinner, true);
     SetClaimEnabled(false);
     engine::Ref<StoreController> self(this);
     tvl->GetTVLBalance([self](double balance, const std::string& error) {
         StoreController* store = self.Get();
         if (!store) return;  // the store closed first: nothing was spent
-        store->SetShown(store->loadingSpinner, false);
+        engine::SetShown(store->loadingSpinner, false);
         const TVLManager* manager = TVLManager::FindInstance();
         if (!error.empty() || !manager) {
             store->UpdateBankDisplay();
@@ -325,8 +320,8 @@ void StoreController::UpdateMenu(StoreController* store) {
 }
 
 void StoreController::RewardTVLAndShowConfirm(int quantity) {
-    SetLabel(tvlAmountText, std::to_string(quantity));
-    SetShown(tvlReceiveDisplay, true);
+    engine::SetText(tvlAmountText, std::to_string(quantity));
+    engine::SetShown(tvlReceiveDisplay, true);
 }
 
 void StoreController::SetClaimEnabled(bool enabled) {

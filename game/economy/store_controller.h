@@ -84,8 +84,6 @@ private:
     static void UpdateMenu(StoreController* store);
     void SetClaimEnabled(bool enabled);
     void ShowNotEnough(int costType, bool premiumDisplayName);
-    static void SetShown(const engine::Ref<engine::SceneObject>& ref, bool shown);
-    static void SetLabel(const engine::Ref<engine::Text>& ref, const std::string& text);
 
     ManagerRef<CurrencyManager> currencyManager;
     ManagerRef<ItemManager> itemManager;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/reflect.h"
+#include "engine/ui.h"
 #include "game/ads/ad_manager.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/audio_manager.h"
@@ -25,14 +26,6 @@ constexpr const char* kClickSound = "test";
 // Whole numbers as the screens print them: rounded half away from zero.
 std::string Whole(float value, int digits) {
     return fmt::format("{:0{}d}", std::lround(value), digits);
-}
-
-void SetText(const engine::Ref<engine::Text>& label, std::string text) {
-    if (engine::Text* t = label.Get()) t->SetText(std::move(text));
-}
-
-void Show(const engine::Ref<engine::SceneObject>& object, bool shown) {
-    if (engine::SceneObject* o = object.Get()) o->SetActive(shown);
 }
 
 }  // namespace
@@ -92,15 +85,16 @@ void ContinueDisplay::Start() {
     }
     CurrencyManager* currency = currencyManager.Get();
     if (currency && retryItem)
-        SetText(continueCostText, "Continue (" + currency->MakeCostString(*retryItem, true) + ")");
-    Show(gameOverDisplay, false);
+        engine::SetText(continueCostText,
+                        "Continue (" + currency->MakeCostString(*retryItem, true) + ")");
+    engine::SetShown(gameOverDisplay, false);
     const ScoreManager* scores = ScoreManager::Instance();
     const float score = scores ? scores->Score() : 0;
     ShowStars(score);
     ShowBestScore(score);
     AdManager* ads = adManager.Get();
     if (ads && !ads->IsAdReady(ads->rewardedId, true) && continueAdText) {
-        SetText(continueAdText, "Ad not available");
+        engine::SetText(continueAdText, "Ad not available");
         if (engine::Button* button = contineuAdBtn.Get()) button->interactable = false;
     }
 }
@@ -110,7 +104,7 @@ void ContinueDisplay::ShowStars(float score) {
     if (!levels) return;
     const std::vector<int>& thresholds = levels->CurrRatingReq().ScoreReqs();
     for (size_t i = 0; i < thresholds.size() && i < stars.size(); ++i)
-        Show(stars[i], score >= static_cast<float>(thresholds[i]));
+        engine::SetShown(stars[i], score >= static_cast<float>(thresholds[i]));
 }
 
 void ContinueDisplay::ShowBestScore(float score) {
@@ -122,10 +116,10 @@ void ContinueDisplay::ShowBestScore(float score) {
         SaveManager::SaveData(score, kHighscoreFile, false);
         best = score;
     }
-    SetText(headerBestScoreText, newBest ? "NEW Best" : "Best");
-    Show(newBestDisplay, newBest);
-    SetText(bestScoreText, Whole(best, 1));
-    SetText(currScoreText, Whole(score, 1));
+    engine::SetText(headerBestScoreText, newBest ? "NEW Best" : "Best");
+    engine::SetShown(newBestDisplay, newBest);
+    engine::SetText(bestScoreText, Whole(best, 1));
+    engine::SetText(currScoreText, Whole(score, 1));
 }
 
 void ContinueDisplay::Update() {
@@ -135,7 +129,7 @@ void ContinueDisplay::Update() {
         TimeOut();
         return;
     }
-    SetText(continueTimerText, Whole(currTimer, 2));
+    engine::SetText(continueTimerText, Whole(currTimer, 2));
     if (engine::Image* image = timerImage.Get()) image->SetFillAmount(currTimer / continueTime);
 }
 
@@ -143,10 +137,10 @@ void ContinueDisplay::TimeOut() {
     isCounting = false;
     timedOut = true;
     currTimer = 0;
-    SetText(continueTimerText, Whole(0, 2));
+    engine::SetText(continueTimerText, Whole(0, 2));
     if (engine::Image* image = timerImage.Get()) image->SetFillAmount(0);
-    Show(gameOverDisplay, true);
-    Show(continueDisplay, false);
+    engine::SetShown(gameOverDisplay, true);
+    engine::SetShown(continueDisplay, false);
     CurrencyManager* currency = currencyManager.Get();
     if (engine::Text* label = multiplierText.Get()) {
         const int multiplier = currency ? currency->CurrencyMultiplier() : 1;
@@ -176,7 +170,7 @@ void ContinueDisplay::ContinueWithCost() {
         return;
     }
     AudioManager::ButtonSFX(kClickSound);
-    SetText(continueCostText, "Not enough " + std::string(CurrencyName(type)) + "!");
+    engine::SetText(continueCostText, "Not enough " + std::string(CurrencyName(type)) + "!");
 }
 
 void ContinueDisplay::ContinueWithAd() {
@@ -229,10 +223,10 @@ void ContinueDisplay::DoubleRewardFinish(ShowResult result) {
     // A continue paid in the run can leave the balance below the snapshot: never a charge.
     const int coins = std::max(0, currency->GetAccumulated(CurrencyType::coins));
     const int premium = std::max(0, currency->GetAccumulated(CurrencyType::premium));
-    SetText(doubledCoinsText, std::to_string(2 * coins));
-    Show(doubledCoinsDisplay, true);
-    SetText(doubledPremiumText, std::to_string(2 * premium));
-    Show(doubledPremiumDisplay, true);
+    engine::SetText(doubledCoinsText, std::to_string(2 * coins));
+    engine::SetShown(doubledCoinsDisplay, true);
+    engine::SetText(doubledPremiumText, std::to_string(2 * premium));
+    engine::SetShown(doubledPremiumDisplay, true);
     if (engine::Button* button = doubleCoinsBtn.Get()) button->GetObject().SetActive(false);
     currency->UpdateCurrency(CurrencyType::coins, coins);
     currency->UpdateCurrency(CurrencyType::premium, premium);

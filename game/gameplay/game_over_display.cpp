@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/reflect.h"
+#include "engine/ui.h"
 #include "game/ads/ad_manager.h"
 #include "game/core/game_manager.h"
 #include "game/economy/currency_manager.h"
@@ -13,17 +14,7 @@
 #include "game/ui/currency_flight.h"
 
 namespace game {
-namespace {
-
-void Show(const engine::Ref<engine::SceneObject>& object, bool shown) {
-    if (engine::SceneObject* o = object.Get()) o->SetActive(shown);
-}
-
-void SetText(const engine::Ref<engine::Text>& label, std::string text) {
-    if (engine::Text* t = label.Get()) t->SetText(std::move(text));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void GameOverDisplay::Register(engine::Registry& r) {
     engine::RegisterComponent<GameOverDisplay>(r, "GameOverDisplay")
@@ -57,26 +48,26 @@ void GameOverDisplay::Start() {
     if (ItemManager* items = ItemManager::Instance()) retryItem = items->GetItem("retry");
     const GameManager* gm = GameManager::Instance();
     const bool won = gm && gm->IsWinResult();
-    SetText(resultText, won ? "You Won" : "You Lost");
+    engine::SetText(resultText, won ? "You Won" : "You Lost");
     engine::Log::Info("Game over: {0}", won ? "You Won" : "You Lost");
-    Show(winDisplay, won);
-    Show(loseDisplay, !won);
+    engine::SetShown(winDisplay, won);
+    engine::SetShown(loseDisplay, !won);
     ShowRun(won);
     if (retryItem) {
-        SetText(retryCostText, std::to_string(retryItem->Cost()));
+        engine::SetText(retryCostText, std::to_string(retryItem->Cost()));
         const CurrencyManager* currency = CurrencyManager::Instance();
         if (engine::Image* icon = retryCostIcon.Get(); icon && currency)
             icon->sprite = currency->GetCurrencyIcon(retryItem->CostType());
     }
     const LevelManager* levels = LevelManager::Instance();
     if (!levels) return;
-    Show(nextLevelBtn, !levels->ReachedMaxLevel());
-    SetText(nextLevelText, levels->IsEndless() ? "Continue" : "Next Level");
+    engine::SetShown(nextLevelBtn, !levels->ReachedMaxLevel());
+    engine::SetText(nextLevelText, levels->IsEndless() ? "Continue" : "Next Level");
     if (gm && gm->LoadFromGame()) {
-        for (const auto& button : backMains) Show(button, false);
+        for (const auto& button : backMains) engine::SetShown(button, false);
     }
     if (levels->IsEndless()) {
-        for (const auto& button : levelSelects) Show(button, false);
+        for (const auto& button : levelSelects) engine::SetShown(button, false);
     }
 }
 
@@ -87,12 +78,13 @@ void GameOverDisplay::ShowRun(bool won) {
         std::string line = "Score " + std::to_string(static_cast<int>(run->score)) + " / Goal " +
                            std::to_string(static_cast<int>(run->goal));
         if (run->timeBonus > 0) line += "  +" + std::to_string(run->timeBonus) + "s";
-        SetText(scoreText, line);
-        for (size_t i = 0; i < stars.size(); ++i) Show(stars[i], static_cast<int>(i) < run->stars);
+        engine::SetText(scoreText, line);
+        for (size_t i = 0; i < stars.size(); ++i)
+            engine::SetShown(stars[i], static_cast<int>(i) < run->stars);
     }
     // Half way to the goal is close; farther off, a hint does more than a pat on the back.
     const bool close = run && run->score * 2 >= run->goal;
-    SetText(cheerText, won ? kWonLine : close ? kCloseLine : kFarLine);
+    engine::SetText(cheerText, won ? kWonLine : close ? kCloseLine : kFarLine);
     const CurrencyManager* currency = CurrencyManager::Instance();
     if (!currency) return;
     const int coins = std::max(0, currency->GetAccumulated(CurrencyType::coins));
@@ -108,7 +100,7 @@ void GameOverDisplay::RetryWithCost() {
     if (!currency || !levels || !retryItem) return;
     const CurrencyType type = retryItem->CostType();
     if (!currency->HasEnoughCurrency(type, retryItem->Cost())) {
-        SetText(retryText, "Not enough " + std::string(CurrencyName(type)) + "!");
+        engine::SetText(retryText, "Not enough " + std::string(CurrencyName(type)) + "!");
         return;
     }
     currency->UpdateCurrency(type, -retryItem->Cost());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/reflect.h"
+#include "engine/ui.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/cloud/notif_manager.h"
 #include "game/core/game_manager.h"
@@ -19,10 +20,6 @@ namespace {
 
 void Popup(const std::string& header, const std::string& text, const std::string& icon) {
     if (GameManager* gm = GameManager::Instance()) gm->SetMsgPopup(header, text, icon);
-}
-
-void LoadingSpinner(bool active) {
-    if (SceneController* scenes = SceneController::Instance()) scenes->ShareLoadSpinner(active);
 }
 
 }  // namespace
@@ -47,10 +44,6 @@ void TVLLoginController::Register(engine::Registry& r) {
         .Method("HidePermissionPanel", &TVLLoginController::HidePermissionPanel);
 }
 
-void TVLLoginController::SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
-    if (engine::SceneObject* o = object.Get()) o->SetActive(shown);
-}
-
 std::string TVLLoginController::FormatExpiry(double seconds) {
     const long long total = static_cast<long long>(std::floor(std::abs(seconds)));
     return (seconds < 0 ? "-" : "") + std::to_string(total / 3600) + ":" +
@@ -68,7 +61,7 @@ void TVLLoginController::OnEnable() {
 
 void TVLLoginController::Start() {
     if (TVLManager* tvl = TVLManager::Instance()) tvl->CheckSavedTVL();
-    SetShown(errorText, false);
+    engine::SetShown(errorText, false);
     if (!SaveManager::FindInstance()) {
         engine::Log::Error("No player loaded!");
         return;
@@ -100,9 +93,9 @@ void TVLLoginController::UpdateLoginDisplay(bool loggedIn) {
     if (loggedIn) Popup("Login Success", "You have logged in succesfully", "checkIcon");
     const TVLManager* tvl = TVLManager::FindInstance();
     const bool hasAccount = tvl && tvl->LoggedIn();
-    SetShown(loggedInPanel, hasAccount);
-    SetShown(loginButton, !hasAccount);
-    SetShown(signupGroup, !hasAccount);
+    engine::SetShown(loggedInPanel, hasAccount);
+    engine::SetShown(loginButton, !hasAccount);
+    engine::SetShown(signupGroup, !hasAccount);
     if (engine::Text* t = loginEmailText.Get()) {
         t->GetObject().SetActive(hasAccount);
         if (hasAccount) t->text = tvl->AccountID()->id;
@@ -125,19 +118,19 @@ void TVLLoginController::UpdateClaimDisplay() {
                       " unclaimed Prepaid Rewards";
     }
     if (engine::Text* t = expiryDurationText.Get()) t->GetObject().SetActive(visible);
-    SetShown(claimButton, visible);
-    SetShown(launchAppButton, !visible);
-    SetShown(noRewardsPanel, !visible);
+    engine::SetShown(claimButton, visible);
+    engine::SetShown(launchAppButton, !visible);
+    engine::SetShown(noRewardsPanel, !visible);
 }
 
 // ---- Login ----
 
 void TVLLoginController::DeviceLogin() {
     if (!platform::Android::HasPermission(TVLHelper::Constants::READ_EXTERNAL_STORAGE)) {
-        SetShown(permissionPanel, true);
+        engine::SetShown(permissionPanel, true);
         return;
     }
-    SetShown(permissionPanel, false);
+    engine::SetShown(permissionPanel, false);
     if (TVLManager* tvl = TVLManager::Instance()) {
         tvl->loginRequested = true;
         tvl->DeviceLogin();
@@ -145,13 +138,13 @@ void TVLLoginController::DeviceLogin() {
 }
 
 void TVLLoginController::HidePermissionPanel() {
-    SetShown(permissionPanel, false);
+    engine::SetShown(permissionPanel, false);
 }
 
 // ---- Logout ----
 
 void TVLLoginController::LogOut() {
-    LoadingSpinner(true);
+    SceneController::ShowLoadSpinner();
     StartRoutine(LogOutCR());
 }
 
@@ -176,8 +169,8 @@ engine::Routine TVLLoginController::LogOutCR() {
         });
         co_await engine::WaitUntil([this] { return isUserSaveDone && isInvSaveDone; });
     }
-    SetShown(spinner, false);
-    LoadingSpinner(false);
+    engine::SetShown(spinner, false);
+    SceneController::HideLoadSpinner();
     if (!cloud || !saved->first || !saved->second) {
         Popup("Logout Error",
               "Your progress could not be saved to the cloud, so you are still logged in. "
@@ -202,7 +195,7 @@ void TVLLoginController::GetUnclaimedTVL() {
 
 void TVLLoginController::SetClaiming(bool active) {
     claiming = active;
-    SetShown(spinner, active);
+    engine::SetShown(spinner, active);
     if (engine::SceneObject* button = claimButton.Get()) {
         if (auto* b = button->GetComponent<engine::Button>()) b->interactable = !active;
     }

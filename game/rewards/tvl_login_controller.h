@@ -58,7 +58,6 @@ private:
     engine::Routine LogOutCR();
     void SetClaiming(bool active);
     bool RewardsVisible() const;
-    static void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown);
 
     double expiryDuration = 0;  ///< seconds left, as last shown
     bool hasEnded = false;

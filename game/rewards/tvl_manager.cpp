@@ -23,32 +23,19 @@ namespace {
 
 constexpr const char* kMessagePopup = "MessagePopup";
 
-// An answer the main loop fills in, and the routine that waits for it.
-template <class Answer>
-struct Pending {
-    Answer answer;
-    bool done = false;
-};
-
-engine::WaitAwaiter Until(const bool& done) {
-    return engine::WaitUntil([flag = &done] { return *flag; });
-}
-
-// Sends one request through the service (`send(service, reply)`); its answer lands in the
-// returned record. Without a service the answer is at once a failure to reach it.
+// Sends one request through the service (`send(service, reply)`) and returns its answer to
+// await. Without a service the answer is at once a failure to reach it.
 template <class Answer, class Send>
-std::shared_ptr<Pending<Answer>> Ask(TVLService* service, Send send) {
-    auto pending = std::make_shared<Pending<Answer>>();
-    if (!service) {
-        pending->answer.error = "the Tavlo service is not set up";
-        pending->done = true;
-        return pending;
+engine::Pending<Answer> Ask(TVLService* service, Send send) {
+    engine::Pending<Answer> answer;
+    if (service) {
+        send(*service, answer.Resolver());
+    } else {
+        Answer unreachable;
+        unreachable.error = "the Tavlo service is not set up";
+        answer.Resolver()(std::move(unreachable));
     }
-    send(*service, [pending](const Answer& answer) {
-        pending->answer = answer;
-        pending->done = true;
-    });
-    return pending;
+    return answer;
 }
 
 // Collaborators that only show things: the manager does its work without them (tests,
@@ -133,7 +120,7 @@ void TVLManager::Start() {
 // Runs when the game loses focus to the Tavlo app and again when it comes back.
 void TVLManager::OnApplicationFocus(bool) {
     if (!loginRequested) {
-        SetSpinner(false);
+        SceneController::HideLoadSpinner();
         return;
     }
     deviceID = TVLLogin::Instance().GetDeviceId();
@@ -145,7 +132,7 @@ void TVLManager::OnApplicationFocus(bool) {
         return;
     }
     ShowPopup("Failed Login", "Unable to link to app", "default");
-    SetSpinner(false);
+    SceneController::HideLoadSpinner();
 }
 
 // ---- Login ----
@@ -165,18 +152,16 @@ void TVLManager::OpenTVLApp() {
 }
 
 engine::Routine TVLManager::AuthenticateCR(std::string deviceId, OnRequestCompleted status) {
-    SetSpinner(true);
+    SceneController::ShowLoadSpinner();
     loggingIn = true;
-    const auto pending =
-        Ask<TVLService::LoginAnswer>(Service(), [&](TVLService& service, auto reply) {
+    TVLService::LoginAnswer answer =
+        co_await Ask<TVLService::LoginAnswer>(Service(), [&](TVLService& service, auto reply) {
             service.Login(deviceId, loginTimeout, std::move(reply));
         });
-    co_await Until(pending->done);
-    SetSpinner(false);
+    SceneController::HideLoadSpinner();
     loginRequested = false;
     loggingIn = false;
 
-    TVLService::LoginAnswer& answer = pending->answer;
     if (answer.Ok() && !IsSafeAccountId(answer.account.id)) {
         // The id becomes a cloud path key: one that could name another node is refused.
         answer.kind = TVLAnswer::Kind::ServiceError;
@@ -199,7 +184,7 @@ engine::Routine TVLManager::AuthenticateCR(std::string deviceId, OnRequestComple
             LoginSucceeded(answer.account);
             if (status) status(TVLServerResponse::Success, "");
             OnLogin.Raise(true);
-            SetSpinner(false);
+            SceneController::HideLoadSpinner();
         }
     }
     RescheduleNotifications();
@@ -254,12 +239,10 @@ engine::Routine TVLManager::GetBalanceCR(BalanceReceived balanceReceived) {
         balanceReceived(0, "");
         co_return;
     }
-    const auto pending =
-        Ask<TVLService::BalanceAnswer>(Service(), [&](TVLService& service, auto reply) {
+    const TVLService::BalanceAnswer answer =
+        co_await Ask<TVLService::BalanceAnswer>(Service(), [&](TVLService& service, auto reply) {
             service.Balance(balanceTimeout, std::move(reply));
         });
-    co_await Until(pending->done);
-    const TVLService::BalanceAnswer& answer = pending->answer;
     if (!answer.Ok()) {
         engine::Log::Error("TVL: {0}", answer.error);
         ShowPopup("Claim Error", answer.error, "default");
@@ -401,11 +384,10 @@ engine::Routine TVLManager::RewardPlayerCR(std::string userId, std::string payme
         if (!isRewarding) OnPaying.Raise(false);  // unless the callback paid again
         co_return;
     }
-    const auto pending = Ask<TVLAnswer>(Service(), [&](TVLService& service, auto reply) {
-        service.Reward(userId, static_cast<float>(amount), rewardTimeout, std::move(reply));
-    });
-    co_await Until(pending->done);
-    const TVLAnswer& answer = pending->answer;
+    const TVLAnswer answer =
+        co_await Ask<TVLAnswer>(Service(), [&](TVLService& service, auto reply) {
+            service.Reward(userId, static_cast<float>(amount), rewardTimeout, std::move(reply));
+        });
     if (answer.Ok()) {
         engine::Log::Info("{0}", answer.body);
         SettlePayment(paymentId, payment_journal::kPaid);
@@ -575,9 +557,6 @@ void TVLManager::ShowPopup(const std::string& header, const std::string& text, c
 }
 
 // The spinner is shared: shown once however many wait behind it.
-void TVLManager::SetSpinner(bool active) {
-    if (SceneController* scenes = Optional<SceneController>()) scenes->ShareLoadSpinner(active);
-}
 
 void TVLManager::RescheduleNotifications() {
     if (NotifManager* notifs = NotifManager::FindInstance()) notifs->ScheduleNotifs();

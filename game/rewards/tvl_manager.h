@@ -180,7 +180,6 @@ private:
     void StartFreshPlayer();
     void OpenTVLApp();
     void ShowPopup(const std::string& header, const std::string& text, const char* icon);
-    void SetSpinner(bool active);
     void RescheduleNotifications();
 
     std::string deviceID;

@@ -6,6 +6,7 @@
 
 #include "engine/random.h"
 #include "engine/reflect.h"
+#include "engine/ui.h"
 #include "game/ads/ad_manager.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/audio_manager.h"
@@ -13,6 +14,7 @@
 #include "game/core/player_save.h"
 #include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
+#include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
 #include "game/rewards/payment_journal.h"
 #include "game/rewards/tvl_manager.h"
@@ -59,14 +61,6 @@ void SetButtonShown(const engine::Ref<engine::Button>& button, bool shown) {
 
 }  // namespace
 
-void SpinController::SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
-    if (engine::SceneObject* o = object.Get()) o->SetActive(shown);
-}
-
-void SpinController::SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
-    if (engine::Text* t = label.Get()) t->text = text;
-}
-
 // ---------------------------------------------------------------------------------------
 // Lifecycle
 
@@ -107,8 +101,8 @@ void SpinController::UpdateCountdown() {
     timeToNextSpin = spins->NextSpinTime().SecondsSince(ReferenceClock::Get().CurrTime());
     const long total = std::lround(std::floor(timeToNextSpin));
     const long shown = std::max(total, 0L);
-    SetText(timerText, fmt::format("Next free spin in: {:02}:{:02}:{:02}", shown / 3600 % 24,
-                                   shown / 60 % 60, shown % 60));
+    engine::SetText(timerText, fmt::format("Next free spin in: {:02}:{:02}:{:02}",
+                                           shown / 3600 % 24, shown / 60 % 60, shown % 60));
     if (timeToNextSpin <= 0) AddSpin();
 }
 
@@ -126,11 +120,11 @@ void SpinController::UpdateSpinDisplay() {
     if (!spins) return;
     const bool hasSpin = spins->HasSpin();
     if (timerText) {
-        SetText(spinText, "Spin");
+        engine::SetText(spinText, "Spin");
         if (hasSpin) {
             const int count = spins->PlayerSave().spins;
-            SetText(timerText,
-                    "You have " + std::to_string(count) + (count == 1 ? " spin" : " spins"));
+            engine::SetText(
+                timerText, "You have " + std::to_string(count) + (count == 1 ? " spin" : " spins"));
         } else {
             showTimer = true;
         }
@@ -143,12 +137,12 @@ void SpinController::UpdateSpinDisplay() {
         const bool showAdSpin = !hasSpin && adReady;
         SetButtonShown(adSpinButton, showAdSpin);
         SetInteractable(adSpinButton, adReady);
-        SetShown(noAdSpinBtn, !hasSpin && !showAdSpin);
+        engine::SetShown(noAdSpinBtn, !hasSpin && !showAdSpin);
     }
     for (const auto& button : lockButtonsOnSpin) SetInteractable(button, !spinning);
     const bool loggedIn = IsLoggedIn();
-    SetShown(loginReminder, !loggedIn);
-    SetShown(goToAppButton, loggedIn);
+    engine::SetShown(loginReminder, !loggedIn);
+    engine::SetShown(goToAppButton, loggedIn);
 }
 
 void SpinController::ShowSpinning() {
@@ -160,7 +154,7 @@ void SpinController::ShowSpinning() {
     SetInteractable(spinButton, false);
     if (SpinWheelManager* spins = SpinWheelManager::Instance(); spins && spins->HasSpin())
         showTimer = false;
-    SetText(spinText, "Spinning...");
+    engine::SetText(spinText, "Spinning...");
     for (const auto& button : lockButtonsOnSpin) SetInteractable(button, false);
 }
 
@@ -180,7 +174,7 @@ void SpinController::DoubleRewardByAd() {
 }
 
 void SpinController::HideRewardDisplay() {
-    SetShown(claimDisplay, false);
+    engine::SetShown(claimDisplay, false);
 }
 
 void SpinController::OnAdFinished(ShowResult result) {
@@ -276,7 +270,7 @@ engine::Routine SpinController::DelayedDiplayRewardCR() {
     if (!spins) co_return;
     spins->StartSpinTimer();
     ++resultsShown;
-    SetText(spinText, "Spin");
+    engine::SetText(spinText, "Spin");
     if (noJackpot) {
         if (GameManager* gm = GameManager::Instance()) gm->SetMsgPopup("No Jackpot", "", "default");
         co_return;
@@ -294,10 +288,10 @@ void SpinController::PayJackpot(const WheelServerData& jackpot) {
     // The TVL jackpot needs the pool's balance from the partner service first.
     TVLManager* tvl = TVLManager::Instance();
     if (!tvl) return GiveAltReward();
-    SpinTVLController::SetSpinner(true);
+    SceneController::ShowLoadSpinner();
     engine::Ref<SpinController> self(this);
     tvl->StartRoutine(tvl->GetBalanceCR([self, jackpot](double balance, const std::string& error) {
-        SpinTVLController::SetSpinner(false);
+        SceneController::HideLoadSpinner();
         if (SpinController* screen = self.Get()) screen->OnBalance(jackpot, balance, error);
     }));
 }
@@ -360,7 +354,7 @@ void SpinController::GiveReward() {
 
 void SpinController::SetDisplay(bool isDoubled) {
     if (!currReward) return;
-    SetShown(claimDisplay, true);
+    engine::SetShown(claimDisplay, true);
     SetInteractable(spinButton, true);
     const std::string& type = currReward->Type();
     if (engine::Image* icon = rewardImage.Get()) {
@@ -374,11 +368,11 @@ void SpinController::SetDisplay(bool isDoubled) {
         }
     }
     const int val = currReward->Val() * (isDoubled ? 2 : 1);
-    SetText(rewardText, currReward->Val() == 0 ? std::string() : std::to_string(val));
-    SetText(headerRewardText, type == "none" ? "Try Again" : "You Got");
+    engine::SetText(rewardText, currReward->Val() == 0 ? std::string() : std::to_string(val));
+    engine::SetText(headerRewardText, type == "none" ? "Try Again" : "You Got");
     if (doubleButton && doubleText) {
         SetButtonShown(doubleButton, type != "none" && !isDoubled);
-        SetText(doubleText, IsDoubleAdReady() ? "Double" : "No ad available");
+        engine::SetText(doubleText, IsDoubleAdReady() ? "Double" : "No ad available");
     }
     Reveal(type != "none");
 }

@@ -95,8 +95,6 @@ private:
     void UpdateCountdown();
     /// The reveal's sound, and its bursts for a win.
     void Reveal(bool won);
-    static void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown);
-    static void SetText(const engine::Ref<engine::Text>& label, const std::string& text);
 
     bool showTimer = false;
     bool spinning = false;  ///< kicked, its result not yet shown

@@ -2,6 +2,7 @@
 
 #include "engine/random.h"
 #include "engine/reflect.h"
+#include "engine/ui.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/player_save.h"
 #include "game/core/save_manager.h"
@@ -24,17 +25,7 @@ void SpinTVLController::Register(engine::Registry& r) {
         .Method("Close", &SpinTVLController::Close);
 }
 
-namespace {
-
-void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
-    if (engine::SceneObject* o = object.Get()) o->SetActive(shown);
-}
-
-}  // namespace
-
-void SpinTVLController::SetSpinner(bool active) {
-    if (SceneController* scenes = SceneController::Instance()) scenes->ShareLoadSpinner(active);
-}
+namespace {}  // namespace
 
 void SpinTVLController::OnEnable() {
     if (TVLManager* tvl = tvlManager.Get()) Listen(tvl->OnLogin, [this](bool ok) { OnLogin(ok); });
@@ -56,10 +47,10 @@ void SpinTVLController::Initialize(const WheelServerData& rewardToGive, int amou
     amountToGive = amount;
     if (CloudManager* cloud = CloudManager::Instance())
         cloud->LogEvent("winWheelTokens", "amount", std::to_string(amountToGive));
-    SetShown(tvlDisplay, true);
+    engine::SetShown(tvlDisplay, true);
     const bool loggedIn = tvlManager.Or(false, [](TVLManager& t) { return t.LoggedIn(); });
-    SetShown(loggedInDisplay, loggedIn);
-    SetShown(loggedOutDisplay, !loggedIn);
+    engine::SetShown(loggedInDisplay, loggedIn);
+    engine::SetShown(loggedOutDisplay, !loggedIn);
     if (engine::Text* label = tvlAmount.Get()) label->SetText(std::to_string(amountToGive));
 }
 
@@ -69,23 +60,23 @@ void SpinTVLController::Login() {
     tvl->loginRequested = true;
     sceneLogin = true;
     tvl->DeviceLogin();
-    SetSpinner(true);
+    SceneController::ShowLoadSpinner();
 }
 
 void SpinTVLController::OnLogin(bool success) {
-    SetSpinner(false);
+    SceneController::HideLoadSpinner();
     if (!success || !sceneLogin) return;
-    SetShown(loggedInPopup, true);
-    SetShown(loggedInDisplay, true);
-    SetShown(loggedOutDisplay, false);
+    engine::SetShown(loggedInPopup, true);
+    engine::SetShown(loggedInDisplay, true);
+    engine::SetShown(loggedOutDisplay, false);
 }
 
 void SpinTVLController::ClaimTVL() {
     TVLManager* tvl = tvlManager.Get();
     if (!tvl || settled) return;
     if (!tvl->LoggedIn()) {  // logged out meanwhile: back to the login offer
-        SetShown(loggedInDisplay, false);
-        SetShown(loggedOutDisplay, true);
+        engine::SetShown(loggedInDisplay, false);
+        engine::SetShown(loggedOutDisplay, true);
         return;
     }
     const int saved = tvl->SavedTVL().Get();
@@ -96,17 +87,17 @@ void SpinTVLController::ClaimTVL() {
     engine::Ref<SpinTVLController> self(this);
     settled = tvl->GiveTVLReward(total,
                                  [self](TVLPaymentResult result, const std::string& text) {
-                                     SetSpinner(false);
+                                     SceneController::HideLoadSpinner();
                                      SpinTVLController* dialog = self.Get();
                                      if (result == TVLPaymentResult::Success) {
-                                         if (dialog) SetShown(dialog->tvlSentPopup, true);
+                                         if (dialog) engine::SetShown(dialog->tvlSentPopup, true);
                                          return;
                                      }
                                      engine::Log::Error("{0}", text);
                                      if (dialog) dialog->Close();
                                  },
                                  {.purpose = TVLPurpose::Wheel, .wheelJackpot = amountToGive});
-    if (settled) SetSpinner(true);
+    if (settled) SceneController::ShowLoadSpinner();
 }
 
 // The jackpot leaves the record's won slot as saved TVL, in one save (nothing, when a copy of
@@ -129,13 +120,13 @@ void SpinTVLController::OnDisable() {
 }
 
 void SpinTVLController::HideLoggedInPopup() {
-    SetShown(loggedInPopup, false);
+    engine::SetShown(loggedInPopup, false);
 }
 
 void SpinTVLController::Close() {
-    SetShown(loggedInPopup, false);
-    SetShown(tvlSentPopup, false);
-    SetShown(tvlDisplay, false);
+    engine::SetShown(loggedInPopup, false);
+    engine::SetShown(tvlSentPopup, false);
+    engine::SetShown(tvlDisplay, false);
 }
 
 }  // namespace game

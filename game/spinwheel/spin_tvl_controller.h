@@ -49,7 +49,6 @@ public:
     void OnDisable() override;
 
     /// The loading spinner, shared with the TVL manager's own requests: shown once.
-    static void SetSpinner(bool active);
 
     static void Register(engine::Registry& r);
 

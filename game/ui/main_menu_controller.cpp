@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/reflect.h"
+#include "engine/ui.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/json_record.h"
@@ -27,11 +28,6 @@ constexpr const char* kDailyScene = "DailyLogin";
 // Alive while a daily check's balance read is out (the menu may be gone and back meanwhile).
 std::weak_ptr<bool> dailyCheckOut;
 
-// The spinner is shared (a daily check still waiting from the last visit may show it already)
-// and the menu's reads hand it on to the login, which hides it: shown once, hidden by any.
-void SetSpinner(bool active) {
-    if (SceneController* scenes = SceneController::Instance()) scenes->ShareLoadSpinner(active);
-}
 }  // namespace
 
 void MainMenuController::Register(engine::Registry& r) {
@@ -42,10 +38,6 @@ void MainMenuController::Register(engine::Registry& r) {
         .Field("highScoreText", &MainMenuController::highScoreText)
         .Method("EndLoginProcess", &MainMenuController::EndLoginProcess)
         .Method("CheckDaily", &MainMenuController::CheckDaily);
-}
-
-void MainMenuController::SetShown(const engine::Ref<engine::SceneObject>& ref, bool shown) {
-    if (engine::SceneObject* object = ref.Get()) object->SetActive(shown);
 }
 
 void MainMenuController::OnEnable() {
@@ -79,7 +71,7 @@ void MainMenuController::Start() {
     UpdateDisplay();
     GameManager* gm = GameManager::Instance();
     if (!gm || gm->RetrievedServerData()) return;
-    SetSpinner(true);
+    SceneController::ShowLoadSpinner();
     if (tvl) tvl->GetTvlThreshold();
     ReadPiggyBank();
     if (SpinWheelManager* wheel = SpinWheelManager::FindInstance()) wheel->GetJackpotServer();
@@ -105,7 +97,7 @@ void MainMenuController::PiggyBankRead(MainMenuController* menu, const std::stri
     std::string why;
     if (!success || !json_record::ParseRecord(json, row, &why)) {
         engine::Log::Error("MainMenu: Unable to get piggybank cost");
-        SetSpinner(false);
+        SceneController::HideLoadSpinner();
         return;
     }
     ItemManager* items = ItemManager::FindInstance();
@@ -120,7 +112,7 @@ void MainMenuController::PiggyBankRead(MainMenuController* menu, const std::stri
     if (GameManager* gm = GameManager::Instance()) gm->SetRetrievedServerData();
     const TVLManager* tvl = TVLManager::FindInstance();
     if (tvl && tvl->LoggedIn()) {
-        SetSpinner(false);
+        SceneController::HideLoadSpinner();
     } else if (menu) {
         menu->AutoLogin();
     } else {
@@ -131,7 +123,7 @@ void MainMenuController::PiggyBankRead(MainMenuController* menu, const std::stri
 
 void MainMenuController::UpdateDisplay() {
     SpinWheelManager* wheel = SpinWheelManager::FindInstance();
-    SetShown(wheelNotif, wheel && wheel->HasSpin());
+    engine::SetShown(wheelNotif, wheel && wheel->HasSpin());
     if (engine::Text* label = highScoreText.Get()) {
         label->SetText("0");
         if (SaveManager::HasFile(kHighscoreFile)) {
@@ -155,31 +147,31 @@ void MainMenuController::UpdateStoreBadge() {
         shown = shown ||
                 (currency && currency->HasEnoughCurrency(tvlBank->CostType(), tvlBank->Cost()));
     }
-    SetShown(storeNotif, shown);
+    engine::SetShown(storeNotif, shown);
 }
 
 void MainMenuController::UpdateLoginDisplay(bool loggedOn) {
     TVLManager* tvl = tvlManager.Get();
-    SetShown(loggedOffNotif, !loggedOn || (tvl && tvl->SavedTVL() > 0));
+    engine::SetShown(loggedOffNotif, !loggedOn || (tvl && tvl->SavedTVL() > 0));
 }
 
 void MainMenuController::AutoLogin() {
     if (!SaveManager::HasFile(kPhoneIdFile)) {
-        SetSpinner(false);
+        SceneController::HideLoadSpinner();
         return;
     }
-    SetShown(loggedOffNotif, false);
+    engine::SetShown(loggedOffNotif, false);
     StartAutoLogin();
 }
 
 void MainMenuController::StartAutoLogin() {
     if (!SaveManager::HasFile(kPhoneIdFile)) {
-        SetSpinner(false);
+        SceneController::HideLoadSpinner();
         return;
     }
     TVLManager* tvl = TVLManager::FindInstance();
     if (!tvl) {
-        SetSpinner(false);
+        SceneController::HideLoadSpinner();
         return;
     }
     // The manager hides the spinner when the login ends; a successful one loads the cloud
@@ -192,12 +184,12 @@ void MainMenuController::StartAutoLogin() {
 }
 
 void MainMenuController::EndLoginProcess() {
-    SetShown(loggedOffNotif, true);
+    engine::SetShown(loggedOffNotif, true);
 }
 
 void MainMenuController::CloseLoginSpinner() {
     UpdateDisplay();
-    SetSpinner(false);
+    SceneController::HideLoadSpinner();
 }
 
 void MainMenuController::CheckDaily() {
@@ -223,14 +215,14 @@ void MainMenuController::OpenDaily() {
     if (!dailyCheckOut.expired()) return;
     // The check hides only a spinner it put up: one already up (a login, an earlier check) is
     // its owner's to hide.
-    const int showing = scenes->ShowLoadSpinner();
+    const int showing = SceneController::ShowLoadSpinner();
     // Owned by the request, so it lapses with it even when the answer never comes.
     auto out = std::make_shared<bool>(true);
     dailyCheckOut = out;
     tvl->GetTVLBalance([showing, out](double balance, const std::string& /*error*/) {
         SceneController* controller = SceneController::Instance();
         if (!controller) return;
-        controller->HideLoadSpinner(showing);
+        SceneController::HideLoadSpinner(showing);
         const TVLManager* manager = TVLManager::FindInstance();
         if (!manager || manager->testNoTVL || !(balance > manager->TvlCap())) return;
         if (controller->IsSceneOpen(kDailyScene)) return;

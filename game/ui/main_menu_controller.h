@@ -51,7 +51,6 @@ private:
     /// The device login, when the device has logged in before.
     static void StartAutoLogin();
     void UpdateStoreBadge();
-    static void SetShown(const engine::Ref<engine::SceneObject>& ref, bool shown);
 
     const ItemData* tvlBank = nullptr;
     ManagerRef<TVLManager> tvlManager;

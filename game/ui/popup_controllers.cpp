@@ -1,23 +1,14 @@
 #include "game/ui/popup_controllers.h"
 
 #include "engine/reflect.h"
+#include "engine/ui.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "platform/android.h"
 
 namespace game {
-namespace {
-
-void SetText(const engine::Ref<engine::Text>& label, std::string text) {
-    if (engine::Text* t = label.Get()) t->SetText(std::move(text));
-}
-
-void Show(const engine::Ref<engine::SceneObject>& object, bool shown) {
-    if (engine::SceneObject* o = object.Get()) o->SetActive(shown);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void RatingController::Register(engine::Registry& r) {
     engine::RegisterEnum<RateState>(
@@ -64,8 +55,8 @@ void MessagePopupController::Start() {
 void MessagePopupController::ShowMessage() {
     const GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    SetText(headerText, gm->MsgPopupHeader());
-    SetText(contentText, gm->MsgPopupContent());
+    engine::SetText(headerText, gm->MsgPopupHeader());
+    engine::SetText(contentText, gm->MsgPopupContent());
     engine::Image* icon = iconImage.Get();
     if (!icon) return;
     // "default" keeps the popup's own icon, as authored (a replaced message may have changed it).
@@ -86,8 +77,8 @@ bool NoConnectController::IsTargetState(AppState currState) {
 }
 
 void NoConnectController::Start() {
-    Show(noConnectDisplay, IsTargetState(AppState::NoNet));
-    Show(forceUpdateDisplay, IsTargetState(AppState::Outdated));
+    engine::SetShown(noConnectDisplay, IsTargetState(AppState::NoNet));
+    engine::SetShown(forceUpdateDisplay, IsTargetState(AppState::Outdated));
 }
 
 void NoConnectController::GoToStore() {

@@ -21,7 +21,7 @@ struct LevelRunTest : ::testing::Test {
     }
 };
 
-TEST_F(LevelRunTest, TheBotWinsTheFirstLevelEarnsCoinsAndItsStarsAreKept) {
+TEST_F(LevelRunTest, TheBotWinsTheFirstLevelEarnsCoinsAndItsStarsAreKeptOverARestart) {
     const platform::Json j = Run("--level 0 --autoplay --seed 7 --seconds 30");
     EXPECT_EQ(j["gameResult"], "won") << j.dump(2);
     EXPECT_EQ(j["currScene"], "GameOver");
@@ -42,6 +42,12 @@ TEST_F(LevelRunTest, TheBotWinsTheFirstLevelEarnsCoinsAndItsStarsAreKept) {
     EXPECT_NE(out.find("Game over: You Won"), std::string::npos) << out;
     EXPECT_NE(out.find("Run ended: scene GameOver, app state Valid, "), std::string::npos) << out;
     EXPECT_NE(out.find(" spins, level 0 won\n"), std::string::npos) << out;
+
+    // A restart in the same data folder reads the stars back from their save.
+    const int stars = last["stars"].get<int>();
+    const platform::Json again = Run("--seed 7 --seconds 3");
+    EXPECT_EQ(again["currScene"], "MainMenu") << again.dump(2);
+    EXPECT_EQ(again["levelStars"][0], stars);
 }
 
 TEST_F(LevelRunTest, WithoutInputTheFirstLevelIsLostWhateverTheSeed) {

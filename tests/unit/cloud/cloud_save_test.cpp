@@ -57,6 +57,13 @@ public:
             .Call(platform::HttpMethod::Get, std::string("/db/") + node + "/" + kAccount + ".json")
             .body;
     }
+    /// Writes `text` at node/account, as another phone would have.
+    bool Put(const char* node, const std::string& text) {
+        return emu
+            .Call(platform::HttpMethod::Put, std::string("/db/") + node + "/" + kAccount + ".json",
+                  text)
+            .Ok();
+    }
     /// Steps until node/account holds `text`.
     bool NodeBecomes(const char* node, const std::string& text) {
         return StepUntil([&] { return Node(node) == text; });
@@ -351,32 +358,41 @@ TEST_F(CloudSaveTest, TheLoadAfterALoginFollowsWhatTheCloudHolds) {
     }
 }
 
-// A load whose reads end after a logout applies nothing of the old account: the fresh player
-// stays, and nothing is raised.
-TEST_F(CloudSaveTest, ALoadThatEndsAfterALogoutAppliesNothing) {
-    CloudSaveGame game(emulator, data.Path());
-    ASSERT_TRUE(game.Ready());
-    game.cloud->saveInterval = 0;
-    game::PlayerSave cloudRecord = game.saves->PlayerSave();
-    cloudRecord.coins = 777;
-    ASSERT_TRUE(
-        emulator
-            .Call(platform::HttpMethod::Put,
-                  std::string("/db/") + CloudManager::kPlayersNode + "/" + kAccount + ".json",
-                  game::json_record::ToText(cloudRecord))
-            .Ok());
-    emulator.SetFault({{"prefix", "/db/players"}, {"method", "GET"}, {"latencyMs", 600}});
+// A login whose load is slowed on one read, over a cloud copy of 777 coins and the local
+// inventory: the tests act while the load reads.
+class SlowLoadTest : public CloudSaveTest {
+protected:
+    void StartSlowLoad(const char* slowNode) {
+        ASSERT_TRUE(game.Ready());
+        game.cloud->saveInterval = 0;
+        game::PlayerSave cloudRecord = game.saves->PlayerSave();
+        cloudRecord.coins = 777;
+        ASSERT_TRUE(game.Put(CloudManager::kPlayersNode, game::json_record::ToText(cloudRecord)));
+        ASSERT_TRUE(game.Put(CloudManager::kInventoryNode, game.items->SavedInventoryJson()));
+        emulator.SetFault(
+            {{"prefix", std::string("/db/") + slowNode}, {"method", "GET"}, {"latencyMs", 600}});
+        game::TVLManagerTestAccess::LogIn(kAccount);
+        game.cloud->LoadUser();
+        game.world.Step(3);
+    }
+
+    CloudSaveGame game{emulator, data.Path()};
     int loaded = 0;
     const engine::ScopedConnection counted =
-        CloudManager::OnPlayerLoaded.Sink().Connect([&] { ++loaded; });
-    game::TVLManagerTestAccess::LogIn(kAccount);
-    game.cloud->LoadUser();
-    game.world.Step(3);
+        CloudManager::OnPlayerLoaded.Sink().Connect([this] { ++loaded; });
+};
+
+// A load whose reads end after a logout applies nothing of the old account: the fresh player
+// stays, and nothing is raised.
+TEST_F(SlowLoadTest, ALoadThatEndsAfterALogoutAppliesNothing) {
+    StartSlowLoad(CloudManager::kPlayersNode);
     game::TVLManager::Instance()->LogOut();
     const int freshCoins = game.saves->PlayerSave().coins;
     ASSERT_TRUE(game.StepUntil([&] {
         return emulator.Json("/admin/requests")
-                   .value("/db/playerInventory/" + std::string(kAccount) + ".json", 0) > 0;
+                   .value(std::string("/db/") + CloudManager::kInventoryNode + "/" + kAccount +
+                              ".json",
+                          0) > 0;
     }));
     game.StepUntil([] { return false; }, 1.0);
     EXPECT_EQ(loaded, 0);
@@ -386,27 +402,8 @@ TEST_F(CloudSaveTest, ALoadThatEndsAfterALogoutAppliesNothing) {
 
 // A purchase made while the login's load reads the inventory is not undone by the copy it
 // read: the record is the cloud's, the inventory keeps the purchase and goes to the cloud.
-TEST_F(CloudSaveTest, AnInventoryChangedWhileTheLoadReadsItIsKept) {
-    CloudSaveGame game(emulator, data.Path());
-    ASSERT_TRUE(game.Ready());
-    game.cloud->saveInterval = 0;
-    game::PlayerSave cloudRecord = game.saves->PlayerSave();
-    cloudRecord.coins = 777;
-    auto put = [&](const char* node, const std::string& text) {
-        ASSERT_TRUE(emulator
-                        .Call(platform::HttpMethod::Put,
-                              std::string("/db/") + node + "/" + kAccount + ".json", text)
-                        .Ok());
-    };
-    put(CloudManager::kPlayersNode, game::json_record::ToText(cloudRecord));
-    put(CloudManager::kInventoryNode, game.items->SavedInventoryJson());
-    emulator.SetFault({{"prefix", "/db/playerInventory"}, {"method", "GET"}, {"latencyMs", 600}});
-    int loaded = 0;
-    const engine::ScopedConnection counted =
-        CloudManager::OnPlayerLoaded.Sink().Connect([&] { ++loaded; });
-    game::TVLManagerTestAccess::LogIn(kAccount);
-    game.cloud->LoadUser();
-    game.world.Step(3);
+TEST_F(SlowLoadTest, AnInventoryChangedWhileTheLoadReadsItIsKept) {
+    StartSlowLoad(CloudManager::kInventoryNode);
     game.items->AddItem("ember", 1);  // bought meanwhile
     const std::string bought = game.items->SavedInventoryJson();
     ASSERT_TRUE(game.StepUntil([&] { return loaded > 0; }));

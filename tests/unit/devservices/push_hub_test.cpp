@@ -26,4 +26,20 @@ TEST(PushHubTest, OnlyDevicesThatStillPollCount) {
     EXPECT_EQ(got->back().data["n"], "2");
 }
 
+// Every start of a game registers a device: one not heard from for a long while is forgotten
+// (its poll then says so, and the game registers again), while one that polls is kept.
+TEST(PushHubTest, DevicesNotHeardFromForLongAreForgotten) {
+    devservices::PushHub hub(20ms, 100ms);
+    const std::string polling = hub.Register();
+    for (int start = 0; start < 50; ++start) hub.Register();  // games that have quit
+    for (int i = 0; i < 15; ++i) {
+        std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(hub.Poll(polling, 0, 0ms));
+    }
+    const std::string next = hub.Register();
+    EXPECT_EQ(hub.DeviceCount(), 2u);
+    EXPECT_TRUE(hub.Poll(polling, 0, 0ms));
+    EXPECT_TRUE(hub.Poll(next, 0, 0ms));
+}
+
 }  // namespace

@@ -111,6 +111,22 @@ TEST_F(ServiceServerTest, TokensGuardEveryRouteAndTheAdminRoutes) {
     }
 }
 
+// Paths name records: the request counts keep the first thousand paths apart and the rest
+// together, so the server does not grow with every record ever asked for.
+TEST_F(ServiceServerTest, RequestCountsStayBoundedHoweverManyPathsAreAsked) {
+    Start();
+    constexpr int kPaths = 1'050;
+    for (int i = 0; i < kPaths; ++i) ASSERT_EQ(Status("GET", "/keys/k" + std::to_string(i)), 200);
+    RawConnection c(server->Port());
+    c.Send("GET /admin/requests HTTP/1.1\r\nHost: x\r\nConnection: close\r\nX-Admin-Token: " +
+           server->AdminToken() + "\r\n\r\n");
+    const std::string answer = c.ReadAnswer();
+    const auto counts = platform::Json::parse(answer.substr(answer.find("\r\n\r\n") + 4));
+    EXPECT_EQ(counts.size(), 1'001u);
+    EXPECT_EQ(counts["/keys/k0"], 1);
+    EXPECT_EQ(counts["(other paths)"], kPaths - 1'000);
+}
+
 TEST_F(ServiceServerTest, APortInUseIsAnErrorThatSaysSo) {
     Start();
     ServiceServerOptions second;

@@ -1,9 +1,7 @@
-// Awaitable requests: a routine awaits an HTTP answer or a backend read and reads it.
+// Awaitable requests: a routine awaits HTTP answers in turn.
 #include "engine/requests.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 #include "engine/engine.h"
 #include "engine/scene.h"
@@ -32,43 +30,6 @@ public:
     std::vector<platform::HttpCallback> held;
 };
 
-// Answers reads on a thread of its own, as the real backend does.
-class ThreadedBackend : public platform::Backend {
-public:
-    ~ThreadedBackend() override {
-        for (auto& t : threads) t.join();
-    }
-    void GetValue(const platform::DatabaseReference& at,
-                  std::function<void(const platform::DatabaseResult&)> done) override {
-        const std::string path = at.Path();
-        threads.emplace_back([path, done] {
-            platform::DatabaseResult result;
-            result.ok = path == "appVersion/minVal";
-            result.json = result.ok ? "3" : "";
-            result.error = result.ok ? "" : "no such path";
-            done(result);
-        });
-    }
-    void SetRawJsonValue(const platform::DatabaseReference& at, std::string json,
-                         std::function<void(const platform::DatabaseResult&)> done) override {
-        written = at.Path() + "=" + json;
-        threads.emplace_back([done] { done({true, false, "", ""}); });
-    }
-    void CheckAndFixDependencies(std::function<void(platform::DependencyStatus)> done) override {
-        done(platform::DependencyStatus::Available);
-    }
-    void SetDatabaseUrl(std::string) override {}
-    std::optional<std::string> CurrentUserId() const override { return std::nullopt; }
-    void SignInAnonymously(std::function<void(const platform::SignInResult&)>) override {}
-    void SetAnalyticsCollectionEnabled(bool) override {}
-    void LogEvent(std::string, platform::PushData) override {}
-    void SetPushHandlers(TokenHandler, MessageHandler) override {}
-    void SubscribeTopic(std::string) override {}
-
-    std::vector<std::thread> threads;
-    std::string written;
-};
-
 class Requester : public engine::Component {
 public:
     std::vector<std::string> log;
@@ -81,19 +42,6 @@ public:
         request.url = "http://127.0.0.1/Other";
         platform::HttpResponse second = co_await engine::Fetch(http, request);
         log.push_back(std::to_string(second.status) + " " + second.body + " @" + Frame());
-    }
-    engine::Routine ReadThenWrite(platform::Backend& backend) {
-        const platform::DatabaseReference minVal{{"appVersion", "minVal"}};
-        platform::DatabaseResult read = co_await engine::ReadValue(backend, minVal);
-        log.push_back(read.ok ? "read " + read.json : "failed");
-        const platform::DatabaseReference missing{{"nothing"}};
-        platform::DatabaseResult none = co_await engine::ReadValue(backend, missing);
-        log.push_back(none.ok ? "read" : "failed: " + none.error);
-        platform::DatabaseResult wrote =
-            co_await engine::WriteRawJson(backend, minVal, std::string("4"));
-        log.push_back(wrote.ok ? "wrote" : "write failed");
-        platform::DependencyStatus status = co_await engine::CheckDependencies(backend);
-        log.push_back(std::string(platform::DependencyStatusName(status)));
     }
 
 private:
@@ -135,18 +83,6 @@ TEST_F(RequestsTest, AnAnswerAfterTheRoutineStoppedIsDropped) {
     world.Step(2);
     EXPECT_TRUE(requester->log.empty());
     EXPECT_EQ(http.urls.size(), 1u);
-}
-
-TEST_F(RequestsTest, BackendAnswersFromItsThreadResumeOnTheMainOne) {
-    ThreadedBackend backend;
-    requester->StartRoutine(requester->ReadThenWrite(backend));
-    for (int i = 0; i < 600 && requester->log.size() < 4; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        world.Step();
-    }
-    EXPECT_EQ(requester->log,
-              (std::vector<std::string>{"read 3", "failed: no such path", "wrote", "Available"}));
-    EXPECT_EQ(backend.written, "appVersion/minVal=4");
 }
 
 }  // namespace

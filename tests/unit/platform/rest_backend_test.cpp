@@ -301,6 +301,41 @@ TEST_F(RestBackendTest, PushMessagesThatDoNotDecodeAreSkipped) {
                               "Backend: skipped a push message without a sequence number"));
 }
 
+// A push server that has forgotten the device answers its poll 404: the game registers a
+// new device and polls with that, rather than asking with the dead token for the rest of
+// the run.
+TEST_F(RestBackendTest, AForgottenPushDeviceRegistersAgain) {
+    RunningEmulator server;
+    server.SetFault({{"prefix", "/push/poll"}, {"status", 404}, {"times", 1}});
+    platform::RestBackendSettings settings;
+    settings.serviceUrl = server.Get().BaseUrl();
+    settings.pushWaitSeconds = 1;
+    settings.pushRetrySeconds = 0.02;
+    auto backend = std::make_unique<RestBackend>(settings);
+    Completion<SignInResult> signIn;
+    backend->SignInAnonymously(signIn.Callback());
+    ASSERT_EQ(signIn.Wait().status, SignInResult::Status::Success);
+    std::vector<std::string> tokens;
+    std::mutex mutex;
+    backend->SetPushHandlers(
+        [&](const std::string&, const std::string& token) {
+            std::lock_guard lock(mutex);
+            tokens.push_back(token);
+        },
+        [](const std::string&, const platform::PushMessage&) {});
+    platform::Json counts = platform::Json::object();
+    for (int i = 0; i < 500 && counts.value("/push/poll", 0) < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        counts = server.Json("/admin/requests");
+    }
+    backend.reset();
+    EXPECT_GE(counts.value("/push/poll", 0), 2);
+    EXPECT_EQ(counts.value("/push/register", 0), 2);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_NE(tokens[0], tokens[1]);
+}
+
 // A server that answers every poll at once, or fails every poll, is polled less and less
 // often instead of thousands of times a second: six polls take at least the five waits
 // between them (0.02 + 0.04 + 0.08 + 0.16 + 0.3 s), however busy the machine.

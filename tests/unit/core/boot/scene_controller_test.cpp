@@ -102,17 +102,17 @@ TEST(SceneControllerTest, APopupOpensWhileTheBootLoadIsHeldBack) {
 TEST(SceneControllerTest, AShowingOfTheSpinnerHidesOnlyItself) {
     BootWorld boot;
     SceneController* scenes = SceneController::Instance();
-    const int first = scenes->ShowLoadSpinner();
+    const int first = SceneController::ShowLoadSpinner();
     EXPECT_NE(first, 0);
-    EXPECT_EQ(scenes->ShowLoadSpinner(), 0) << "already up: shown once, no warning";
+    EXPECT_EQ(SceneController::ShowLoadSpinner(), 0) << "already up: shown once, no warning";
     scenes->SetLoadSpinnerActive(false);  // someone else's close
-    const int second = scenes->ShowLoadSpinner();
+    const int second = SceneController::ShowLoadSpinner();
     boot.world.Step(2);
-    scenes->HideLoadSpinner(first);
-    scenes->HideLoadSpinner(0);
+    SceneController::HideLoadSpinner(first);
+    SceneController::HideLoadSpinner(0);
     boot.world.Step(2);
     EXPECT_TRUE(boot.Loaded("LoadingSpinnerScene")) << "the second showing's";
-    scenes->HideLoadSpinner(second);
+    SceneController::HideLoadSpinner(second);
     boot.world.Step(2);
     EXPECT_FALSE(boot.Loaded("LoadingSpinnerScene"));
 }
