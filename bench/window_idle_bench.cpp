@@ -1,12 +1,15 @@
-// CPU of the main menu in the real window against a bare SDL window of the same size and
-// renderer that draws the same rectangles (the menu's draw items, filled) at the same rate.
-// Two cases: the menu as it is, with its idle motion (clouds drift, the player bobs), and the
-// menu at rest (its tweens stopped), against the bare window drawing once and then only
-// reading its events. Needs a display (run it under xvfb-run); prints its figures instead of
-// timing assertions.
+// CPU and resident memory of the main menu in the real window against a bare SDL window of the
+// same size and renderer that draws the same rectangles (the menu's draw items, filled) at the
+// same rate and plays the same music through the same synthesiser. Two cases: the menu as it
+// is, with its idle motion (clouds drift, the player bobs), and the menu at rest (its tweens
+// stopped), against the bare window drawing once and then only reading its events. Each side
+// runs in a process of its own, so each one's memory is its own. Needs a display (run it under
+// xvfb-run); prints its figures instead of timing assertions.
 //
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bin/window_idle_bench [seconds]
 #include <SDL.h>
+#include <SDL_mixer.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -70,9 +74,20 @@ ThreadCpu CpuByThread() {
     return out;
 }
 
+// Resident memory of the process now, in MB.
+double ResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
 struct Stretch {
     double cpu = 0;
-    long frames = 0;  ///< frames drawn
+    long frames = 0;        ///< frames drawn
+    double residentMb = 0;  ///< at the stretch's end
     ThreadCpu threads;
 };
 
@@ -110,12 +125,12 @@ public:
                 threads0_ = threads;
                 break;
             case 1:
-                out_.moving = {cpu - cpu0_, frames - frames0_, since()};
+                out_.moving = {cpu - cpu0_, frames - frames0_, ResidentMb(), since()};
                 Rectangles(e);
                 for (auto* tween : e.FindObjectsOfType<engine::TweenAnimation>()) tween->Stop();
                 break;
             case 3:
-                out_.resting = {cpu - cpu0_, frames - frames0_, since()};
+                out_.resting = {cpu - cpu0_, frames - frames0_, ResidentMb(), since()};
                 break;
         }
         ++stage_;
@@ -159,9 +174,22 @@ MenuFigures Menu(double seconds, const std::filesystem::path& data) {
     return figures;
 }
 
-// A bare SDL window like the game's, drawing the rectangles every frame for `seconds`, then
-// drawing them once and only reading its events for as long.
+// The menu's music as the game plays it: the same mixer format, soundfont and piece.
+Mix_Music* PlayMenuMusic() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0)
+        return nullptr;
+    Mix_SetSoundFonts("/usr/share/sounds/sf2/TimGM6mb.sf2");
+    Mix_Init(MIX_INIT_MID);
+    Mix_Music* music = Mix_LoadMUS(GALERUN_ASSETS_DIR "/music/menuTheme.mid");
+    if (music) Mix_PlayMusic(music, -1);
+    return music;
+}
+
+// A bare SDL window like the game's, playing the menu's music, drawing the rectangles every
+// frame for `seconds`, then drawing them once and only reading its events for as long.
 std::pair<Stretch, Stretch> BareWindow(double seconds, const MenuFigures& menu) {
+    Mix_Music* music = PlayMenuMusic();
+    if (!music) std::fprintf(stderr, "the bare window plays no music: %s\n", Mix_GetError());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return {};
     SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
                                      960, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -199,6 +227,7 @@ std::pair<Stretch, Stretch> BareWindow(double seconds, const MenuFigures& menu) 
             std::this_thread::sleep_until(next);
         }
         s.cpu = ProcessCpuSeconds() - cpuStart;
+        s.residentMb = ResidentMb();
         return s;
     };
     const Stretch moving = stretch(true);
@@ -206,6 +235,8 @@ std::pair<Stretch, Stretch> BareWindow(double seconds, const MenuFigures& menu) 
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(w);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (music) Mix_FreeMusic(music);
+    Mix_CloseAudio();
     return {moving, resting};
 }
 
@@ -213,26 +244,107 @@ void Print(const char* what, const Stretch& menu, const Stretch& bare, double se
     std::printf("%s: menu %.3f s CPU, %ld frames drawn; bare window %.3f s CPU, %ld frames", what,
                 menu.cpu, menu.frames, bare.cpu, bare.frames);
     std::printf(" (over %.1f s); ratio %.2f\n", seconds, bare.cpu > 0 ? menu.cpu / bare.cpu : 0.0);
+    std::printf("  resident memory: menu %.1f MB, bare window %.1f MB; ratio %.2f\n",
+                menu.residentMb, bare.residentMb,
+                bare.residentMb > 0 ? menu.residentMb / bare.residentMb : 0.0);
     std::printf("  the menu's threads:");
     for (const auto& [kind, v] : menu.threads) std::printf(" %s %.3f s", kind.c_str(), v);
     std::printf("\n");
+}
+
+// Each side runs in a child process and sends its figures back through a pipe as text.
+void Send(FILE* out, const Stretch& s) {
+    std::fprintf(out, "%.6f %ld %.3f %zu\n", s.cpu, s.frames, s.residentMb, s.threads.size());
+    for (const auto& [kind, v] : s.threads) std::fprintf(out, "%s %.6f\n", kind.c_str(), v);
+}
+
+bool Receive(FILE* in, Stretch& s) {
+    size_t kinds = 0;
+    if (std::fscanf(in, "%lf %ld %lf %zu", &s.cpu, &s.frames, &s.residentMb, &kinds) != 4)
+        return false;
+    for (size_t i = 0; i < kinds; ++i) {
+        char kind[64];
+        double v = 0;
+        if (std::fscanf(in, "%63s %lf", kind, &v) != 2) return false;
+        s.threads[kind] = v;
+    }
+    return true;
+}
+
+template <class Side>
+bool RunApart(Side&& side, const std::function<bool(FILE*)>& receive) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        FILE* out = fdopen(fds[1], "w");
+        side(out);
+        std::fclose(out);
+        std::_Exit(0);
+    }
+    close(fds[1]);
+    FILE* in = fdopen(fds[0], "r");
+    const bool ok = receive(in);
+    std::fclose(in);
+    waitpid(child, nullptr, 0);
+    return ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-    platform::HttpGlobalInit();
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const auto data = std::filesystem::temp_directory_path() /
-                      ("galerun_idle_bench_" + std::to_string(::getpid()));
-    const MenuFigures menu = Menu(seconds, data);
-    std::filesystem::remove_all(data);
-    if (menu.rects.empty()) {
+    MenuFigures menu;
+    const bool menuRan = RunApart(
+        [&](FILE* out) {
+            platform::HttpGlobalInit();
+            const auto data = std::filesystem::temp_directory_path() /
+                              ("galerun_idle_bench_" + std::to_string(::getpid()));
+            const MenuFigures figures = Menu(seconds, data);
+            std::filesystem::remove_all(data);
+            std::fprintf(out, "%zu\n", figures.rects.size());
+            for (size_t i = 0; i < figures.rects.size(); ++i) {
+                const SDL_Rect& r = figures.rects[i];
+                const SDL_Color& c = figures.colors[i];
+                std::fprintf(out, "%d %d %d %d %d %d %d %d\n", r.x, r.y, r.w, r.h, c.r, c.g, c.b,
+                             c.a);
+            }
+            Send(out, figures.moving);
+            Send(out, figures.resting);
+        },
+        [&](FILE* in) {
+            size_t count = 0;
+            if (std::fscanf(in, "%zu", &count) != 1) return false;
+            for (size_t i = 0; i < count; ++i) {
+                SDL_Rect r;
+                int c[4];
+                if (std::fscanf(in, "%d %d %d %d %d %d %d %d", &r.x, &r.y, &r.w, &r.h, &c[0], &c[1],
+                                &c[2], &c[3]) != 8)
+                    return false;
+                menu.rects.push_back(r);
+                menu.colors.push_back({static_cast<Uint8>(c[0]), static_cast<Uint8>(c[1]),
+                                       static_cast<Uint8>(c[2]), static_cast<Uint8>(c[3])});
+            }
+            return Receive(in, menu.moving) && Receive(in, menu.resting);
+        });
+    if (!menuRan || menu.rects.empty()) {
         std::fprintf(stderr, "the game did not reach its menu\n");
         return 1;
     }
-    const auto [moving, resting] = BareWindow(seconds, menu);
+    Stretch moving, resting;
+    const bool bareRan = RunApart(
+        [&](FILE* out) {
+            const auto [m, r] = BareWindow(seconds, menu);
+            Send(out, m);
+            Send(out, r);
+        },
+        [&](FILE* in) { return Receive(in, moving) && Receive(in, resting); });
+    if (!bareRan) {
+        std::fprintf(stderr, "the bare window did not run\n");
+        return 1;
+    }
     std::printf("%zu draw items\n", menu.rects.size());
     Print("idle motion", menu.moving, moving, seconds);
     Print("at rest", menu.resting, resting, seconds);

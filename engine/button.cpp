@@ -1,6 +1,12 @@
 #include "engine/button.h"
 
+#include "engine/drawn_state.h"
+
 namespace engine {
+
+void Button::AddDrawnState(DrawnState& state) const {
+    state.Add(interactable).Add(pressedColor).Add(disabledColor);
+}
 
 bool Button::Click() {
     if (!IsActiveAndEnabled() || !interactable) return false;

@@ -18,6 +18,7 @@ public:
     /// A tap: calls onClick when the button is active, enabled and interactable.
     /// Returns whether it did.
     bool Click();
+    void AddDrawnState(DrawnState& state) const override;
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@ namespace engine {
 
 class Component;
 class Collider;
+class DrawnState;
 struct Collision;
 
 enum class Callback : uint16_t {
@@ -21,6 +22,7 @@ enum class Callback : uint16_t {
     Trigger = 1 << 4,    ///< OnTriggerEnter or OnTriggerExit
     Focus = 1 << 5,      ///< OnApplicationFocus
     Quit = 1 << 6,       ///< OnApplicationQuit
+    Drawn = 1 << 7,      ///< AddDrawnState: what it shows is hashed each frame
 };
 
 using CallbackSet = uint16_t;
@@ -53,6 +55,9 @@ template <class T>
 concept InheritsFocus = std::is_same_v<decltype(&T::OnApplicationFocus), void (Component::*)(bool)>;
 template <class T>
 concept InheritsQuit = std::is_same_v<decltype(&T::OnApplicationQuit), void (Component::*)()>;
+template <class T>
+concept InheritsDrawnState =
+    std::is_same_v<decltype(&T::AddDrawnState), void (Component::*)(DrawnState&) const>;
 
 constexpr CallbackSet Bit(bool overridden, Callback c) {
     return overridden ? static_cast<CallbackSet>(c) : CallbackSet{0};
@@ -69,7 +74,7 @@ constexpr CallbackSet CallbacksOf() {
            Bit(!InheritsLateUpdate<T>, Callback::LateUpdate) |
            Bit(!InheritsCollision<T>, Callback::Collision) |
            Bit(!InheritsTrigger<T>, Callback::Trigger) | Bit(!InheritsFocus<T>, Callback::Focus) |
-           Bit(!InheritsQuit<T>, Callback::Quit);
+           Bit(!InheritsQuit<T>, Callback::Quit) | Bit(!InheritsDrawnState<T>, Callback::Drawn);
 }
 
 /// Makes a component of type T that knows which callbacks it overrides.

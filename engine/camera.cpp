@@ -2,9 +2,15 @@
 
 #include <cmath>
 
+#include "engine/drawn_state.h"
 #include "engine/engine.h"
 
 namespace engine {
+
+void Camera::AddDrawnState(DrawnState& state) const {
+    state.Add(orthographic).Add(orthographicSize).Add(fieldOfView).Add(nearClipPlane);
+    state.Add(farClipPlane).Add(backgroundColor);
+}
 
 Camera* Camera::Main() {
     return static_cast<Camera*>(Engine::Current().FindComponent([](Component& c) {

@@ -22,6 +22,8 @@ public:
     /// The enabled camera tagged "MainCamera" in the live scenes, or nullptr.
     static Camera* Main();
 
+    void AddDrawnState(DrawnState& state) const override;
+
     float Aspect() const;
     glm::vec3 WorldToViewportPoint(glm::vec3 world) const;
     glm::vec3 ViewportToWorldPoint(glm::vec3 viewport) const;

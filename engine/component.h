@@ -85,6 +85,11 @@ public:
     virtual void OnCollisionExit(const Collision& /*collision*/) {}
     virtual void OnTriggerEnter(Collider& /*other*/) {}
     virtual void OnTriggerExit(Collider& /*other*/) {}
+    /// Adds what this component shows (or lays out) to `state`. Every component that the
+    /// draw list or a layout reads overrides it, naming each field read there, so a direct
+    /// write to one is seen: the screen is built again only when a hash or a counted write
+    /// changed.
+    virtual void AddDrawnState(DrawnState& /*state*/) const {}
 
 private:
     friend class Engine;
@@ -102,7 +107,7 @@ private:
     bool startQueued_ = false;
     bool enabledDelivered_ = false;  ///< OnEnable ran and OnDisable has not yet
     CallbackSet callbacks_ = kAllCallbacks;
-    int updateSlots_[3] = {-1, -1, -1};  ///< index in each of the engine's call lists, or -1
+    int updateSlots_[4] = {-1, -1, -1, -1};  ///< index in each of the engine's call lists, or -1
 };
 
 template <class T, class... Args>

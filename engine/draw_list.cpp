@@ -8,6 +8,7 @@
 #include "engine/button.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
+#include "engine/internal/transform_writes.h"
 #include "engine/particles.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
@@ -228,6 +229,12 @@ DrawList BuildDrawList(Engine& engine) {
     for (Canvas* canvas : CanvasesInOrder(engine))
         walk.Walk(canvas->GetObject(), PlaceCanvas(*canvas), std::nullopt);
     return list;
+}
+
+ScreenInputs ScreenInputsOf(Engine& engine) {
+    const UiSystem* ui = engine.GetSystem<UiSystem>();
+    return {SceneWrites(), engine.DrawnStamp(), engine.ScreenSize(),
+            ui ? ui->PressedButton() : nullptr};
 }
 
 std::vector<std::string> VisibleTexts(const DrawList& list) {

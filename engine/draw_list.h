@@ -3,6 +3,7 @@
 // particles through the main camera, then the canvases. The window's renderer draws it; a
 // headless run builds it on request, so tests and bots can see which texts and pictures are
 // on screen, and where, without a display.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>
@@ -61,6 +62,19 @@ using DrawList = std::vector<DrawItem>;
 
 /// Builds the draw list of the current state of the engine's live scenes.
 DrawList BuildDrawList(Engine& engine);
+
+/// What the draw list and the layouts are made from, in a few numbers: the count of writes to
+/// transforms, rectangles and the hierarchy, the hash of what the drawn components show
+/// (Component::AddDrawnState), the screen and the button held down. While it stays equal the
+/// screen is at rest: nothing needs laying out or walking again.
+struct ScreenInputs {
+    unsigned writes = 0;
+    uint64_t drawn = 0;
+    glm::ivec2 screen{0};
+    const void* pressed = nullptr;
+    bool operator==(const ScreenInputs&) const = default;
+};
+ScreenInputs ScreenInputsOf(Engine& engine);
 
 /// Texts on screen, in drawing order (for tests and bots).
 std::vector<std::string> VisibleTexts(const DrawList& list);

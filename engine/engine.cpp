@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/drawn_state.h"
 #include "engine/internal/object_copy.h"
 #include "engine/internal/presentation.h"
+#include "engine/internal/transform_writes.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/ui.h"
@@ -185,6 +187,16 @@ size_t Engine::CallCount(Callback perFrame) const {
     return 0;
 }
 
+uint64_t Engine::DrawnStamp() const {
+    DrawnState state;
+    for (const Component* c : callLists_[3].items) {
+        if (!c) continue;
+        state.Add(c);
+        c->AddDrawnState(state);
+    }
+    return state.Value();
+}
+
 void Engine::ForEachLiveComponent(const std::function<void(Component&)>& fn) {
     std::vector<Ref<Component>> live;
     std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
@@ -234,6 +246,7 @@ void Engine::Awaken(SceneObject& object) {
 }
 
 void Engine::EnableComponent(Component& c) {
+    CountSceneWrite();
     c.enabledDelivered_ = true;
     c.OnEnable();
     if (!c.IsAlive() || !c.enabledDelivered_) return;
@@ -248,6 +261,7 @@ void Engine::EnableComponent(Component& c) {
 }
 
 void Engine::DisableComponent(Component& c) {
+    CountSceneWrite();
     c.enabledDelivered_ = false;
     RemoveFromUpdates(c);
     routines_.StopAll(&c);
@@ -381,7 +395,10 @@ Prefab Engine::MakeTemplate(const SceneObject& object) {
 
 void Engine::Destroy(Object* object, float delay) {
     if (!object || !object->IsAlive()) return;
-    if (delay <= 0) object->destroyPending_ = true;
+    if (delay <= 0) {
+        object->destroyPending_ = true;  // layouts leave it out from now on
+        CountSceneWrite();
+    }
     pendingDestroy_.push_back({object, object->LifeToken(), time_.time + std::max(delay, 0.0f)});
 }
 

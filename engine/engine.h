@@ -156,6 +156,8 @@ public:
     /// Number of components the engine calls each frame (or step) for FixedUpdate, Update or
     /// LateUpdate: only those whose type overrides it.
     size_t CallCount(Callback perFrame) const;
+    /// The hash of what every enabled drawn component shows (Component::AddDrawnState).
+    uint64_t DrawnStamp() const;
 
     // Lifecycle, used by scene objects, components and the scene manager.
     void ActivateObjects(const std::vector<SceneObject*>& roots);
@@ -207,8 +209,10 @@ private:
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     glm::ivec2 screenSize_;
     DisplayInfo display_;
-    CallList callLists_[3] = {
-        {Callback::FixedUpdate, {}, 0}, {Callback::Update, {}, 0}, {Callback::LateUpdate, {}, 0}};
+    CallList callLists_[4] = {{Callback::FixedUpdate, {}, 0},
+                              {Callback::Update, {}, 0},
+                              {Callback::LateUpdate, {}, 0},
+                              {Callback::Drawn, {}, 0}};
     std::vector<Ref<Component>> pendingStart_;
     std::vector<PendingDestroy> pendingDestroy_;
     std::vector<const void*> timeHolders_;

@@ -1,5 +1,7 @@
 #include "engine/floating_text.h"
 
+#include <utility>
+
 #include "engine/engine.h"
 #include "engine/reflect.h"
 #include "engine/tween.h"
@@ -40,7 +42,7 @@ SceneObject* FloatingText::Spawn(SceneObject& parent, const std::string& text, g
         object = parent.AddChild(std::make_unique<SceneObject>("FloatingText", parent.GetScene()));
     }
     if (!object) return nullptr;
-    RectLayout rect = object->HasRect() ? object->Rect() : RectLayout{};
+    RectLayout rect = object->HasRect() ? std::as_const(*object).Rect() : RectLayout{};
     if (!object->HasRect()) rect.size = {400, 120};
     rect.anchor = {0, 0};
     rect.pivot = {0.5f, 0.5f};

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "engine/drawn_state.h"
 #include "engine/reflect.h"
 #include "engine/ui_system.h"
 
@@ -24,6 +26,20 @@ TypeBuilder<T> CommonFields(TypeBuilder<T> b) {
 
 }  // namespace
 
+void LayoutGroup::AddDrawnState(DrawnState& state) const {
+    state.Add(padding).Add(childAlignment).Add(childSize).Add(fitContent);
+}
+
+void LinearLayoutGroup::AddDrawnState(DrawnState& state) const {
+    LayoutGroup::AddDrawnState(state);
+    state.Add(spacing).Add(expandChildren);
+}
+
+void GridLayoutGroup::AddDrawnState(DrawnState& state) const {
+    LayoutGroup::AddDrawnState(state);
+    state.Add(cellSize).Add(spacing).Add(columns);
+}
+
 void LayoutGroup::OnEnable() {
     if (auto* ui = Engine::Current().GetSystem<UiSystem>()) ui->AddLayout(*this);
 }
@@ -42,12 +58,13 @@ glm::vec2 LayoutGroup::SizeOf(const SceneObject& child) const {
 }
 
 void LayoutGroup::PlaceAt(SceneObject& child, glm::vec2 topLeft, glm::vec2 size) {
-    RectLayout r = child.HasRect() ? child.Rect() : RectLayout{};
+    RectLayout r = child.HasRect() ? std::as_const(child).Rect() : RectLayout{};
     r.stretch = false;
     r.anchor = {0.0f, 1.0f};
     r.size = size;
     r.offset = {topLeft.x + r.pivot.x * size.x, -(topLeft.y + (1.0f - r.pivot.y) * size.y)};
-    child.SetRect(r);
+    // A group at rest writes nothing, so a screen at rest stays at rest.
+    if (!child.HasRect() || r != std::as_const(child).Rect()) child.SetRect(r);
 }
 
 glm::vec2 LayoutGroup::OwnSize() const {
@@ -56,8 +73,8 @@ glm::vec2 LayoutGroup::OwnSize() const {
 
 void LayoutGroup::FitOwnSize(glm::vec2 content) {
     SceneObject& self = GetObject();
-    if (!fitContent || !self.HasRect() || self.Rect().stretch) return;
-    self.Rect().size = content;
+    if (!fitContent || !self.HasRect() || std::as_const(self).Rect().stretch) return;
+    if (std::as_const(self).Rect().size != content) self.Rect().size = content;
 }
 
 void LinearLayoutGroup::Lay(int axis) {

@@ -27,6 +27,7 @@ public:
     virtual void Apply() = 0;
 
     void OnEnable() override;
+    void AddDrawnState(DrawnState& state) const override;
 
 protected:
     /// The active children that take part, in order.
@@ -45,6 +46,7 @@ class LinearLayoutGroup : public LayoutGroup {
 public:
     float spacing = 0;
     bool expandChildren = false;  ///< children fill the group across its axis, inside the padding
+    void AddDrawnState(DrawnState& state) const override;
 
 protected:
     void Lay(int axis);
@@ -70,6 +72,7 @@ public:
     glm::vec2 cellSize{100.0f, 100.0f};
     glm::vec2 spacing{0.0f};
     int columns = 0;  ///< 0: as many as fit the width
+    void AddDrawnState(DrawnState& state) const override;
 
     void Apply() override;
     static void Register(Registry& r);

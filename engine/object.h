@@ -30,7 +30,7 @@ public:
     bool IsDestroyPending() const { return destroyPending_; }
 
 protected:
-    void MarkDestroyed() { life_.reset(); }
+    void MarkDestroyed();
 
 private:
     friend class Engine;

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "engine/drawn_state.h"
 #include "engine/engine.h"
 
 namespace engine {
@@ -16,6 +17,12 @@ float Lerp(float a, float b, float t) {
 }
 
 }  // namespace
+
+void ParticleSystem::AddDrawnState(DrawnState& state) const {
+    state.Add(sprite.name).Add(sortingOrder).Add(particles_.size());
+    for (const Particle& p : particles_) state.Add(p.position).Add(p.age);
+    state.Add(startSize).Add(endSize).Add(startColor).Add(endColor);
+}
 
 void ParticleSystem::Awake() {
     // Each system draws from its own stream, so effects never shift the numbers game code

@@ -47,6 +47,7 @@ public:
 
     void Awake() override;
     void Update() override;
+    void AddDrawnState(DrawnState& state) const override;
 
 private:
     void Burst();

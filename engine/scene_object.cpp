@@ -17,10 +17,24 @@ namespace engine {
 
 namespace {
 unsigned g_scaleWrites = 0;
+unsigned g_sceneWrites = 0;
 }  // namespace
 
 unsigned TransformScaleWrites() {
     return g_scaleWrites;
+}
+
+unsigned SceneWrites() {
+    return g_sceneWrites;
+}
+
+void CountSceneWrite() {
+    ++g_sceneWrites;
+}
+
+void Object::MarkDestroyed() {
+    life_.reset();
+    CountSceneWrite();
 }
 
 unsigned ChainVersion(const SceneObject& object) {
@@ -30,6 +44,7 @@ unsigned ChainVersion(const SceneObject& object) {
 
 void Transform::Touch() {
     ++version_;
+    CountSceneWrite();
 }
 
 void Transform::SetLocalPosition(glm::vec3 p) {
@@ -146,8 +161,25 @@ bool SceneObject::ActiveInHierarchy() const {
     return true;
 }
 
+void SceneObject::SetTag(std::string tag) {
+    tag_ = std::move(tag);
+    CountSceneWrite();  // the main camera is found by its tag
+}
+
+RectLayout& SceneObject::Rect() {
+    CountSceneWrite();  // handed out to be written
+    return rect_;
+}
+
+void SceneObject::SetRect(const RectLayout& rect) {
+    rect_ = rect;
+    hasRect_ = true;
+    CountSceneWrite();
+}
+
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
+    CountSceneWrite();
     const bool wasActive = ActiveInHierarchy();
     activeSelf_ = active;
     const bool isActive = ActiveInHierarchy();
@@ -211,6 +243,7 @@ void SceneObject::SetParent(SceneObject* parent) {
 
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     component->owner_ = this;
+    CountSceneWrite();
     Component& c = *component;
     components_.push_back(std::move(component));
     if (scene_ && scene_->IsLive() && Engine::HasCurrent()) Engine::Current().OnComponentAdded(c);
@@ -218,6 +251,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
 
 SceneObject* SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
     child->parent_ = this;
+    CountSceneWrite();
     child->SetSceneRecursive(scene_);
     children_.push_back(std::move(child));
     return children_.back().get();
@@ -228,6 +262,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
                            [&](const auto& c) { return c.get() == child; });
     if (it == children_.end()) return nullptr;
     std::unique_ptr<SceneObject> owned = std::move(*it);
+    CountSceneWrite();
     children_.erase(it);
     owned->parent_ = nullptr;
     return owned;
@@ -261,6 +296,7 @@ SceneObject* Scene::CreateObject(std::string name) {
 
 SceneObject* Scene::AddRoot(std::unique_ptr<SceneObject> object) {
     object->parent_ = nullptr;
+    CountSceneWrite();
     object->SetSceneRecursive(this);
     roots_.push_back(std::move(object));
     return roots_.back().get();
@@ -271,6 +307,7 @@ std::unique_ptr<SceneObject> Scene::DetachRoot(SceneObject* object) {
                            [&](const auto& r) { return r.get() == object; });
     if (it == roots_.end()) return nullptr;
     std::unique_ptr<SceneObject> owned = std::move(*it);
+    CountSceneWrite();
     roots_.erase(it);
     return owned;
 }

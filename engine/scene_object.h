@@ -78,6 +78,7 @@ struct RectLayout {
     glm::vec2 size{100.0f, 100.0f};
     glm::vec2 offset{0.0f, 0.0f};  ///< from the anchor, in pixels
     bool stretch = false;          ///< fill the parent rectangle instead (size ignored)
+    bool operator==(const RectLayout&) const = default;
 };
 
 class SceneObject final : public Object {
@@ -88,7 +89,7 @@ public:
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& Tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    void SetTag(std::string tag);
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
     bool ActiveSelf() const { return activeSelf_; }
@@ -100,12 +101,10 @@ public:
     Transform& GetTransform() { return transform_; }
     const Transform& GetTransform() const { return transform_; }
     bool HasRect() const { return hasRect_; }
-    RectLayout& Rect() { return rect_; }
+    /// For writing: counts as a write (read through a const object).
+    RectLayout& Rect();
     const RectLayout& Rect() const { return rect_; }
-    void SetRect(const RectLayout& rect) {
-        rect_ = rect;
-        hasRect_ = true;
-    }
+    void SetRect(const RectLayout& rect);
 
     Scene* GetScene() const { return scene_; }
     SceneObject* Parent() const { return parent_; }

@@ -214,6 +214,12 @@ void SdlWindow::Render(Engine& engine) {
     if (sprites) {
         for (const auto& s : sprites->sprites) images += s.imageVersion;
     }
+    // Nothing the screen is made from was written: it keeps showing its picture, and no draw
+    // list is built or compared.
+    const ScreenInputs inputs = ScreenInputsOf(engine);
+    if (!stale_ && !screenshot_ && images == shownImages_ && builtFrom_ == inputs) return;
+    builtFrom_ = inputs;
+    ++listsBuilt_;
     DrawList list = BuildDrawList(engine);
     // Only what moved by half a window pixel or more, or changed otherwise, is drawn again; a
     // screen at rest keeps showing its last picture at no cost.

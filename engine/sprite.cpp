@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/drawn_state.h"
+
 namespace engine {
+
+void SpriteRenderer::AddDrawnState(DrawnState& state) const {
+    state.Add(sprite.name).Add(color).Add(size).Add(sortingOrder).Add(textureOffset);
+}
 
 const SpriteData* SpriteTable::Find(const std::string& id) const {
     for (const auto& s : sprites) {

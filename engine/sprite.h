@@ -62,6 +62,8 @@ public:
     glm::vec2 size{1.0f, 1.0f};
     int sortingOrder = 0;
     glm::vec2 textureOffset{0.0f};  ///< shifts the picture inside its quad (0..1 wraps)
+
+    void AddDrawnState(DrawnState& state) const override;
 };
 
 }  // namespace engine

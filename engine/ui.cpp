@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/drawn_state.h"
 #include "engine/engine.h"
 #include "engine/reflect.h"
 
@@ -76,6 +77,25 @@ glm::vec2 Canvas::ReferenceSize() const {
 
 void Image::SetFillAmount(float amount) {
     fillAmount = std::clamp(amount, 0.0f, 1.0f);
+}
+
+void Canvas::AddDrawnState(DrawnState& state) const {
+    state.Add(referenceResolution).Add(sortingOrder);
+}
+
+void Text::AddDrawnState(DrawnState& state) const {
+    state.Add(text).Add(fontSize).Add(color).Add(alignment).Add(wrap).Add(bold);
+    state.Add(raycastTarget).Add(outlineColor).Add(outlineWidth).Add(tabularDigits);
+}
+
+void WorldText::AddDrawnState(DrawnState& state) const {
+    Text::AddDrawnState(state);
+    state.Add(size).Add(sortingOrder);
+}
+
+void Image::AddDrawnState(DrawnState& state) const {
+    state.Add(sprite.name).Add(color).Add(fillMethod).Add(fillAmount).Add(fillOrigin);
+    state.Add(fillClockwise).Add(preserveAspect).Add(raycastTarget);
 }
 
 void WorldText::Register(Registry& r) {

@@ -62,6 +62,8 @@ public:
     glm::vec2 referenceResolution{1080.0f, 1920.0f};
     int sortingOrder = 0;
 
+    void AddDrawnState(DrawnState& state) const override;
+
     /// Screen pixels per reference pixel.
     float ScaleFactor() const;
     /// The canvas in reference pixels.
@@ -94,6 +96,7 @@ public:
     bool tabularDigits = false;  ///< every digit as wide as the widest, so counters hold still
 
     void SetText(std::string value) { text = std::move(value); }
+    void AddDrawnState(DrawnState& state) const override;
 };
 
 /// Shows or hides a referenced object; one the scene does not wire is skipped.
@@ -115,6 +118,7 @@ public:
 
     WorldText() { fontSize = 0.5f; }
     static void Register(Registry& r);
+    void AddDrawnState(DrawnState& state) const override;
 };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
@@ -133,6 +137,7 @@ public:
     bool raycastTarget = true;
 
     void SetFillAmount(float amount);
+    void AddDrawnState(DrawnState& state) const override;
 };
 
 /// Clips what its object's children draw, and where they take taps, to its rectangle (the

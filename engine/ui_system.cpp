@@ -127,8 +127,14 @@ void UiSystem::HandleDrag(Engine& engine, glm::vec2 p) {
     lastPoint_ = p;
 }
 
-void UiSystem::LateFrame(Engine& engine) {
+void UiSystem::LayOut(Engine& engine) {
+    if (laidOutFrom_ == ScreenInputsOf(engine)) return;
     ApplyLayouts();
+    laidOutFrom_ = ScreenInputsOf(engine);
+}
+
+void UiSystem::LateFrame(Engine& engine) {
+    LayOut(engine);
     const Input& input = engine.GetInput();
     const glm::vec2 p = input.MousePosition();
     if (input.GetMouseButtonDown(0)) {
@@ -155,10 +161,10 @@ void UiSystem::LateFrame(Engine& engine) {
     }
 }
 
-void UiSystem::Render(Engine& /*engine*/) {
+void UiSystem::Render(Engine& engine) {
     // Objects made at the end of the frame (scene activations, templates) are placed before
     // they are drawn.
-    ApplyLayouts();
+    LayOut(engine);
 }
 
 }  // namespace engine

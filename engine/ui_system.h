@@ -5,7 +5,10 @@
 // pointer takes the touch, so a popup's backdrop blocks the buttons of the scenes under it.
 // A press inside a scroll view that moves past the view's dead zone becomes a drag of the view
 // and disarms the button. Layout groups place their children before taps and drawing.
+#include <optional>
+
 #include "engine/button.h"
+#include "engine/draw_list.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 
@@ -35,11 +38,14 @@ public:
 
 private:
     void HandleDrag(Engine& engine, glm::vec2 p);
+    /// ApplyLayouts, unless nothing was written since the last pass.
+    void LayOut(Engine& engine);
     Ref<Button> pressed_;
     Ref<ScrollRect> scroll_;  ///< the view under the press, until release
     glm::vec2 pressPoint_{0.0f}, lastPoint_{0.0f};
     bool dragging_ = false;
     std::vector<Ref<LayoutGroup>> layouts_;
+    std::optional<ScreenInputs> laidOutFrom_;  ///< after the last pass and its own writes
 };
 
 /// Root canvases of the live scenes in drawing order.

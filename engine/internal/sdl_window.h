@@ -40,6 +40,10 @@ public:
     }
     bool ScreenshotDone() const override { return !screenshot_ && screenshotTaken_; }
     long FramesDrawn() const override { return framesDrawn_; }
+    /// Draw lists built so far: none while the screen is at rest (for tests).
+    long DrawListsBuilt() const { return listsBuilt_; }
+    /// What the window shows now (for tests).
+    const DrawList& Shown() const { return shown_; }
     void ToggleFullscreen() override;
 
 private:
@@ -66,7 +70,9 @@ private:
     DrawList shown_;            ///< what the window shows now
     unsigned shownImages_ = 0;  ///< the sprite table's image versions when it was drawn
     bool stale_ = true;         ///< the window lost its picture (shown, resized, exposed)
+    std::optional<ScreenInputs> builtFrom_;  ///< what the last draw list was built from
     long framesDrawn_ = 0;
+    long listsBuilt_ = 0;
 };
 
 /// Decodes PNG or JPEG bytes with SDL2_image (engine::DecodeImage reaches it through the

@@ -9,6 +9,12 @@ class SceneObject;
 
 unsigned TransformScaleWrites();
 
+/// A count of every write that can change the screen other than the drawn components' own
+/// fields (see drawn_state.h): transforms, rectangles, active flags, the hierarchy, components
+/// enabled, disabled or destroyed. Reads never count.
+unsigned SceneWrites();
+void CountSceneWrite();
+
 inline constexpr unsigned kChainMix = 0x9E3779B1u;
 
 /// Mixes the write counters of an object and its ancestors: any write among them, or a move

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/reflect.h"
@@ -96,7 +97,8 @@ void SimulatedAdDisplay::ShowPartnerBanner() {
             partnerPlacement_ = view.placementId;
             if (engine::SceneObject* o = partnerBanner.Get()) {
                 const glm::vec2 at = AnchorOf(view.position);
-                if (engine::RectLayout rect = o->Rect(); rect.anchor != at) {
+                // Read through the const face: a write there would wake a screen at rest.
+                if (engine::RectLayout rect = std::as_const(*o).Rect(); rect.anchor != at) {
                     rect.anchor = rect.pivot = at;
                     o->SetRect(rect);
                 }

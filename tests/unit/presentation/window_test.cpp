@@ -7,8 +7,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 
+#include "engine/button.h"
 #include "engine/image_decode.h"
 #include "engine/internal/sdl_window.h"
 #include "engine/reflect.h"
@@ -180,6 +182,55 @@ TEST_F(WindowTest, DrawsOnlyWhenThePictureChanges) {
     SDL_PushEvent(&e);
     world.Step(2);
     EXPECT_EQ(window->FramesDrawn(), drawn + 3);
+}
+
+// At rest the window builds no draw list at all; a write of any kind after a rest, even a lone
+// direct write to a field with nothing else written that frame, still reaches the screen, and
+// the screen then rests again.
+TEST_F(WindowTest, AtRestNothingIsBuiltAndAnyWriteAfterARestIsShown) {
+    ASSERT_TRUE(window) << openError;
+    engine::Scene& menu = *world.GetEngine().Scenes().GetSceneByName("Menu");
+    engine::SceneObject& play = *menu.Find("Canvas/Play");
+    auto* title = menu.Find("Canvas/Title")->GetComponent<engine::Text>();
+    auto* image = play.GetComponent<engine::Image>();
+    auto* button = play.GetComponent<engine::Button>();
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"a text's characters", [&] { title->text = "Gale Run!"; }},
+        {"a text's colour",
+         [&] {
+             title->color = {1, 0, 0, 1};
+         }},
+        {"an image's colour",
+         [&] {
+             image->color = {0, 1, 0, 1};
+         }},
+        {"an image's fill",
+         [&] {
+             image->fillMethod = engine::FillMethod::Horizontal;
+             image->fillAmount = 0.5f;
+         }},
+        {"a button made inert", [&] { button->interactable = false; }},
+        {"a rectangle", [&] { play.Rect().offset.x += 40; }},
+        {"a turn",
+         [&] {
+             play.GetTransform().SetEulerAngles({0, 0, 30});
+         }},
+        {"an object hidden", [&] { play.SetActive(false); }},
+        {"an object shown", [&] { play.SetActive(true); }},
+        {"a component disabled", [&] { title->SetEnabled(false); }},
+    };
+    world.Step(3);
+    for (const auto& [what, write] : writes) {
+        SCOPED_TRACE(what);
+        const long built = window->DrawListsBuilt();
+        world.Step(3);
+        EXPECT_EQ(window->DrawListsBuilt(), built) << "a screen at rest is not walked again";
+        write();
+        world.Step();
+        EXPECT_EQ(window->DrawListsBuilt(), built + 1);
+        EXPECT_EQ(window->Shown(), engine::BuildDrawList(world.GetEngine()));
+    }
+    EXPECT_TRUE(engine::VisibleTexts(window->Shown()).empty()) << "the title is disabled";
 }
 
 TEST_F(WindowTest, ScreenshotIsWritten) {
