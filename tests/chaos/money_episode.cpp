@@ -15,9 +15,9 @@
 
 #include "devservices/backend_emulator.h"
 #include "devservices/partner_service.h"
-#include "game/core/crypto.h"
-#include "game/core/json_record.h"
-#include "game/core/player_save.h"
+#include "game/foundations/crypto.h"
+#include "game/foundations/json_record.h"
+#include "game/foundations/player_save.h"
 #include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/http.h"

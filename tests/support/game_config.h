@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/engine.h"
-#include "game/cloud/network_services.h"
+#include "game/foundations/network_services.h"
 #include "tests/support/fake_network.h"
 #include "tests/support/running_emulator.h"
 

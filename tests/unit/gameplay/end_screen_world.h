@@ -13,6 +13,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
+#include "game/foundations/network_services.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/score_manager.h"
 #include "tests/support/game_config.h"
