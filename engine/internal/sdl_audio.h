@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
+#include "engine/audio/audio.h"
 #include "engine/internal/peak_limiter.h"
 
 struct Mix_Chunk;

@@ -14,8 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/draw_list.h"
-#include "engine/sprite.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/sprite.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;

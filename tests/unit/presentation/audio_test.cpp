@@ -1,6 +1,6 @@
 // Audio: sources into mixer groups through the recorder, the exposed parameters in decibels,
 // the master limiter, and the sound card with SDL's dummy and disk drivers.
-#include "engine/audio.h"
+#include "engine/audio/audio.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/draw_list.h"
+#include "engine/core/draw_list.h"
 #include "game/economy/currency_manager.h"
 #include "game/foundations/reference_clock.h"
 #include "game/rewards/daily_login_controller.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/draw_list.h"
+#include "engine/core/draw_list.h"
 #include "game/foundations/reference_clock.h"
 #include "platform/files.h"
 #include "tests/unit/rewards/partner_game.h"
