@@ -547,4 +547,8 @@ Component* Engine::FindComponent(const std::function<bool(Component&)>& match) c
     return nullptr;
 }
 
+Component* FindComponent(const std::function<bool(Component&)>& match) {
+    return Engine::Current().FindComponent(match);
+}
+
 }  // namespace engine

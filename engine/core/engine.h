@@ -22,6 +22,7 @@
 #include "engine/content/registry.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/find.h"
 #include "engine/core/input.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene_manager.h"
@@ -248,10 +249,6 @@ inline SceneManager& GetScenes() {
 }
 inline void Destroy(Object* object, float delay = 0) {
     Engine::Current().Destroy(object, delay);
-}
-template <class T>
-T* FindObjectOfType() {
-    return Engine::Current().FindObjectOfType<T>();
 }
 
 }  // namespace engine

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "engine/core/component.h"
-#include "engine/core/engine.h"
+#include "engine/core/find.h"
 #include "engine/log.h"
 
 namespace game {
