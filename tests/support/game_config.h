@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "game/foundations/network_services.h"
 #include "tests/support/fake_network.h"
 #include "tests/support/running_emulator.h"
