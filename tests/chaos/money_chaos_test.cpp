@@ -48,6 +48,7 @@ void Add(platform::Json& summary, int episode, const chaos::EpisodeResult& r) {
     add("lostTVL", r.lostTVL);
     add("savedTVL", r.savedTVL);
     add("unconfirmedTVL", r.unconfirmedTVL);
+    add("createdTVL", r.createdTVL);
     add("doubledEpisodes", r.doubledTVL > 0);
     add("lostEpisodes", r.lostTVL > 0);
     add("gemsCreated", r.gemsCreated);
@@ -66,12 +67,14 @@ TEST(MoneyChaos, NoEarnedUnitIsPaidTwiceOrLost) {
     std::string error;
     ASSERT_TRUE(chaos::PrepareAssets(GALERUN_ASSETS_DIR, root / "assets", flow == "wheel", &error))
         << error;
-    platform::Json summary = {
-        {"episodes", 0},       {"conclusive", 0},      {"failed", 0},
-        {"kills", 0},          {"paidTVL", 0},         {"earnedTVL", 0},
-        {"doubledTVL", 0},     {"lostTVL", 0},         {"savedTVL", 0},
-        {"unconfirmedTVL", 0}, {"doubledEpisodes", 0}, {"lostEpisodes", 0},
-        {"gemsCreated", 0},    {"gemsLost", 0},        {"faults", platform::Json::array()}};
+    platform::Json summary = {{"episodes", 0},     {"conclusive", 0},
+                              {"failed", 0},       {"kills", 0},
+                              {"paidTVL", 0},      {"earnedTVL", 0},
+                              {"doubledTVL", 0},   {"lostTVL", 0},
+                              {"savedTVL", 0},     {"unconfirmedTVL", 0},
+                              {"createdTVL", 0},   {"doubledEpisodes", 0},
+                              {"lostEpisodes", 0}, {"gemsCreated", 0},
+                              {"gemsLost", 0},     {"faults", platform::Json::array()}};
     // Episodes mostly wait for the game's frames and the stand-ins, so several run at once.
     const int jobs = std::max(1, std::stoi(Env("GALERUN_CHAOS_JOBS", "2")));
     std::mutex mutex;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "devservices/backend_emulator.h"
@@ -483,10 +484,12 @@ void Episode::Check() {
 
     // What the partner paid, told apart by amount.
     std::vector<int> daily, bank, wheel, claim;
+    std::multiset<int> ledger;
     for (const Json& entry : Admin(true, HttpMethod::Get, "/admin/ledger")) {
         if (entry.value("user_id", "") != account_) continue;
         const int amount = static_cast<int>(entry.value("reward", 0.0));
         result_.paidTVL += amount;
+        ledger.insert(amount);
         (amount == kDaily     ? daily
          : amount == kBank    ? bank
          : amount >= kJackpot ? wheel
@@ -506,19 +509,35 @@ void Episode::Check() {
               ", which no number of broken banks explains");
     }
     const int breaks = std::max(0, spent / kBankPrice);
-    // Journal entries the player was told may have been paid, or that still wait.
+    // Journal entries the player was told may have been paid, or that still wait; one the
+    // partner did pay (a ledger entry of its amount that no paid entry accounts for) counts
+    // once, as paid.
+    const Json payments = state.value("payments", Json::array());
+    auto take = [&](int amount) {
+        const auto it = ledger.find(amount);
+        if (it == ledger.end()) return false;
+        ledger.erase(it);
+        return true;
+    };
+    for (const Json& p : payments)
+        if (p.value("state", "") == "paid") take(p.value("amount", 0));
     int unconfirmed = 0, unconfirmedBanks = 0;
     bool dailyInJournal = false;
-    if (state.contains("payments") && state["payments"].is_array()) {
-        for (const Json& p : state["payments"]) {
-            const std::string st = p.value("state", ""), purpose = p.value("purpose", "");
-            // A refused daily is undone and still offered: it is earned only once settled.
-            dailyInJournal = dailyInJournal || (purpose == "daily" && st != "refused");
-            if (st != "unconfirmed" && st != "pending") continue;
-            unconfirmed += p.value("amount", 0);
-            unconfirmedBanks += purpose == "piggyBank";
-        }
+    for (const Json& p : payments) {
+        const std::string st = p.value("state", ""), purpose = p.value("purpose", "");
+        // A refused daily is undone and still offered: it is earned only once settled.
+        dailyInJournal = dailyInJournal || (purpose == "daily" && st != "refused");
+        if (st != "unconfirmed" && st != "pending") continue;
+        unconfirmedBanks += purpose == "piggyBank";
+        if (!take(p.value("amount", 0))) unconfirmed += p.value("amount", 0);
     }
+    // The record's own count of jackpots won: each left the won slot once (kept, or taken by
+    // a wheel payment: the pool is far above the threshold, so none is replaced by the
+    // consolation), or is still held. The analytics miss one cut off by a kill before its
+    // dialog showed.
+    const int recorded = static_cast<int>(player.value("settledJackpots", Json::array()).size()) +
+                         (player.value("wonJackpot", 0) > 0);
+    jackpots = std::max(jackpots, recorded);
     const bool dailyDated =
         player.value("dailyLastClaim", "") != platform::DateTime::MinValue().ToText();
     const bool dailyEarned = !daily.empty() || dailyDated || dailyInJournal;
@@ -555,6 +574,13 @@ void Episode::Check() {
     result_.savedTVL = saved;
     result_.unconfirmedTVL = unconfirmed;
     const int lost = result_.earnedTVL - result_.paidTVL - saved - unconfirmed;
+    if (lost < 0) {
+        result_.createdTVL = -lost;
+        fault("created " + std::to_string(-lost) + " TVL: earned " +
+              std::to_string(result_.earnedTVL) + ", paid " + std::to_string(result_.paidTVL) +
+              ", saved " + std::to_string(saved) + ", unconfirmed and unpaid " +
+              std::to_string(unconfirmed));
+    }
     if (lost > 0) {
         result_.lostTVL = lost;
         fault("lost " + std::to_string(lost) + " TVL: earned " + std::to_string(result_.earnedTVL) +
@@ -570,8 +596,9 @@ void Episode::Check() {
     // After a clean end the cloud copy is the player's record.
     if (state.value("loggedIn", false)) {
         const Json cloud = Admin(false, HttpMethod::Get, "/db/players/" + account_ + ".json");
-        for (const char* field : {"coins", "premium", "spins", "savedTVL", "claimedAccrued",
-                                  "dailyLastClaim", "lastBreak", "dailyWheelClaimed", "payments"}) {
+        for (const char* field :
+             {"coins", "premium", "spins", "savedTVL", "claimedAccrued", "dailyLastClaim",
+              "lastBreak", "dailyWheelClaimed", "wonJackpot", "payments", "settledJackpots"}) {
             const Json local = player.value(field, Json()),
                        remote = cloud.is_object() ? cloud.value(field, Json()) : Json();
             if (local != remote)

@@ -32,7 +32,8 @@ struct EpisodeResult {
     int doubledTVL = 0;      ///< paid beyond what was earned, by purpose
     int lostTVL = 0;         ///< earned and neither paid, saved nor shown as unconfirmed
     int savedTVL = 0;        ///< saved (or held as a won jackpot) at the end
-    int unconfirmedTVL = 0;  ///< shown to the player as unconfirmed, or still pending
+    int unconfirmedTVL = 0;  ///< shown as unconfirmed (or still pending) and not paid
+    int createdTVL = 0;      ///< paid, saved and unconfirmed beyond what was earned
     int gemsCreated = 0;
     int gemsLost = 0;
     std::vector<std::string> faults;  ///< the invariant each failed check names
