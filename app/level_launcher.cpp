@@ -2,7 +2,7 @@
 
 #include "game/core/game_manager.h"
 #include "game/core/scene_controller.h"
-#include "game/core/utilities.h"
+#include "game/foundations/utilities.h"
 #include "game/gameplay/level_manager.h"
 
 namespace app {

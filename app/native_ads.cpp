@@ -4,7 +4,7 @@
 #include "devservices/service_server.h"
 #include "engine/log.h"
 #include "game/ads/native_ad_sdk.h"
-#include "game/cloud/network_services.h"
+#include "game/foundations/network_services.h"
 
 namespace app {
 

@@ -4,10 +4,10 @@
 #include <exception>
 
 #include "engine/engine.h"
-#include "game/core/crypto.h"
 #include "game/core/save_manager.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
+#include "game/foundations/crypto.h"
 #include "platform/files.h"
 
 namespace app {

@@ -7,7 +7,7 @@
 #include "engine/reflect.h"
 #include "engine/register_engine.h"
 #include "engine/scene.h"
-#include "game/core/base_manager.h"
+#include "game/foundations/base_manager.h"
 
 namespace game {
 class BenchManager : public BaseManager<BenchManager> {};

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "game/core/crypto.h"
 #include "game/core/save_manager.h"
 #include "game/economy/currency_manager.h"
+#include "game/foundations/crypto.h"
 #include "game/register_game.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "game/core/player_save.h"
-#include "game/core/save_codec.h"
 #include "game/economy/item_data.h"
 #include "game/economy/item_save_data.h"
+#include "game/foundations/player_save.h"
+#include "game/foundations/save_codec.h"
 #include "game/rewards/tvl_manager.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "engine/reflect.h"
 #include "game/ads/ad_services.h"
+#include "game/core/core_hooks.h"
 
 namespace game {
 
@@ -19,6 +20,18 @@ engine::FieldSetter StaticString(std::string& target) {
 }  // namespace
 
 void AdManager::Register(engine::Registry& r) {
+    CoreHooks& hooks = CoreHooks::Get();
+    hooks.fullScreenAdShowing = [] {
+        const AdManager* ads = FindInstance();
+        return ads && ads->FullScreenAdShowing();
+    };
+    hooks.mainInterstitialTrigger = [] {
+        const AdManager* ads = Instance();
+        return ads ? ads->MainInsterstatialTrigger() : 0;
+    };
+    hooks.showInterstitial = [] {
+        if (AdManager* ads = Instance()) ads->ShowAd(ads->interstatialId, true);
+    };
     engine::RegisterEnum<ShowResult>(r, "ShowResult",
                                      {{"Failed", ShowResult::Failed},
                                       {"Skipped", ShowResult::Skipped},

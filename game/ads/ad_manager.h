@@ -9,7 +9,7 @@
 #include "engine/event.h"
 #include "engine/routine.h"
 #include "game/ads/show_result.h"
-#include "game/core/base_manager.h"
+#include "game/foundations/base_manager.h"
 #include "platform/ads.h"
 
 namespace engine {

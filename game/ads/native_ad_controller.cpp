@@ -11,7 +11,7 @@
 #include "engine/reflect.h"
 #include "engine/requests.h"
 #include "game/cloud/cloud_manager.h"
-#include "game/cloud/network_services.h"
+#include "game/foundations/network_services.h"
 
 namespace game {
 namespace {

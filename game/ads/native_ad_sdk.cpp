@@ -9,7 +9,7 @@
 #include "engine/ui.h"
 #include "engine/ui_system.h"
 #include "game/ads/native_ad_controller.h"
-#include "game/cloud/network_services.h"
+#include "game/foundations/network_services.h"
 #include "platform/android.h"
 #include "platform/json.h"
 

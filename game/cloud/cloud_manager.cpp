@@ -3,12 +3,13 @@
 #include "engine/log.h"
 #include "engine/reflect.h"
 #include "game/cloud/backend_requests.h"
-#include "game/cloud/network_services.h"
 #include "game/cloud/push_notif_handler.h"
-#include "game/core/json_record.h"
+#include "game/core/core_hooks.h"
 #include "game/core/save_manager.h"
 #include "game/economy/item_manager.h"
 #include "game/economy/item_save_data.h"
+#include "game/foundations/json_record.h"
+#include "game/foundations/network_services.h"
 #include "game/rewards/payment_journal.h"
 #include "game/rewards/tvl_manager.h"
 
@@ -41,6 +42,18 @@ struct CloudManager::UserRead {
 };
 
 void CloudManager::Register(engine::Registry& r) {
+    CoreHooks& hooks = CoreHooks::Get();
+    hooks.backendState = [] {
+        const CloudManager* cloud = FindInstance();
+        if (!cloud) return BackendState::Absent;
+        if (cloud->IsBackendReady()) return BackendState::Ready;
+        return cloud->BackendStartFailed() ? BackendState::Failed : BackendState::Starting;
+    };
+    hooks.readValue = [](std::string table, std::string id, CoreHooks::ValueRead read) {
+        CloudManager* cloud = FindInstance();
+        return cloud ? cloud->GetDataCR(std::move(table), std::move(id), std::move(read))
+                     : engine::Routine();
+    };
     SaveManager::SetCloudCopy([] {
         if (CloudManager* cloud = InstanceIfLoggedIn()) cloud->SaveUser(false);
     });

@@ -16,8 +16,8 @@
 
 #include "engine/event.h"
 #include "engine/routine.h"
-#include "game/core/base_manager.h"
-#include "game/core/player_save.h"
+#include "game/foundations/base_manager.h"
+#include "game/foundations/player_save.h"
 #include "platform/backend.h"
 
 namespace engine {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/cloud/local_notif_handler.h"
-#include "game/core/base_manager.h"
+#include "game/foundations/base_manager.h"
 
 namespace engine {
 class Registry;

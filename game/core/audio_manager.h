@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/audio.h"
-#include "game/core/base_data.h"
-#include "game/core/base_manager.h"
+#include "game/foundations/base_data.h"
+#include "game/foundations/base_manager.h"
 
 namespace engine {
 class Registry;

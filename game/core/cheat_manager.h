@@ -1,6 +1,6 @@
 #pragma once
 // Debug switches that testers flip from the debug panel.
-#include "game/core/base_manager.h"
+#include "game/foundations/base_manager.h"
 
 namespace engine {
 class Registry;

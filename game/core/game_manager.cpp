@@ -3,15 +3,12 @@
 #include "engine/engine.h"
 #include "engine/reflect.h"
 #include "engine/requests.h"
-#include "game/ads/ad_manager.h"
-#include "game/cloud/cloud_manager.h"
-#include "game/cloud/network_services.h"
 #include "game/core/audio_manager.h"
 #include "game/core/cheat_manager.h"
+#include "game/core/core_hooks.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
-#include "game/gameplay/level_manager.h"
-#include "game/gameplay/spawner.h"
+#include "game/foundations/network_services.h"
 #include "platform/android.h"
 
 namespace game {
@@ -67,7 +64,7 @@ void GameManager::Update() {
 void GameManager::HandleBackKey() {
     if (!engine::GetInput().BackPressed() || !gameLoaded) return;
     // A full-screen ad covers every screen: the key is the ad's, and nothing behind it moves.
-    if (const AdManager* ads = AdManager::FindInstance(); ads && ads->FullScreenAdShowing()) return;
+    if (const auto& adUp = CoreHooks::Get().fullScreenAdShowing; adUp && adUp()) return;
     if (backButtons.TapTop()) return;
     SceneController* scenes = SceneController::Instance();
     if (scenes && !scenes->IsSceneOpen("ExitPopup")) scenes->OpenSceneAsync("ExitPopup", true);
@@ -102,24 +99,16 @@ engine::Button* GameManager::GetLastBackBtn() const {
     return backButtons.Top();
 }
 
-Spawner* GameManager::CurrentSpawner() const {
-    return spawner.Get();
-}
-
-void GameManager::SetSpawner(Spawner* current) {
-    spawner = current;
-}
-
 bool GameManager::RunResolved() const {
-    const LevelManager* levels = LevelManager::Instance();
-    return levels && resolvedRun_ == levels->PlayStarts();
+    const auto& playStarts = CoreHooks::Get().playStarts;
+    return playStarts && resolvedRun_ == playStarts();
 }
 
 void GameManager::ResolveGame(bool isWin) {
-    LevelManager* levels = LevelManager::Instance();
+    const CoreHooks& hooks = CoreHooks::Get();
     // The first result of a run stands: a late loss after a win (or a second death report)
     // must neither flip it nor count another loss.
-    const int run = levels ? levels->PlayStarts() : 0;
+    const int run = hooks.playStarts ? hooks.playStarts() : 0;
     if (resolvedRun_ == run) {
         engine::Log::Info("The level has already ended as {0}; ignoring a {1}",
                           isWinResult ? "won" : "lost", isWin ? "win" : "loss");
@@ -129,13 +118,13 @@ void GameManager::ResolveGame(bool isWin) {
     isWinResult = isWin;
     SceneController* scenes = SceneController::Instance();
     if (scenes) {
-        if (levels && levels->IsEndless()) {
+        if (hooks.endless && hooks.endless()) {
             scenes->OpenSceneAsync("Continue", true);
         } else {
             scenes->SwitchScene("GameOver");
         }
     }
-    if (Spawner* s = spawner.Get()) s->RemoveAllSpawned();
+    if (Spawner* s = spawner.Get(); s && hooks.clearSpawned) hooks.clearSpawned(*s);
     if (!isWin) ++currDeathCount;
     OnGameEnd.Raise(isWin);
 }

@@ -8,11 +8,11 @@
 #include "engine/camera.h"
 #include "engine/event.h"
 #include "game/core/back_button_stack.h"
-#include "game/core/base_data.h"
-#include "game/core/base_manager.h"
 #include "game/core/message_popup.h"
-#include "game/core/reference_clock.h"
 #include "game/core/startup_gate.h"
+#include "game/foundations/base_data.h"
+#include "game/foundations/base_manager.h"
+#include "game/foundations/reference_clock.h"
 #include "platform/date_time.h"
 
 namespace engine {
@@ -65,8 +65,8 @@ public:
     bool RetrievedServerData() const { return retrievedServerData; }
     void SetRetrievedServerData() { retrievedServerData = true; }
     /// The spawner of the level being played (the last one enabled), or nullptr.
-    Spawner* CurrentSpawner() const;
-    void SetSpawner(Spawner* current);
+    Spawner* CurrentSpawner() const { return spawner.Get(); }
+    void SetSpawner(engine::Ref<Spawner> current) { spawner = std::move(current); }
     const BackButtonStack& BackButtons() const { return backButtons; }
 
     void CheckNetworkTime();

@@ -1,13 +1,13 @@
 #include "game/core/register_core.h"
 
 #include "game/core/audio_manager.h"
-#include "game/core/base_data.h"
 #include "game/core/boot_screen.h"
 #include "game/core/cheat_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/loading_screen.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
+#include "game/foundations/base_data.h"
 
 namespace game {
 

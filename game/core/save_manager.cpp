@@ -10,7 +10,7 @@
 #include "engine/engine.h"
 #include "engine/reflect.h"
 #include "game/core/game_manager.h"
-#include "game/core/reference_clock.h"
+#include "game/foundations/reference_clock.h"
 #include "platform/files.h"
 
 namespace game {

@@ -14,9 +14,9 @@
 #include <type_traits>
 #include <typeindex>
 
-#include "game/core/base_manager.h"
-#include "game/core/player_save.h"
-#include "game/core/save_codec.h"
+#include "game/foundations/base_manager.h"
+#include "game/foundations/player_save.h"
+#include "game/foundations/save_codec.h"
 
 namespace engine {
 class Registry;

@@ -4,10 +4,9 @@
 
 #include "engine/engine.h"
 #include "engine/reflect.h"
-#include "game/ads/ad_manager.h"
 #include "game/core/audio_manager.h"
+#include "game/core/core_hooks.h"
 #include "game/core/game_manager.h"
-#include "game/gameplay/level_manager.h"
 
 namespace game {
 namespace {
@@ -98,8 +97,8 @@ void SceneController::HideLoadSpinner(int showing) {
 void SceneController::StartLoadingScreen() {
     GameManager* gm = GameManager::Instance();
     if (gm && gm->LoadFromGame()) {
-        LevelManager* levels = LevelManager::Instance();
-        sceneToLoad = levels ? levels->NextLevelName() : "";
+        const auto& nextLevel = CoreHooks::Get().nextLevelName;
+        sceneToLoad = nextLevel ? nextLevel() : "";
     } else {
         sceneToLoad = kMainMenu;
     }
@@ -107,13 +106,13 @@ void SceneController::StartLoadingScreen() {
 }
 
 void SceneController::CheckForInterstatialTrigger() {
-    AdManager* ads = AdManager::Instance();
-    if (!ads) return;
-    const int trigger = ads->MainInsterstatialTrigger();
+    const CoreHooks& hooks = CoreHooks::Get();
+    if (!hooks.mainInterstitialTrigger || !hooks.showInterstitial) return;
+    const int trigger = hooks.mainInterstitialTrigger();
     if (trigger <= 0) return;
     ++mainReturnCount;
     if (mainReturnCount >= trigger) {
-        ads->ShowAd(ads->interstatialId, true);
+        hooks.showInterstitial();
         mainReturnCount = 0;
     }
 }

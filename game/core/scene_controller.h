@@ -10,7 +10,7 @@
 #include "engine/event.h"
 #include "engine/routine.h"
 #include "engine/scene_manager.h"
-#include "game/core/base_manager.h"
+#include "game/foundations/base_manager.h"
 
 namespace engine {
 class Registry;

@@ -9,10 +9,10 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/requests.h"
-#include "game/cloud/cloud_manager.h"
-#include "game/cloud/network_services.h"
-#include "game/core/base_manager.h"
+#include "game/core/core_hooks.h"
 #include "game/core/scene_controller.h"
+#include "game/foundations/base_manager.h"
+#include "game/foundations/network_services.h"
 #include "platform/http.h"
 
 namespace game {
@@ -95,17 +95,20 @@ engine::Routine StartupGate::CheckVersionCR() {
     // A backend whose start failed never becomes ready, and one that never answers may take
     // minutes to fail: either ends the gate as no connection after backendWaitSeconds, rather
     // than leaving the boot screen up for good.
-    ManagerRef<CloudManager> cloudRef;
+    const CoreHooks& hooks = CoreHooks::Get();
+    const auto backend = [&hooks] {
+        return hooks.backendState ? hooks.backendState() : BackendState::Absent;
+    };
     const float waitSeconds = settings_.backendWaitSeconds;
     const double giveUpAt = engine::GetTime().realtimeSinceStartup + waitSeconds;
-    co_await engine::WaitUntil([&cloudRef, giveUpAt] {
-        CloudManager* cloud = cloudRef.Get();
-        return (cloud && (cloud->IsBackendReady() || cloud->BackendStartFailed())) ||
+    co_await engine::WaitUntil([&backend, giveUpAt] {
+        const BackendState state = backend();
+        return state == BackendState::Ready || state == BackendState::Failed ||
                engine::GetTime().realtimeSinceStartup >= giveUpAt;
     });
-    CloudManager* cloud = cloudRef.Get();
-    if (!cloud || !cloud->IsBackendReady()) {
-        if (cloud && !cloud->BackendStartFailed())
+    const BackendState state = backend();
+    if (state != BackendState::Ready || !hooks.readValue) {
+        if (state == BackendState::Starting)
             engine::Log::Error("The backend was not ready within {0} s", waitSeconds);
         Fail(AppState::NoNet);
         co_return;
@@ -113,7 +116,7 @@ engine::Routine StartupGate::CheckVersionCR() {
     bool received = false, success = false;
     std::string minimum;
     engine::Routine read =
-        cloud->GetDataCR("appVersion", "minVal", [&](const std::string& value, bool ok) {
+        hooks.readValue("appVersion", "minVal", [&](const std::string& value, bool ok) {
             received = true;
             success = ok;
             minimum = value;

@@ -8,8 +8,8 @@
 
 #include "engine/event.h"
 #include "engine/prefab.h"
-#include "game/core/base_manager.h"
 #include "game/economy/currency_type.h"
+#include "game/foundations/base_manager.h"
 
 namespace engine {
 class Registry;

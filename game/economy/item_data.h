@@ -3,8 +3,8 @@
 // player's inventory and the piggy bank's server price.
 #include <string>
 
-#include "game/core/base_data.h"
 #include "game/economy/currency_type.h"
+#include "game/foundations/base_data.h"
 
 namespace engine {
 class Registry;

@@ -5,10 +5,10 @@
 #include "engine/log.h"
 #include "engine/reflect.h"
 #include "game/cloud/cloud_manager.h"
-#include "game/core/json_record.h"
-#include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
 #include "game/economy/currency_manager.h"
+#include "game/foundations/json_record.h"
+#include "game/foundations/reference_clock.h"
 #include "game/gameplay/item_object_data.h"
 #include "platform/date_time.h"
 

@@ -14,11 +14,11 @@
 
 #include "engine/event.h"
 #include "engine/prefab.h"
-#include "game/core/base_data.h"
-#include "game/core/base_manager.h"
 #include "game/economy/item_data.h"
 #include "game/economy/item_save_data.h"
 #include "game/economy/player_asset_data.h"
+#include "game/foundations/base_data.h"
+#include "game/foundations/base_manager.h"
 
 namespace engine {
 class Registry;

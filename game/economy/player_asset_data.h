@@ -2,7 +2,7 @@
 // A player skin: the look, its death effect and whether it is a 2D model. The player model
 // builds one itself from the scene's own model (id "default").
 #include "engine/prefab.h"
-#include "game/core/base_data.h"
+#include "game/foundations/base_data.h"
 
 namespace engine {
 class Registry;

@@ -7,7 +7,6 @@
 #include "game/cloud/cloud_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_manager.h"
-#include "game/core/player_save.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
@@ -15,6 +14,7 @@
 #include "game/economy/item_manager.h"
 #include "game/economy/player_asset_data.h"
 #include "game/economy/store_item_controller.h"
+#include "game/foundations/player_save.h"
 #include "game/rewards/tvl_manager.h"
 #include "game/ui/main_menu_controller.h"
 

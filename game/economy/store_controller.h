@@ -10,7 +10,7 @@
 #include "engine/prefab.h"
 #include "engine/routine.h"
 #include "engine/ui.h"
-#include "game/core/base_manager.h"
+#include "game/foundations/base_manager.h"
 
 namespace engine {
 class Registry;

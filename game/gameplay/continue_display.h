@@ -11,7 +11,7 @@
 #include "engine/event.h"
 #include "engine/ui.h"
 #include "game/ads/show_result.h"
-#include "game/core/base_manager.h"
+#include "game/foundations/base_manager.h"
 
 namespace engine {
 class Registry;

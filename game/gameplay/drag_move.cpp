@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "engine/reflect.h"
 #include "game/core/game_manager.h"
-#include "game/core/utilities.h"
+#include "game/foundations/utilities.h"
 #include "game/gameplay/player_controller.h"
 
 namespace game {

@@ -8,10 +8,10 @@
 #include "game/core/game_manager.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
+#include "game/foundations/count_up_text.h"
+#include "game/foundations/currency_flight.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/level_progress_manager.h"
-#include "game/ui/count_up_text.h"
-#include "game/ui/currency_flight.h"
 
 namespace game {
 namespace {}  // namespace

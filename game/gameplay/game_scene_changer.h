@@ -9,7 +9,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/sprite.h"
-#include "game/core/base_manager.h"
+#include "game/foundations/base_manager.h"
 
 namespace engine {
 class Registry;

@@ -7,7 +7,7 @@
 
 #include "engine/event.h"
 #include "engine/prefab.h"
-#include "game/core/base_manager.h"
+#include "game/foundations/base_manager.h"
 #include "game/gameplay/input_command.h"
 #include "game/gameplay/resource_controller.h"
 

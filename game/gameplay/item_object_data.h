@@ -1,7 +1,7 @@
 #pragma once
 // The button template of each usable item, by the item's id.
 #include "engine/prefab.h"
-#include "game/core/base_data.h"
+#include "game/foundations/base_data.h"
 
 namespace engine {
 class Registry;

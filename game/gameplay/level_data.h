@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/base_data.h"
+#include "game/foundations/base_data.h"
 
 namespace engine {
 class Registry;

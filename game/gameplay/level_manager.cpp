@@ -1,6 +1,7 @@
 #include "game/gameplay/level_manager.h"
 
 #include "engine/reflect.h"
+#include "game/core/core_hooks.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
 
@@ -39,6 +40,19 @@ bool LevelManager::ReachedMaxLevel() const {
 }
 
 void LevelManager::Register(engine::Registry& r) {
+    CoreHooks& hooks = CoreHooks::Get();
+    hooks.playStarts = [] {
+        const LevelManager* levels = Instance();
+        return levels ? levels->PlayStarts() : 0;
+    };
+    hooks.endless = [] {
+        const LevelManager* levels = Instance();
+        return levels && levels->IsEndless();
+    };
+    hooks.nextLevelName = [] {
+        LevelManager* levels = Instance();
+        return levels ? levels->NextLevelName() : std::string();
+    };
     engine::RegisterComponent<LevelManager>(r, "LevelManager")
         .Field("levelList", &LevelManager::levelList)
         .Field("ratingReq", &LevelManager::ratingReq)

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/event.h"
-#include "game/core/base_manager.h"
+#include "game/foundations/base_manager.h"
 #include "game/gameplay/level_data.h"
 
 namespace engine {

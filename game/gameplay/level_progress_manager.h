@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/base_manager.h"
+#include "game/foundations/base_manager.h"
 
 namespace engine {
 class Registry;

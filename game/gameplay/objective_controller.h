@@ -12,8 +12,8 @@
 #include "engine/physics.h"
 #include "engine/prefab.h"
 #include "engine/routine.h"
-#include "game/core/base_manager.h"
 #include "game/economy/currency_type.h"
+#include "game/foundations/base_manager.h"
 
 namespace engine {
 class Registry;

@@ -4,7 +4,7 @@
 // the instructions, a screen the button opened) has frozen it since.
 #include "engine/button.h"
 #include "engine/component.h"
-#include "game/core/base_manager.h"
+#include "game/foundations/base_manager.h"
 
 namespace engine {
 class Registry;

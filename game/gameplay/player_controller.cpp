@@ -2,9 +2,9 @@
 
 #include "engine/engine.h"
 #include "engine/reflect.h"
-#include "game/core/base_manager.h"
 #include "game/core/game_manager.h"
-#include "game/core/utilities.h"
+#include "game/foundations/base_manager.h"
+#include "game/foundations/utilities.h"
 
 namespace game {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "engine/component.h"
 #include "engine/event.h"
-#include "game/core/base_manager.h"
 #include "game/economy/player_asset_data.h"
+#include "game/foundations/base_manager.h"
 
 namespace engine {
 class Registry;

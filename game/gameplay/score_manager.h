@@ -4,7 +4,7 @@
 // own requirement.
 #include "engine/event.h"
 #include "engine/routine.h"
-#include "game/core/base_manager.h"
+#include "game/foundations/base_manager.h"
 
 namespace engine {
 class Registry;

@@ -5,9 +5,10 @@
 #include "engine/engine.h"
 #include "engine/random.h"
 #include "engine/reflect.h"
-#include "game/core/base_manager.h"
+#include "game/core/core_hooks.h"
 #include "game/core/game_manager.h"
-#include "game/core/utilities.h"
+#include "game/foundations/base_manager.h"
+#include "game/foundations/utilities.h"
 #include "game/gameplay/collect_objective_controller.h"
 #include "game/gameplay/game_scene_changer.h"
 #include "game/gameplay/objective_controller.h"
@@ -31,6 +32,7 @@ const char* SpawnTypeName(SpawnType type) {
 }  // namespace
 
 void Spawner::Register(engine::Registry& r) {
+    CoreHooks::Get().clearSpawned = [](Spawner& spawner) { spawner.RemoveAllSpawned(); };
     engine::RegisterEnum<SpawnType>(r, "SpawnType",
                                     {{"Collect", SpawnType::Collect},
                                      {"VisualMatch", SpawnType::VisualMatch},

@@ -5,7 +5,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/ui.h"
-#include "game/core/secure_int.h"
+#include "game/foundations/secure_int.h"
 
 namespace engine {
 class Registry;

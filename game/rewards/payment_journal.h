@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/player_save.h"
+#include "game/foundations/player_save.h"
 #include "platform/date_time.h"
 
 namespace game::payment_journal {

@@ -33,10 +33,10 @@
 
 #include "engine/event.h"
 #include "engine/routine.h"
-#include "game/core/base_manager.h"
-#include "game/core/player_save.h"
-#include "game/core/secure_int.h"
 #include "game/economy/currency_type.h"
+#include "game/foundations/base_manager.h"
+#include "game/foundations/player_save.h"
+#include "game/foundations/secure_int.h"
 #include "game/rewards/tvl_records.h"
 #include "game/rewards/tvl_service.h"
 #include "platform/date_time.h"

@@ -1,7 +1,7 @@
 #include "game/rewards/tvl_service.h"
 
-#include "game/cloud/network_services.h"
-#include "game/core/json_record.h"
+#include "game/foundations/json_record.h"
+#include "game/foundations/network_services.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/spinwheel/spin_count_display.h"
 
 #include "engine/reflect.h"
-#include "game/core/player_save.h"
+#include "game/foundations/player_save.h"
 #include "game/spinwheel/spin_wheel_manager.h"
 
 namespace game {

@@ -4,9 +4,9 @@
 #include "engine/reflect.h"
 #include "engine/ui.h"
 #include "game/cloud/cloud_manager.h"
-#include "game/core/player_save.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
+#include "game/foundations/player_save.h"
 
 namespace game {
 

@@ -5,10 +5,10 @@
 #include "engine/reflect.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/game_manager.h"
-#include "game/core/json_record.h"
-#include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
-#include "game/core/utilities.h"
+#include "game/foundations/json_record.h"
+#include "game/foundations/reference_clock.h"
+#include "game/foundations/utilities.h"
 
 namespace game {
 

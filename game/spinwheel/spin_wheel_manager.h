@@ -9,7 +9,7 @@
 
 #include "engine/event.h"
 #include "engine/prefab.h"
-#include "game/core/base_manager.h"
+#include "game/foundations/base_manager.h"
 #include "game/spinwheel/wheel_reward_data.h"
 #include "platform/date_time.h"
 

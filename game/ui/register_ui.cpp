@@ -1,9 +1,9 @@
 #include "game/ui/register_ui.h"
 
+#include "game/foundations/count_up_text.h"
+#include "game/foundations/currency_flight.h"
 #include "game/ui/add_as_back_button.h"
 #include "game/ui/button_func.h"
-#include "game/ui/count_up_text.h"
-#include "game/ui/currency_flight.h"
 #include "game/ui/debug_button_func.h"
 #include "game/ui/debug_display_func.h"
 #include "game/ui/developer_content.h"

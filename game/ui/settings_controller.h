@@ -6,7 +6,7 @@
 
 #include "engine/component.h"
 #include "engine/ui.h"
-#include "game/core/base_manager.h"
+#include "game/foundations/base_manager.h"
 
 namespace engine {
 class Registry;

@@ -77,6 +77,7 @@ TEST(MoneyChaos, NoEarnedUnitIsPaidTwiceOrLost) {
                               {"gemsLost", 0},     {"faults", platform::Json::array()}};
     // Episodes mostly wait for the game's frames and the stand-ins, so several run at once.
     const int jobs = std::max(1, std::stoi(Env("GALERUN_CHAOS_JOBS", "2")));
+    const std::string summaryFile = Env("GALERUN_CHAOS_SUMMARY", "");
     std::mutex mutex;
     std::atomic<int> next{first};
     auto work = [&] {
@@ -98,13 +99,13 @@ TEST(MoneyChaos, NoEarnedUnitIsPaidTwiceOrLost) {
                                 << options.work << "):\n"
                                 << r.log << faults;
             if (r.Ok() && Env("GALERUN_CHAOS_KEEP", "").empty()) fs::remove_all(options.work);
+            // After every episode, so that a long run stopped early keeps its figures.
+            if (!summaryFile.empty()) std::ofstream(summaryFile) << summary.dump() << "\n";
         }
     };
     std::vector<std::thread> threads;
     for (int j = 0; j < jobs; ++j) threads.emplace_back(work);
     for (auto& t : threads) t.join();
-    const std::string summaryFile = Env("GALERUN_CHAOS_SUMMARY", "");
-    if (!summaryFile.empty()) std::ofstream(summaryFile) << summary.dump() << "\n";
     std::error_code ignored;
     fs::remove_all(root / "assets", ignored);
     fs::remove(root, ignored);  // unless a failed episode's folder is kept there

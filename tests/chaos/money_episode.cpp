@@ -15,9 +15,9 @@
 
 #include "devservices/backend_emulator.h"
 #include "devservices/partner_service.h"
-#include "game/core/crypto.h"
-#include "game/core/json_record.h"
-#include "game/core/player_save.h"
+#include "game/foundations/crypto.h"
+#include "game/foundations/json_record.h"
+#include "game/foundations/player_save.h"
 #include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/http.h"
@@ -332,14 +332,10 @@ void Episode::Faults(const std::string& flow) {
           {"after", true}}},
         {true, {{"prefix", "/endpoints/balance"}, {"status", 500}}},
         {true, {{"prefix", "/endpoints/balance"}, {"latencyMs", latency()}}},
-        // A failed cloud write after a paid reward; a late one, landing as late as a fault may
-        // make it, over the writes made after it (also by a later run); slow cloud reads.
+        // A failed cloud write after a paid reward; a late one, landing over the writes made
+        // after it (also by a later run); slow cloud reads.
         {false, {{"prefix", "/db/players"}, {"method", "PUT"}, {"status", 500}}},
-        {false,
-         {{"prefix", "/db/players"},
-          {"method", "PUT"},
-          {"latencyMs", o_.maxLatencyMs},
-          {"times", 1}}},
+        {false, {{"prefix", "/db/players"}, {"method", "PUT"}, {"late", true}, {"times", 1}}},
         {false, {{"prefix", "/db/players"}, {"method", "GET"}, {"latencyMs", latency()}}},
         {false, {{"prefix", "/db/playerInventory"}, {"method", "GET"}, {"latencyMs", latency()}}},
     };
@@ -349,8 +345,12 @@ void Episode::Faults(const std::string& flow) {
         auto [partner, fault] =
             flow.empty() ? kinds[Pick(static_cast<int>(kinds.size()))] : kinds[Pick(2)];
         if (flow.empty() && Chance(0.4)) fault["times"] = 1 + Pick(3);
-        if (!partner && fault.value("method", "") == "PUT")
-            lateWriteMs_ = std::max(lateWriteMs_, fault.value("latencyMs", 0));
+        if (fault.value("late", false)) {
+            // Drawn only when picked, so that the other faults' draws stay as they were.
+            fault.erase("late");
+            fault["latencyMs"] = latency();
+            lateWriteMs_ = std::max(lateWriteMs_, fault["latencyMs"].get<int>());
+        }
         Admin(partner, HttpMethod::Post, "/admin/faults", fault);
         Note("  fault at the " + std::string(partner ? "partner" : "backend") + ": " +
              fault.dump());

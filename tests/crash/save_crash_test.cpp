@@ -18,9 +18,9 @@
 #include <string>
 #include <thread>
 
-#include "game/core/crypto.h"
-#include "game/core/json_record.h"
 #include "game/economy/currency_manager.h"
+#include "game/foundations/crypto.h"
+#include "game/foundations/json_record.h"
 #include "tests/unit/core/save_test_support.h"
 
 extern char** environ;

@@ -10,9 +10,9 @@
 
 #include "devservices/companion_app.h"
 #include "devservices/partner_service.h"
-#include "game/core/crypto.h"
-#include "game/core/json_record.h"
-#include "game/core/player_save.h"
+#include "game/foundations/crypto.h"
+#include "game/foundations/json_record.h"
+#include "game/foundations/player_save.h"
 #include "platform/files.h"
 #include "platform/json.h"
 #include "tests/support/running_partner.h"

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "game/cloud/cloud_manager.h"
-#include "game/cloud/network_services.h"
 #include "game/core/game_manager.h"
-#include "game/core/reference_clock.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"
+#include "game/foundations/network_services.h"
+#include "game/foundations/reference_clock.h"
 #include "game/rewards/tvl_login_controller.h"
 #include "game/rewards/tvl_manager.h"
 #include "tests/support/partner_phone.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "game/cloud/network_services.h"
+#include "game/foundations/network_services.h"
 #include "game/rewards/tvl_service.h"
 #include "tests/support/partner_phone.h"
 #include "tests/support/running_emulator.h"

@@ -13,7 +13,7 @@
 #include "engine/sprite.h"
 #include "game/ads/native_ad_controller.h"
 #include "game/ads/native_ad_sdk.h"
-#include "game/cloud/network_services.h"
+#include "game/foundations/network_services.h"
 #include "tests/support/fake_network.h"
 #include "tests/support/test_world.h"
 

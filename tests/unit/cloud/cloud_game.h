@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "game/cloud/cloud_manager.h"
-#include "game/cloud/network_services.h"
+#include "game/foundations/network_services.h"
 #include "tests/support/running_emulator.h"
 #include "tests/support/test_world.h"
 

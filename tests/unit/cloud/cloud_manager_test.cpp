@@ -5,7 +5,7 @@
 #include <map>
 #include <thread>
 
-#include "game/cloud/network_services.h"
+#include "game/foundations/network_services.h"
 #include "tests/unit/cloud/cloud_game.h"
 
 namespace {

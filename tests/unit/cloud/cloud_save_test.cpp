@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "game/cloud/cloud_manager.h"
-#include "game/core/json_record.h"
 #include "game/core/save_manager.h"
 #include "game/economy/item_manager.h"
+#include "game/foundations/json_record.h"
 #include "game/rewards/tvl_manager.h"
 #include "tests/support/tvl_account.h"
 #include "tests/unit/cloud/cloud_game.h"

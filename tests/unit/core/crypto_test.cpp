@@ -1,4 +1,4 @@
-#include "game/core/crypto.h"
+#include "game/foundations/crypto.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "game/cloud/network_services.h"
-#include "game/core/reference_clock.h"
 #include "game/core/save_manager.h"
+#include "game/foundations/network_services.h"
+#include "game/foundations/reference_clock.h"
 #include "platform/files.h"
 #include "tests/support/fake_network.h"
 #include "tests/support/temp_folder.h"

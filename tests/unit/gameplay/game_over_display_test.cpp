@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "game/core/save_manager.h"
+#include "game/foundations/currency_flight.h"
 #include "game/gameplay/level_progress_manager.h"
-#include "game/ui/currency_flight.h"
 #include "tests/unit/gameplay/end_screen_world.h"
 
 using platform::ShowResult;

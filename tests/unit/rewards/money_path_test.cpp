@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/draw_list.h"
-#include "game/core/reference_clock.h"
 #include "game/economy/currency_manager.h"
+#include "game/foundations/reference_clock.h"
 #include "game/rewards/daily_login_controller.h"
 #include "game/rewards/payment_journal.h"
 #include "game/rewards/tvl_login_controller.h"

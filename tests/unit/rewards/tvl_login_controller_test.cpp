@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/draw_list.h"
-#include "game/core/reference_clock.h"
+#include "game/foundations/reference_clock.h"
 #include "platform/files.h"
 #include "tests/unit/rewards/partner_game.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "game/core/reference_clock.h"
+#include "game/foundations/reference_clock.h"
 #include "tests/support/tvl_account.h"
 #include "tests/unit/core/save_test_support.h"
 #include "tests/unit/rewards/partner_game.h"

@@ -1,7 +1,7 @@
 // The wire records and the rule that decides how a Tavlo request ended.
 #include <gtest/gtest.h>
 
-#include "game/core/json_record.h"
+#include "game/foundations/json_record.h"
 #include "game/rewards/tvl_service.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/ads/ad_services.h"
-#include "game/cloud/network_services.h"
+#include "game/foundations/network_services.h"
 #include "platform/http.h"
 #include "tests/support/fake_network.h"
 #include "tests/support/test_world.h"

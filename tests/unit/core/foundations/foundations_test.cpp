@@ -5,10 +5,10 @@
 #include "engine/random.h"
 #include "engine/reflect.h"
 #include "engine/scene.h"
-#include "game/core/base_data.h"
-#include "game/core/base_manager.h"
-#include "game/core/secure_int.h"
-#include "game/core/utilities.h"
+#include "game/foundations/base_data.h"
+#include "game/foundations/base_manager.h"
+#include "game/foundations/secure_int.h"
+#include "game/foundations/utilities.h"
 #include "tests/support/test_world.h"
 
 using testing_support::TestWorld;

@@ -8,8 +8,8 @@
 #include <type_traits>
 
 #include "engine/log.h"
-#include "game/core/crypto.h"
-#include "game/core/json_record.h"
+#include "game/foundations/crypto.h"
+#include "game/foundations/json_record.h"
 #include "platform/date_time.h"
 
 namespace game {

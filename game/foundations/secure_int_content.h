@@ -2,7 +2,7 @@
 // A SecureInt in content is authored as its clear value. Include this where a SecureInt field
 // is registered.
 #include "engine/reflect.h"
-#include "game/core/secure_int.h"
+#include "game/foundations/secure_int.h"
 
 namespace engine {
 

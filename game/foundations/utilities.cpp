@@ -1,4 +1,4 @@
-#include "game/core/utilities.h"
+#include "game/foundations/utilities.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "game/cloud/network_services.h"
+#include "game/foundations/network_services.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/core/base_manager.h"
+#include "game/foundations/base_manager.h"
 
 #include <cxxabi.h>
 

@@ -1,7 +1,7 @@
-#include "game/core/base_data.h"
+#include "game/foundations/base_data.h"
 
 #include "engine/reflect.h"
-#include "game/core/utilities.h"
+#include "game/foundations/utilities.h"
 
 namespace game {
 

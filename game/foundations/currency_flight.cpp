@@ -1,4 +1,4 @@
-#include "game/ui/currency_flight.h"
+#include "game/foundations/currency_flight.h"
 
 #include <algorithm>
 #include <memory>

@@ -2,7 +2,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "game/core/save_codec.h"
+#include "game/foundations/save_codec.h"
 
 namespace game {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/core/reference_clock.h"
+#include "game/foundations/reference_clock.h"
 
 namespace game {
 namespace {

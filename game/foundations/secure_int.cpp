@@ -1,4 +1,4 @@
-#include "game/core/secure_int.h"
+#include "game/foundations/secure_int.h"
 
 #include <random>
 

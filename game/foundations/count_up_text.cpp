@@ -1,4 +1,4 @@
-#include "game/ui/count_up_text.h"
+#include "game/foundations/count_up_text.h"
 
 #include <algorithm>
 #include <cmath>
