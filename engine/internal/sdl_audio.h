@@ -44,6 +44,8 @@ public:
     void Preload(const AudioClipData& clip) override { ClipOf(clip); }
     /// Starts the piece wanted now once the one before has faded out.
     void Advance(float seconds) override;
+    /// True while the piece wanted now is still loading.
+    bool MusicLoading() const { return waitingForLoad_; }
 
     /// Samples of a synthesised tone: interleaved signed 16-bit, `channels` per frame.
     static std::vector<int16_t> Synthesize(const ToneData& tone, int frequency, int channels,
