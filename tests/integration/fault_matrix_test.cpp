@@ -19,6 +19,7 @@
 #include "game/foundations/reference_clock.h"
 #include "game/rewards/tvl_login_controller.h"
 #include "game/rewards/tvl_manager.h"
+#include "tests/support/game_config.h"
 #include "tests/support/partner_phone.h"
 #include "tests/support/running_emulator.h"
 #include "tests/support/running_partner.h"
@@ -64,10 +65,7 @@ public:
     MatrixGame(RunningEmulator& emulator, RunningPartner& partner,
                const std::filesystem::path& data)
         : world(save_test::ConfigFor(data)) {
-        game::BackendSettings settings;
-        settings.serviceUrl = emulator.Get().BaseUrl();
-        settings.databaseUrl = emulator.Get().DatabaseUrl();
-        settings.serverTimeUrl = emulator.Get().TimeUrl();
+        game::BackendSettings settings = testing_support::StandInBackend(emulator);
         settings.requestTimeoutSeconds = kTimeout;
         settings.pushRetrySeconds = 0.2;
         world.GetEngine().AddSystem(game::NetworkServices::CreateDesktop(settings, data));

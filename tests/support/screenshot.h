@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace testing_support {
 
@@ -35,6 +36,7 @@ public:
     ~Screenshot() {
         if (surface_) SDL_FreeSurface(surface_);
     }
+    Screenshot(Screenshot&& other) noexcept : surface_(std::exchange(other.surface_, nullptr)) {}
     Screenshot(const Screenshot&) = delete;
     Screenshot& operator=(const Screenshot&) = delete;
 

@@ -9,6 +9,7 @@
 
 #include "game/foundations/network_services.h"
 #include "game/rewards/tvl_service.h"
+#include "tests/support/game_config.h"
 #include "tests/support/partner_phone.h"
 #include "tests/support/running_emulator.h"
 #include "tests/support/running_partner.h"
@@ -26,14 +27,14 @@ public:
                          RunningPartner* partner = nullptr)
         : ownEmulator_(std::make_unique<RunningEmulator>(std::move(serverTables))),
           emulator(*ownEmulator_),
-          world(Config({})) {
+          world(ShippedConfig()) {
         Boot(adjust, partner);
     }
     /// A run over stand-ins and a data folder that outlive it: the next run over them is the
     /// game started again.
     ShippedGame(RunningEmulator& backend, RunningPartner& partner,
                 const std::filesystem::path& dataFolder)
-        : emulator(backend), world(Config(dataFolder)) {
+        : emulator(backend), world(ShippedConfig(dataFolder)) {
         Boot({}, &partner);
     }
 
@@ -54,10 +55,7 @@ public:
 
 private:
     void Boot(const std::function<void(game::BackendSettings&)>& adjust, RunningPartner* partner) {
-        game::BackendSettings settings;
-        settings.serviceUrl = emulator.Get().BaseUrl();
-        settings.databaseUrl = emulator.Get().DatabaseUrl();
-        settings.serverTimeUrl = emulator.Get().TimeUrl();
+        game::BackendSettings settings = StandInBackend(emulator);
         if (adjust) adjust(settings);
         world.GetEngine().AddSystem(
             game::NetworkServices::CreateDesktop(settings, world.DataFolder()));
@@ -67,12 +65,6 @@ private:
         const auto errors = world.GetEngine().LoadContent();
         for (const auto& e : errors) ADD_FAILURE() << e;
         world.LoadScene("_PersistentScene");
-    }
-    static engine::EngineConfig Config(const std::filesystem::path& dataFolder) {
-        engine::EngineConfig config;
-        config.assetsFolder = GALERUN_ASSETS_DIR;
-        config.dataFolder = dataFolder;
-        return config;
     }
 };
 

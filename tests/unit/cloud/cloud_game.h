@@ -6,7 +6,7 @@
 
 #include "game/cloud/cloud_manager.h"
 #include "game/foundations/network_services.h"
-#include "tests/support/running_emulator.h"
+#include "tests/support/game_config.h"
 #include "tests/support/test_world.h"
 
 namespace testing_support {
@@ -16,10 +16,8 @@ class CloudGame {
 public:
     CloudGame(RunningEmulator& emulator, const std::filesystem::path& data,
               std::string serviceUrl = {}) {
-        game::BackendSettings settings;
-        settings.serviceUrl = serviceUrl.empty() ? emulator.Get().BaseUrl() : serviceUrl;
-        settings.databaseUrl = emulator.Get().DatabaseUrl();
-        settings.serverTimeUrl = emulator.Get().TimeUrl();
+        game::BackendSettings settings = StandInBackend(emulator);
+        if (!serviceUrl.empty()) settings.serviceUrl = serviceUrl;
         world.GetEngine().AddSystem(game::NetworkServices::CreateDesktop(settings, data));
         onReady = game::CloudManager::OnBackendReady.Sink().Connect([this] { ++readyRaised; });
         world.AddScene(

@@ -9,7 +9,7 @@
 #include "game/foundations/network_services.h"
 #include "game/foundations/reference_clock.h"
 #include "platform/files.h"
-#include "tests/support/fake_network.h"
+#include "tests/support/game_config.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_world.h"
 
@@ -25,9 +25,7 @@ public:
 };
 
 inline engine::EngineConfig ConfigFor(const fs::path& dataFolder) {
-    engine::EngineConfig config;
-    config.dataFolder = dataFolder;
-    return config;
+    return testing_support::DataConfig(dataFolder);
 }
 inline engine::EngineConfig ConfigFor(const TempDataFolder& folder) {
     return ConfigFor(folder.Path());
@@ -92,14 +90,8 @@ public:
     explicit GameRun(const fs::path& dataFolder, const std::string& scene = BootScene(),
                      const std::string& serverTime = "2026-12-23T13:45:07Z")
         : world_(std::make_unique<testing_support::TestWorld>(ConfigFor(dataFolder))) {
-        auto queue = std::make_shared<platform::CompletionQueue>();
-        game::BackendSettings settings;
-        settings.serverTimeUrl = "https://time.example.com/GetTime";
-        world_->GetEngine().AddSystem(std::make_unique<game::NetworkServices>(
-            queue,
-            std::make_unique<testing_support::FakeHttp>(queue,
-                                                        testing_support::TimeAnswer(serverTime)),
-            std::make_unique<testing_support::PendingBackend>(), settings));
+        world_->GetEngine().AddSystem(
+            testing_support::OfflineServices(testing_support::TimeAnswer(serverTime)));
         world_->AddAsset("items", kItems);
         world_->AddAsset("playerAssets", kAssets);
         world_->AddAsset("icons", kIcons);

@@ -16,20 +16,15 @@
 #include "game/foundations/network_services.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/score_manager.h"
-#include "tests/support/fake_network.h"
+#include "tests/support/game_config.h"
 #include "tests/support/test_world.h"
 
 namespace testing_support {
 
 class EndScreenWorld {
 public:
-    EndScreenWorld() : world(Config()) {
-        auto queue = std::make_shared<platform::CompletionQueue>();
-        game::BackendSettings settings;
-        settings.serverTimeUrl = "https://time.example.com/GetTime";
-        world.GetEngine().AddSystem(std::make_unique<game::NetworkServices>(
-            queue, std::make_unique<FakeHttp>(queue, TimeAnswer("2026-12-24T09:00:00Z")),
-            std::make_unique<PendingBackend>(), settings));
+    EndScreenWorld() : world(ShippedConfig()) {
+        world.GetEngine().AddSystem(OfflineServices(TimeAnswer("2026-12-24T09:00:00Z")));
         game::AdSettings ads;
         ads.simulation.initSeconds = 0.1;
         ads.simulation.defaults.loadSeconds = 0.1;
@@ -126,13 +121,6 @@ public:
     void WatchAd() { world.RunFor(0.8); }
 
     TestWorld world;
-
-private:
-    static engine::EngineConfig Config() {
-        engine::EngineConfig config;
-        config.assetsFolder = GALERUN_ASSETS_DIR;
-        return config;
-    }
 };
 
 }  // namespace testing_support

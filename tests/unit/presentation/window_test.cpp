@@ -18,6 +18,7 @@
 #include "engine/tween.h"
 #include "engine/ui.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_window.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -35,7 +36,6 @@ class WindowTest : public ::testing::Test {
 protected:
     WindowTest() {
         g_calls.clear();
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
         engine::RegisterComponent<Watcher>(world.GetEngine().GetRegistry(), "Watcher")
             .Method("Note", &Watcher::Note);
         world.AddScene(
@@ -45,14 +45,9 @@ protected:
                 { "type": "Image" }, { "type": "Button", "onClick": [ { "target": "Canvas", "call": "Watcher.Note" } ] } ] },
               { "name": "Title", "components": [ { "type": "Text", "text": "Gale Run" } ] } ] } ] })");
         world.LoadScene("Menu");
-        std::string error;
-        auto window = engine::SdlWindow::Open(world.GetEngine(), {}, &error);
-        if (!window) {
-            openError = error;
-            return;
-        }
-        this->window = window.get();
-        world.GetEngine().AddSystem(std::move(window));
+        opened.emplace(world);
+        window = opened->Get();
+        openError = opened->Error();
     }
     // Window pixels: the 540 x 960 window shows the 1080 x 1920 canvas at half size.
     static void Mouse(Uint32 type, int x, int y) {
@@ -72,6 +67,7 @@ protected:
     }
 
     testing_support::TestWorld world;
+    std::optional<testing_support::TestWindow> opened;
     engine::SdlWindow* window = nullptr;
     std::string openError;
 };
@@ -235,13 +231,9 @@ TEST_F(WindowTest, AtRestNothingIsBuiltAndAnyWriteAfterARestIsShown) {
 
 TEST_F(WindowTest, ScreenshotIsWritten) {
     ASSERT_TRUE(window) << openError;
-    const std::string file =
-        testing::TempDir() + "window_test_shot-" + std::to_string(::getpid()) + ".png";
-    window->RequestScreenshot(file);
-    world.Step();
+    const testing_support::Screenshot shot = opened->Shoot();
     EXPECT_TRUE(window->ScreenshotDone());
-    EXPECT_TRUE(std::filesystem::exists(file));
-    std::filesystem::remove(file);
+    EXPECT_TRUE(shot.Loaded());
 }
 
 }  // namespace
@@ -251,7 +243,6 @@ namespace {
 // Image-file sprites: a 4 x 2 red picture kept at its aspect inside a square leaves bands above
 // and below it; an unreadable file is an error and falls back to the plain shape.
 TEST(WindowSpriteFileTest, ImageFileKeepsItsAspect) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
     const testing_support::TempFolder folder;
     const std::filesystem::path& root = folder.Path();
     std::filesystem::create_directories(root / "images");
@@ -275,29 +266,20 @@ TEST(WindowSpriteFileTest, ImageFileKeepsItsAspect) {
     world.LoadScene("Pics");
     engine::WindowConfig config;
     config.assetsFolder = root;
-    std::string error;
-    auto window = engine::SdlWindow::Open(world.GetEngine(), config, &error);
-    ASSERT_TRUE(window) << error;
-    auto* w = window.get();
-    world.GetEngine().AddSystem(std::move(window));
-    const std::string shot = (root / "shot.png").string();
-    w->RequestScreenshot(shot);
+    testing_support::TestWindow window(world, config);
+    ASSERT_TRUE(window.Get()) << window.Error();
     world.ExpectError("The sprite broken cannot load images/none.png: Couldn't open " +
                       (root / "images/none.png").string());
-    world.Step();
-    SDL_Surface* loaded = IMG_Load(shot.c_str());
-    ASSERT_TRUE(loaded);
-    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
+    const testing_support::Screenshot image = window.Shoot();
+    ASSERT_TRUE(image.Loaded());
     auto at = [&](int x, int y) {
-        const auto* p = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * 4;
-        return std::vector<int>{p[0], p[1], p[2]};
+        const testing_support::Rgb c = image.At(x, y);
+        return std::vector<int>{c.r, c.g, c.b};
     };
     // Window pixels (half the canvas): the square spans 170..370 across and 380..580 down.
     EXPECT_EQ(at(270, 480), (std::vector<int>{255, 0, 0}));  // the picture, 200 x 100
     EXPECT_NE(at(270, 400), (std::vector<int>{255, 0, 0}));  // the band above it
     EXPECT_EQ(at(270, 864), (std::vector<int>{0, 255, 0}));  // the fallback quad, tinted
-    SDL_FreeSurface(image);
 }
 
 }  // namespace
@@ -336,7 +318,6 @@ TEST(ImageBytesTest, PngAndJpegBytesDecodeAndShowThroughTheirSprite) {
     EXPECT_FALSE(engine::DecodeImage(junk, &error));
     EXPECT_FALSE(error.empty());
 
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
     testing_support::TestWorld world;
     world.AddAsset("sprites", R"({ "type": "SpriteTable", "sprites": [ { "id": "adImage" } ] })");
     world.AddScene(
@@ -344,23 +325,15 @@ TEST(ImageBytesTest, PngAndJpegBytesDecodeAndShowThroughTheirSprite) {
         R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
         { "name": "Ad", "rect": { "size": [400, 200] }, "components": [ { "type": "Image", "sprite": "adImage" } ] } ] } ] })");
     world.LoadScene("Ad");
-    auto window = engine::SdlWindow::Open(world.GetEngine(), {}, &error);
-    ASSERT_TRUE(window) << error;
-    auto* w = window.get();
-    world.GetEngine().AddSystem(std::move(window));
+    testing_support::TestWindow window(world);
+    ASSERT_TRUE(window.Get()) << window.Error();
     world.Step();  // drawn once as a plain quad, then the image arrives
     world.GetEngine().Content().GetAsset<engine::SpriteTable>("sprites")->SetImage("adImage",
                                                                                    std::move(*png));
-    const std::string shot = (dir / "shot.png").string();
-    w->RequestScreenshot(shot);
-    world.Step();
-    SDL_Surface* loaded = IMG_Load(shot.c_str());
-    ASSERT_TRUE(loaded);
-    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    const auto* p = static_cast<const Uint8*>(image->pixels) + 480 * image->pitch + 270 * 4;
-    EXPECT_EQ(std::vector<int>(p, p + 3), (std::vector<int>{0, 0, 255}));
-    SDL_FreeSurface(image);
+    const testing_support::Screenshot image = window.Shoot();
+    ASSERT_TRUE(image.Loaded());
+    const testing_support::Rgb p = image.At(270, 480);
+    EXPECT_EQ((std::vector<int>{p.r, p.g, p.b}), (std::vector<int>{0, 0, 255}));
     std::filesystem::remove_all(dir);
 }
 
@@ -371,50 +344,30 @@ namespace {
 // What the window draws from a turned item and from a text with an outline.
 class WindowPixelsTest : public ::testing::Test {
 protected:
-    void Open(std::string_view scene) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    void Open(std::string_view scene, const engine::WindowConfig& config = {}) {
         world.AddScene("Pixels", scene);
         world.LoadScene("Pixels");
-        std::string error;
-        auto opened = engine::SdlWindow::Open(world.GetEngine(), {}, &error);
-        ASSERT_TRUE(opened) << error;
-        window = opened.get();
-        world.GetEngine().AddSystem(std::move(opened));
+        opened.emplace(world, config);
+        window = opened->Get();
+        ASSERT_TRUE(window) << opened->Error();
     }
     // A screenshot taken at the next frame.
     void Capture() {
-        const std::string shot =
-            testing::TempDir() + "pixels_shot-" + std::to_string(::getpid()) + ".png";
-        window->RequestScreenshot(shot);
-        world.Step();
-        SDL_Surface* loaded = IMG_Load(shot.c_str());
-        ASSERT_TRUE(loaded);
-        if (image) SDL_FreeSurface(image);
-        image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        std::filesystem::remove(shot);
+        image.emplace(opened->Shoot());
+        ASSERT_TRUE(image->Loaded());
     }
     void Shoot(std::string_view scene) {
         Open(scene);
         if (window) Capture();
     }
-    ~WindowPixelsTest() override {
-        if (image) SDL_FreeSurface(image);
-    }
     // Pixels of a colour in a box of window pixels (y down).
     int Count(SDL_Rect box, int r, int g, int b) const {
-        int n = 0;
-        for (int y = box.y; y < box.y + box.h; ++y) {
-            for (int x = box.x; x < box.x + box.w; ++x) {
-                const auto* p = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * 4;
-                n += std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40;
-            }
-        }
-        return n;
+        return image->Count(box, testing_support::Rgb{r, g, b}, 39);
     }
     testing_support::TestWorld world;
+    std::optional<testing_support::TestWindow> opened;
     engine::SdlWindow* window = nullptr;
-    SDL_Surface* image = nullptr;
+    std::optional<testing_support::Screenshot> image;
 };
 
 // The window draws only the part of a masked item inside its mask.
@@ -424,8 +377,8 @@ TEST_F(WindowPixelsTest, MaskClipsWhatTheWindowDraws) {
         { "name": "Mask", "rect": { "size": [200, 200] }, "components": [ { "type": "RectMask" } ], "children": [
             { "name": "Wide", "rect": { "size": [1000, 100] }, "components": [ { "type": "Image", "color": "#00FF00" } ] } ] } ] } ] })");
     auto green = [&](int x, int y) {
-        const auto* p = static_cast<const Uint8*>(image->pixels) + y * image->pitch + x * 4;
-        return p[1] > 200 && p[0] < 50;
+        const testing_support::Rgb p = image->At(x, y);
+        return p.g > 200 && p.r < 50;
     };
     // Window pixels are half the canvas: the mask spans x 220..320, the bar y 455..505.
     EXPECT_TRUE(green(270, 480));
@@ -497,7 +450,6 @@ namespace {
 // A 64-pixel SVG frame with a 16-pixel red border, drawn 600 x 200 canvas pixels: sliced, its
 // border keeps 16 pixels (8 in the half-size window); stretched, it would be 150 wide.
 TEST_F(WindowPixelsTest, SlicedSvgKeepsItsBorderAtAnySize) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
     const std::filesystem::path root =
         testing::TempDir() + "sliced_art-" + std::to_string(::getpid());
     std::filesystem::create_directories(root / "art");
@@ -508,26 +460,13 @@ TEST_F(WindowPixelsTest, SlicedSvgKeepsItsBorderAtAnySize) {
     world.AddAsset("sprites", R"({ "type": "SpriteTable", "sprites": [
         { "id": "frame", "file": "art/frame.svg", "pixels": [64, 64], "slice": [16, 16, 16, 16] },
         { "id": "stretched", "file": "art/frame.svg", "pixels": [64, 64] } ] })");
-    world.AddScene(
-        "Frames",
-        R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
-        { "name": "Sliced", "rect": { "anchor": [0.5, 0.75], "size": [600, 200] }, "components": [ { "type": "Image", "sprite": "frame" } ] },
-        { "name": "Stretched", "rect": { "anchor": [0.5, 0.25], "size": [600, 200] }, "components": [ { "type": "Image", "sprite": "stretched" } ] } ] } ] })");
-    world.LoadScene("Frames");
     engine::WindowConfig config;
     config.assetsFolder = root;
-    std::string error;
-    auto window = engine::SdlWindow::Open(world.GetEngine(), config, &error);
-    ASSERT_TRUE(window) << error;
-    auto* w = window.get();
-    world.GetEngine().AddSystem(std::move(window));
-    const std::string shot = (root / "shot.png").string();
-    w->RequestScreenshot(shot);
-    world.Step();
-    SDL_Surface* loaded = IMG_Load(shot.c_str());
-    ASSERT_TRUE(loaded);
-    image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
+    Open(R"({ "objects": [ { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Sliced", "rect": { "anchor": [0.5, 0.75], "size": [600, 200] }, "components": [ { "type": "Image", "sprite": "frame" } ] },
+        { "name": "Stretched", "rect": { "anchor": [0.5, 0.25], "size": [600, 200] }, "components": [ { "type": "Image", "sprite": "stretched" } ] } ] } ] })",
+         config);
+    Capture();
     // Both span window x 120..420; the sliced one y 190..290, the stretched one y 670..770.
     EXPECT_GT(Count({122, 238, 4, 4}, 255, 0, 0), 12);      // its border
     EXPECT_GT(Count({134, 238, 4, 4}, 255, 255, 255), 12);  // already the middle

@@ -11,6 +11,7 @@
 #include "game/core/scene_controller.h"
 #include "game/economy/item_manager.h"
 #include "game/rewards/tvl_manager.h"
+#include "tests/support/game_config.h"
 #include "tests/support/partner_phone.h"
 #include "tests/unit/cloud/cloud_game.h"
 #include "tests/unit/core/save_test_support.h"
@@ -26,22 +27,13 @@ struct PartnerGameOptions {
 };
 
 class PartnerGame {
-    static engine::EngineConfig WorldConfig(const PartnerGameOptions& options) {
-        engine::EngineConfig config;
-        config.dataFolder = options.dataFolder;
-        return config;
-    }
-
 public:
     PartnerGame(RunningEmulator& emulator, RunningPartner& partner,
                 const PartnerGameOptions& options = {})
-        : emu(emulator), partner(partner), world(WorldConfig(options)) {
-        game::BackendSettings backend;
-        backend.serviceUrl = emulator.Get().BaseUrl();
-        backend.databaseUrl = emulator.Get().DatabaseUrl();
-        backend.serverTimeUrl = emulator.Get().TimeUrl();
+        : emu(emulator), partner(partner), world(DataConfig(options.dataFolder)) {
         engine::Engine& e = world.GetEngine();
-        e.AddSystem(game::NetworkServices::CreateDesktop(backend, world.DataFolder()));
+        e.AddSystem(
+            game::NetworkServices::CreateDesktop(StandInBackend(emulator), world.DataFolder()));
         e.AddSystem(game::AdServices::CreateSimulated());
         e.AddSystem(std::make_unique<game::TVLService>(PartnerSettings(partner, options.secret)));
 

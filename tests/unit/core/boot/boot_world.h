@@ -6,9 +6,8 @@
 #include <string>
 
 #include "game/ads/ad_services.h"
-#include "game/foundations/network_services.h"
 #include "platform/http.h"
-#include "tests/support/fake_network.h"
+#include "tests/support/game_config.h"
 #include "tests/support/test_world.h"
 
 namespace testing_support {
@@ -26,13 +25,7 @@ public:
     explicit BootWorld(platform::HttpResponse timeAnswer = TimeAnswer("2026-12-23T13:45:07Z"),
                        const std::string& gameManagerFields = "",
                        const std::string& adManagerFields = "") {
-        auto queue = std::make_shared<platform::CompletionQueue>();
-        auto http = std::make_unique<FakeHttp>(queue, std::move(timeAnswer));
-        httpClient = http.get();
-        game::BackendSettings settings;
-        settings.serverTimeUrl = "https://time.example.com/GetTime";
-        world.GetEngine().AddSystem(std::make_unique<game::NetworkServices>(
-            queue, std::move(http), std::make_unique<PendingBackend>(), settings));
+        world.GetEngine().AddSystem(OfflineServices(std::move(timeAnswer), &httpClient));
         world.GetEngine().AddSystem(game::AdServices::CreateSimulated());
         world.AddAsset(
             "icons",
