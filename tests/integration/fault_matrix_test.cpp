@@ -64,21 +64,13 @@ class MatrixGame {
 public:
     MatrixGame(RunningEmulator& emulator, RunningPartner& partner,
                const std::filesystem::path& data)
-        : world(save_test::ConfigFor(data)) {
-        game::BackendSettings settings = testing_support::StandInBackend(emulator);
-        settings.requestTimeoutSeconds = kTimeout;
-        settings.pushRetrySeconds = 0.2;
-        world.GetEngine().AddSystem(game::NetworkServices::CreateDesktop(settings, data));
+        : run(data,
+              save_test::BootScene(save_test::kStartingItems, "default",
+                                   std::string(save_test::kGateManagers) + kLoginScreen),
+              Services(emulator, data),
+              {"NoConnectionPopup", "LoadingScreen", "MessagePopup", "MainMenu"}) {
         world.GetEngine().AddSystem(
             std::make_unique<game::TVLService>(testing_support::PartnerSettings(partner)));
-        world.AddAsset("items", save_test::kItems);
-        world.AddAsset("playerAssets", save_test::kAssets);
-        world.AddAsset("icons", save_test::kIcons);
-        for (const char* popup : {"NoConnectionPopup", "LoadingScreen", "MessagePopup", "MainMenu"})
-            world.AddScene(popup, R"({ "objects": [] })");
-        world.AddScene("Boot",
-                       save_test::BootScene(save_test::kStartingItems, "default",
-                                            std::string(save_test::kGateManagers) + kLoginScreen));
         world.LoadScene("Boot");
         cloud = game::CloudManager::Instance();
         gm = game::GameManager::Instance();
@@ -86,6 +78,13 @@ public:
         // Partner requests give up within the matrix's time-out.
         tvl->loginTimeout = static_cast<int>(kTimeout);
         tvl->balanceTimeout = tvl->rewardTimeout = kTimeout;
+    }
+    static std::unique_ptr<game::NetworkServices> Services(RunningEmulator& emulator,
+                                                           const std::filesystem::path& data) {
+        game::BackendSettings settings = testing_support::StandInBackend(emulator);
+        settings.requestTimeoutSeconds = kTimeout;
+        settings.pushRetrySeconds = 0.2;
+        return game::NetworkServices::CreateDesktop(settings, data);
     }
     // The Tavlo screen's logic (its logout), without its art.
     static constexpr const char* kLoginScreen =
@@ -135,7 +134,8 @@ public:
     }
 
     testing_support::PartnerPhone phone;
-    testing_support::TestWorld world;
+    save_test::GameRun run;
+    testing_support::TestWorld& world = run.World();
     game::CloudManager* cloud = nullptr;
     game::GameManager* gm = nullptr;
     game::TVLManager* tvl = nullptr;

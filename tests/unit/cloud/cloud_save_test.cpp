@@ -38,9 +38,7 @@ public:
     CloudSaveGame(RunningEmulator& emulator, const std::filesystem::path& data,
                   std::string serviceUrl = {})
         : CloudGame(emulator, data, std::move(serviceUrl)), emu(emulator) {
-        world.AddAsset("items", save_test::kItems);
-        world.AddAsset("playerAssets", save_test::kAssets);
-        world.AddAsset("icons", save_test::kIcons);
+        save_test::AddRecordTables(world);
         world.AddScene("Saves", save_test::BootScene());
         world.LoadScene("Saves");
         world.Step();

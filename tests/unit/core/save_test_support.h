@@ -2,6 +2,7 @@
 // Shared by the save and economy tests: a private data folder per test, and a boot scene with
 // the managers that share the player record, over small inline tables.
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -80,23 +81,35 @@ inline std::string BootScene(const std::string& startingItems = kStartingItems,
            more + " ] }";
 }
 
+/// The tables the player record's owners read: items, player assets and icons.
+inline void AddRecordTables(testing_support::TestWorld& world) {
+    world.AddAsset("items", kItems);
+    world.AddAsset("playerAssets", kAssets);
+    world.AddAsset("icons", kIcons);
+}
+
 /// One run of the game over a data folder: the boot scene loaded and started. A game manager
 /// in the scene is told `serverTime` by its time fetch.
 class GameRun {
 public:
+    /// The screens the boot may open, each an empty scene here.
+    using Screens = std::initializer_list<const char*>;
+
     explicit GameRun(const TempDataFolder& folder, const std::string& scene = BootScene(),
                      const std::string& serverTime = "2026-12-23T13:45:07Z")
         : GameRun(folder.Path(), scene, serverTime) {}
     explicit GameRun(const fs::path& dataFolder, const std::string& scene = BootScene(),
                      const std::string& serverTime = "2026-12-23T13:45:07Z")
+        : GameRun(dataFolder, scene,
+                  testing_support::OfflineServices(testing_support::TimeAnswer(serverTime)),
+                  {"NoConnectionPopup", "LoadingScreen"}) {}
+    /// A run over `services` (the stand-ins, say) that the boot may open `screens` in.
+    GameRun(const fs::path& dataFolder, const std::string& scene,
+            std::unique_ptr<game::NetworkServices> services, Screens screens)
         : world_(std::make_unique<testing_support::TestWorld>(ConfigFor(dataFolder))) {
-        world_->GetEngine().AddSystem(
-            testing_support::OfflineServices(testing_support::TimeAnswer(serverTime)));
-        world_->AddAsset("items", kItems);
-        world_->AddAsset("playerAssets", kAssets);
-        world_->AddAsset("icons", kIcons);
-        for (const char* popup : {"NoConnectionPopup", "LoadingScreen"})
-            world_->AddScene(popup, R"({ "objects": [] })");
+        world_->GetEngine().AddSystem(std::move(services));
+        AddRecordTables(*world_);
+        for (const char* screen : screens) world_->AddScene(screen, R"({ "objects": [] })");
         world_->AddScene("Boot", scene);
     }
 

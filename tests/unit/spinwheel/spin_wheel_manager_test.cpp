@@ -179,9 +179,7 @@ TEST(SpinWheelJackpotServerTest, ReadsBothRowsFromTheBackendAndKeepsOneOfEachWhe
     testing_support::RunningEmulator emulator;
     testing_support::TempFolder data;
     testing_support::CloudGame game(emulator, data.Path());
-    game.world.AddAsset("items", save_test::kItems);
-    game.world.AddAsset("playerAssets", save_test::kAssets);
-    game.world.AddAsset("icons", save_test::kIcons);
+    save_test::AddRecordTables(game.world);
     game.world.AddScene("Spins", BootWith(R"("spinTimer": 60)"));
     game.world.LoadScene("Spins");
     ASSERT_TRUE(game.StepUntil([&] { return game.cloud->IsBackendReady(); }));

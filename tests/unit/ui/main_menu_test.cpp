@@ -200,8 +200,7 @@ TEST(MainMenuTest, TheDailyOfferOpensADayAfterTheLastClaimByServerTimeAndPaysThe
     const platform::Json ledger = m.partner.Ledger();
     ASSERT_EQ(ledger.size(), 1u) << ledger.dump();
     EXPECT_EQ(ledger[0]["reward"], 5);
-    m.game.world.Step(10);
-    EXPECT_FALSE(MenuGame::Scenes()->IsSceneOpen("DailyLogin"));
+    EXPECT_TRUE(m.game.StepUntil([] { return !MenuGame::Scenes()->IsSceneOpen("DailyLogin"); }));
     EXPECT_EQ(gm->MsgPopupHeader(), "Prepaid Rewards Claimed");
     const auto claimed = platform::DateTime::Parse(record.dailyLastClaim);
     ASSERT_TRUE(claimed);
