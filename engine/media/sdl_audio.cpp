@@ -114,6 +114,7 @@ SdlAudioDevice::~SdlAudioDevice() {
     Mix_HaltMusic();
     for (auto& [id, clip] : clips_) {
         if (clip.chunk) Mix_FreeChunk(clip.chunk);
+        if (clip.loading) clip.music = clip.loading->Wait();
         if (clip.music) Mix_FreeMusic(clip.music);
     }
     Mix_CloseAudio();
@@ -153,10 +154,7 @@ SdlAudioDevice::Clip& SdlAudioDevice::ClipOf(const AudioClipData& data) {
     Clip clip;
     const std::string path = (assets_ / data.file).string();
     if (IsMidi(data.file)) {
-        clip.music = Mix_LoadMUS(path.c_str());
-        if (!clip.music)
-            Log::Error("The audio clip {0} cannot load {1}: {2}", data.id, data.file,
-                       Mix_GetError());
+        clip.midi = path;
     } else if (!data.file.empty()) {
         clip.chunk = Mix_LoadWAV(path.c_str());
         if (!clip.chunk)
@@ -173,10 +171,59 @@ SdlAudioDevice::Clip& SdlAudioDevice::ClipOf(const AudioClipData& data) {
     return clips_[data.id] = std::move(clip);
 }
 
-VoiceId SdlAudioDevice::PlayMusic(Mix_Music* music, float volume, bool loop) {
-    music_.push_back({++lastId_, music, volume, loop});
+VoiceId SdlAudioDevice::PlayMusic(const std::string& id, Clip& clip, float volume, bool loop) {
+    if (!clip.music && !clip.loading) {
+        clip.loading = std::make_unique<MusicLoad>();
+        clip.loading->path = clip.midi;
+        clip.loading->thread = SDL_CreateThread(
+            [](void* data) {
+                auto* load = static_cast<MusicLoad*>(data);
+                load->music = Mix_LoadMUS(load->path.c_str());
+                if (!load->music) load->error = Mix_GetError();  // the error is the loader's own
+                load->done.store(true, std::memory_order_release);
+                return 0;
+            },
+            "musicLoad", clip.loading.get());
+        if (!clip.loading->thread) {
+            clip.loading->error = SDL_GetError();
+            clip.loading->done.store(true, std::memory_order_release);
+        }
+    }
+    music_.push_back({++lastId_, id, volume, loop});
     SwitchMusic();
     return lastId_;
+}
+
+bool SdlAudioDevice::Loaded(const std::string& id, Clip& clip) {
+    if (clip.loading && clip.loading->Finished()) {
+        clip.music = clip.loading->Wait();
+        if (!clip.music)
+            Log::Error("The audio clip {0} cannot load {1}: {2}", id, clip.midi,
+                       clip.loading->error);
+        clip.loading.reset();
+    }
+    return clip.music != nullptr;
+}
+
+bool SdlAudioDevice::MusicLoad::Finished() {
+    return done.load(std::memory_order_acquire);
+}
+
+Mix_Music* SdlAudioDevice::MusicLoad::Wait() {
+    if (thread) SDL_WaitThread(thread, nullptr);
+    thread = nullptr;
+    return music;
+}
+
+void SdlAudioDevice::ReleaseUnwanted() {
+    for (auto& [id, clip] : clips_) {
+        if (!clip.music) continue;
+        const bool wanted = std::any_of(music_.begin(), music_.end(),
+                                        [&id](const MusicVoice& m) { return m.clip == id; });
+        if (wanted) continue;
+        Mix_FreeMusic(clip.music);
+        clip.music = nullptr;
+    }
 }
 
 void SdlAudioDevice::SwitchMusic() {
@@ -192,20 +239,28 @@ void SdlAudioDevice::SwitchMusic() {
 
 void SdlAudioDevice::StartTopMusic() {
     musicFadingOut_ = false;
+    waitingForLoad_ = false;
     if (music_.empty()) {
         Mix_HaltMusic();
         soundingMusic_ = 0;
+        ReleaseUnwanted();
         return;
     }
     const MusicVoice& top = music_.back();
+    Clip& clip = clips_[top.clip];
+    if (!Loaded(top.clip, clip) && clip.loading) {
+        waitingForLoad_ = true;
+        return;
+    }
+    ReleaseUnwanted();
     soundingMusic_ = top.id;
     soundingVolume_ = top.volume;
     ApplyMusicVolume();
-    Mix_FadeInMusic(top.music, top.loop ? -1 : 1, kMusicFadeInMs);
+    if (clip.music) Mix_FadeInMusic(clip.music, top.loop ? -1 : 1, kMusicFadeInMs);
 }
 
 void SdlAudioDevice::Advance(float /*seconds*/) {
-    if (musicFadingOut_ && !Mix_PlayingMusic()) StartTopMusic();
+    if ((musicFadingOut_ && !Mix_PlayingMusic()) || waitingForLoad_) StartTopMusic();
 }
 
 void SdlAudioDevice::ApplyMusicVolume() {
@@ -218,8 +273,8 @@ void SdlAudioDevice::ApplyVolume(int channel) {
 }
 
 VoiceId SdlAudioDevice::Play(const AudioClipData& clip, float volume, bool loop, MixerGroup group) {
-    const Clip& loaded = ClipOf(clip);
-    if (loaded.music) return PlayMusic(loaded.music, volume, loop);
+    Clip& loaded = ClipOf(clip);
+    if (!loaded.midi.empty()) return PlayMusic(clip.id, loaded, volume, loop);
     Mix_Chunk* chunk = loaded.chunk;
     if (!chunk) return 0;
     const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
@@ -248,7 +303,8 @@ void SdlAudioDevice::Stop(VoiceId voice) {
 bool SdlAudioDevice::IsPlaying(VoiceId voice) const {
     for (size_t i = 0; voice && i < music_.size(); ++i) {
         // A piece that was taken over from is still wanted: it plays again later.
-        if (music_[i].id == voice) return i + 1 < music_.size() || Mix_PlayingMusic() != 0;
+        if (music_[i].id == voice)
+            return i + 1 < music_.size() || waitingForLoad_ || Mix_PlayingMusic() != 0;
     }
     for (int c = 0; c < kChannels; ++c) {
         if (voice && channels_by_index_[static_cast<size_t>(c)].id == voice)

@@ -207,9 +207,9 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::SetSprites(const SpriteTable* sprites) {
+    // Each texture is made when its sprite is first drawn: the menu never holds the wheel's or
+    // the levels' pictures, which would keep every picture of the game in memory.
     sprites_ = sprites;
-    if (!sprites_) return;
-    for (const auto& s : sprites_->sprites) SpriteTexture(s.id);
 }
 
 const SdlRenderer::Texture& SdlRenderer::SpriteTexture(const std::string& id) {

@@ -44,10 +44,7 @@ protected:
         account = game->LogIn();
         ASSERT_TRUE(game->StepUntilLogged("Saved user inventory"));
         game->ClosePopup();
-        const auto scene =
-            platform::ReadFile(std::string(GALERUN_ASSETS_DIR) + "/scenes/TVLLogin.json");
-        ASSERT_TRUE(scene);
-        game->world.AddScene("TVLLogin", *scene);
+        testing_support::AddShippedScene(game->world, "TVLLogin");
         game->world.LoadScene("TVLLogin");
         game->world.Step();
         screen = game->world.GetEngine().FindObjectOfType<game::TVLLoginController>();
