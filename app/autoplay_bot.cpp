@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/camera.h"
+#include "engine/core/camera.h"
 #include "game/gameplay/objective_controller.h"
 #include "game/gameplay/player_controller.h"
 

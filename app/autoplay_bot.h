@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 
-#include "engine/engine.h"
-#include "engine/random.h"
+#include "engine/core/engine.h"
+#include "engine/core/random.h"
 
 namespace game {
 class PlayerController;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/config.h"
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 
 namespace app {
 

@@ -6,9 +6,9 @@
 
 #include "app/config.h"
 #include "app/options.h"
-#include "engine/engine.h"
+#include "engine/core/engine.h"
+#include "engine/core/window.h"
 #include "engine/log.h"
-#include "engine/window.h"
 #include "platform/files.h"
 
 namespace devservices {

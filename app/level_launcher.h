@@ -3,7 +3,7 @@
 // reached the main menu, the level is chosen and loaded (or endless mode switched on).
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #pragma once
 // One log line each time a playing level's score or health changes: what a bot run (the
 // headless demo, a balance sweep) shows of the level as it goes, so its log reads like the game.
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 
 namespace app {
 

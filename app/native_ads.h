@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/config.h"
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 
 namespace devservices {
 class NativeAdSource;

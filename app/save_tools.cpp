@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "game/core/save_manager.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The ads' part of the state dump.
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "platform/json.h"
 
 namespace app {

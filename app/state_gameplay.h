@@ -1,6 +1,6 @@
 #pragma once
 // The level's part of --dump-state.
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "platform/json.h"
 
 namespace app {

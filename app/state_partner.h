@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "platform/json.h"
 
 namespace app {

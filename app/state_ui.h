@@ -1,6 +1,6 @@
 #pragma once
 // The user-interface shell's part of the state dump.
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "platform/json.h"
 
 namespace app {

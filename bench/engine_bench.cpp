@@ -3,10 +3,10 @@
 //   --preset release)
 #include <benchmark/benchmark.h>
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
-#include "engine/register_engine.h"
-#include "engine/scene.h"
+#include "engine/content/reflect.h"
+#include "engine/content/register_engine.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
 #include "game/foundations/base_manager.h"
 
 namespace game {

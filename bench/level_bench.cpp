@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "engine/internal/physics_world.h"
 #include "game/ads/ad_services.h"
 #include "game/core/game_manager.h"

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/draw_list.h"
-#include "engine/engine.h"
+#include "engine/content/reflect.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/engine.h"
 #include "engine/internal/physics_world.h"
 #include "engine/internal/sdl_window.h"
-#include "engine/physics.h"
-#include "engine/reflect.h"
-#include "engine/ui_system.h"
+#include "engine/physics/physics.h"
+#include "engine/ui/ui_system.h"
 #include "game/register_game.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "game/core/save_manager.h"
 #include "game/economy/currency_manager.h"
 #include "game/foundations/crypto.h"

@@ -9,10 +9,10 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/engine.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 #include "engine/internal/physics_world.h"
-#include "engine/physics.h"
-#include "engine/reflect.h"
+#include "engine/physics/physics.h"
 #include "game/register_game.h"
 
 namespace {

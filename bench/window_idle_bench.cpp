@@ -26,9 +26,9 @@
 #include <thread>
 
 #include "app/game_app.h"
-#include "engine/draw_list.h"
-#include "engine/tween_animation.h"
-#include "engine/window.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/window.h"
+#include "engine/tweens/tween_animation.h"
 #include "platform/http.h"
 
 namespace {

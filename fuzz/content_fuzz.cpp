@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "game/register_game.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "engine/internal/sdl_window.h"
-#include "engine/picture_header.h"
+#include "engine/media/picture_header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);

@@ -1,6 +1,6 @@
 #include "game/register_game.h"
 
-#include "engine/register_engine.h"
+#include "engine/content/register_engine.h"
 #include "game/ads/register_ads.h"
 #include "game/cloud/register_cloud.h"
 #include "game/core/register_core.h"

@@ -1,7 +1,5 @@
 #pragma once
-namespace engine {
-class Registry;
-}
+#include "engine/fwd.h"
 namespace game {
 /// Registers every game type for content: what the game's scenes and tables may use.
 void RegisterGameTypes(engine::Registry& registry);

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "engine/sprite.h"
-#include "engine/window.h"
+#include "engine/core/sprite.h"
+#include "engine/core/window.h"
 
 namespace engine {
 

@@ -4,11 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene.h"
+#include "engine/core/scene.h"
+#include "engine/fwd.h"
 
 namespace engine {
-
-class Registry;
 
 /// Copies `original` and its subtree as they stand: names, tags, active flags, transforms,
 /// rects, components with their enabled flags and the values of their registered fields.

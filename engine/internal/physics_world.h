@@ -11,9 +11,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/physics.h"
-#include "engine/physics_joint.h"
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_joint.h"
 
 class b2World;
 

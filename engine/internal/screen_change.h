@@ -4,7 +4,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-#include "engine/draw_list.h"
+#include "engine/core/draw_list.h"
 
 namespace engine {
 

@@ -14,8 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/draw_list.h"
-#include "engine/sprite.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/sprite.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -33,7 +33,7 @@ public:
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-    /// Uses a sprite table, making every sprite's texture now so that no frame waits for one.
+    /// Uses a sprite table; a sprite's texture is made the first time it is drawn.
     void SetSprites(const SpriteTable* sprites);
     /// Draws one frame (without presenting it). With regions (canvas pixels, y up) only those
     /// parts are drawn again over the last picture, which must then have been drawn from a

@@ -11,10 +11,10 @@
 #include <span>
 #include <string>
 
-#include "engine/draw_list.h"
-#include "engine/engine.h"
-#include "engine/sprite.h"
-#include "engine/window.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/engine.h"
+#include "engine/core/sprite.h"
+#include "engine/core/window.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -1,6 +1,6 @@
 #include "game/ads/ad_banner_controller.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/ads/ad_manager.h"
 
 namespace game {

@@ -5,13 +5,10 @@
 // a banner that has just come up.
 #include <vector>
 
-#include "engine/button.h"
-#include "engine/component.h"
-#include "engine/routine.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/core/routine.h"
+#include "engine/fwd.h"
+#include "engine/ui/button.h"
 
 namespace game {
 

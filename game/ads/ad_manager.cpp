@@ -1,8 +1,8 @@
 #include "game/ads/ad_manager.h"
 
-#include "engine/engine.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 #include "engine/log.h"
-#include "engine/reflect.h"
 #include "game/ads/ad_services.h"
 #include "game/core/core_hooks.h"
 

@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/event.h"
-#include "engine/routine.h"
+#include "engine/core/event.h"
+#include "engine/core/routine.h"
+#include "engine/fwd.h"
 #include "game/ads/show_result.h"
 #include "game/foundations/base_manager.h"
 #include "platform/ads.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/ads/ad_manager.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/economy/currency_manager.h"

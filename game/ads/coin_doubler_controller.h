@@ -2,15 +2,12 @@
 // The coin boost offer: each rewarded video watched raises the currency manager's coin
 // multiplier by one step, up to its maximum. It listens to every rewarded video that finishes
 // while it is open, whoever started it.
-#include "engine/button.h"
-#include "engine/component.h"
-#include "engine/ui.h"
+#include "engine/core/component.h"
+#include "engine/fwd.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui.h"
 #include "game/ads/show_result.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

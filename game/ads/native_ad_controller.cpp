@@ -4,12 +4,12 @@
 
 #include <set>
 
-#include "engine/content.h"
-#include "engine/engine.h"
-#include "engine/image_decode.h"
+#include "engine/content/content.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
+#include "engine/core/requests.h"
 #include "engine/log.h"
-#include "engine/reflect.h"
-#include "engine/requests.h"
+#include "engine/media/image_decode.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/foundations/network_services.h"
 

@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/button.h"
-#include "engine/component.h"
-#include "engine/routine.h"
-#include "engine/sprite.h"
-#include "engine/ui.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/core/routine.h"
+#include "engine/core/sprite.h"
+#include "engine/fwd.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

@@ -6,8 +6,8 @@
 #include <cctype>
 
 #include "engine/log.h"
-#include "engine/ui.h"
-#include "engine/ui_system.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_system.h"
 #include "game/ads/native_ad_controller.h"
 #include "game/foundations/network_services.h"
 #include "platform/android.h"

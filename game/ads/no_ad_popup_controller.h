@@ -1,11 +1,8 @@
 #pragma once
 // The popup that offers to turn ads off for the rest of the run. The game is paused and the
 // player frozen while it is open; however it closes, play comes back.
-#include "engine/component.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/fwd.h"
 
 namespace game {
 

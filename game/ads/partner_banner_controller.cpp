@@ -1,7 +1,7 @@
 #include "game/ads/partner_banner_controller.h"
 
+#include "engine/content/reflect.h"
 #include "engine/log.h"
-#include "engine/reflect.h"
 #include "game/ads/ad_manager.h"
 #include "game/cloud/cloud_manager.h"
 

@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/button.h"
-#include "engine/component.h"
-#include "engine/routine.h"
+#include "engine/core/component.h"
+#include "engine/core/routine.h"
+#include "engine/fwd.h"
+#include "engine/ui/button.h"
 #include "platform/ads.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -1,7 +1,5 @@
 #pragma once
-namespace engine {
-class Registry;
-}
+#include "engine/fwd.h"
 namespace game {
 /// Registers the advertising components and their fields for content.
 void RegisterAdTypes(engine::Registry& registry);

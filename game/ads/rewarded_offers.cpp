@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/reflect.h"
-#include "engine/scene_object.h"
+#include "engine/content/reflect.h"
+#include "engine/core/scene_object.h"
 #include "game/ads/ad_manager.h"
 
 namespace game {

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
-#include "engine/ui.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 #include "game/ads/ad_services.h"
 
 namespace game {

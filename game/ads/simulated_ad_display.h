@@ -5,12 +5,9 @@
 // their own ads) it shows nothing.
 #include <string>
 
-#include "engine/component.h"
-#include "engine/ui.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

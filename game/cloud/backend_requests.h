@@ -6,10 +6,10 @@
 //
 // Each completes on the backend's thread and resumes the routine on the main one. The
 // reference is taken from a variable: a temporary one would be destroyed twice by GCC 12
-// (see "Awaited temporaries" in engine/routine.h), so it is refused.
+// (see "Awaited temporaries" in engine/core/routine.h), so it is refused.
 #include <string>
 
-#include "engine/routine.h"
+#include "engine/core/routine.h"
 #include "platform/backend.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "game/cloud/cloud_manager.h"
 
+#include "engine/content/reflect.h"
 #include "engine/log.h"
-#include "engine/reflect.h"
 #include "game/cloud/backend_requests.h"
 #include "game/cloud/push_notif_handler.h"
 #include "game/core/core_hooks.h"

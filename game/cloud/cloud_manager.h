@@ -14,15 +14,12 @@
 #include <optional>
 #include <string>
 
-#include "engine/event.h"
-#include "engine/routine.h"
+#include "engine/core/event.h"
+#include "engine/core/routine.h"
+#include "engine/fwd.h"
 #include "game/foundations/base_manager.h"
 #include "game/foundations/player_save.h"
 #include "platform/backend.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

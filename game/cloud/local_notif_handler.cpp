@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "engine/log.h"
 #include "game/cloud/notif_manager.h"
 #include "platform/notifications.h"

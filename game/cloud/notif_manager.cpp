@@ -1,6 +1,6 @@
 #include "game/cloud/notif_manager.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/rewards/tvl_manager.h"
 

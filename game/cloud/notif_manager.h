@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/fwd.h"
 #include "game/cloud/local_notif_handler.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/audio_content.h"
-#include "engine/reflect.h"
+#include "engine/audio/audio_content.h"
+#include "engine/content/reflect.h"
 
 namespace game {
 namespace {

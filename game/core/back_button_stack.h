@@ -4,8 +4,8 @@
 // (AddAsBackButton), so the key taps the button of the newest popup still open.
 #include <vector>
 
-#include "engine/button.h"
-#include "engine/object.h"
+#include "engine/core/object.h"
+#include "engine/ui/button.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/core/boot_screen.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/core/game_manager.h"
 #include "game/core/scene_controller.h"
 

@@ -5,13 +5,10 @@
 // speaks then and nothing of the title shows cut off above its panel.
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/object.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/fwd.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

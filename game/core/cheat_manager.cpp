@@ -1,6 +1,6 @@
 #include "game/core/cheat_manager.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 
 namespace game {
 

@@ -1,10 +1,7 @@
 #pragma once
 // Debug switches that testers flip from the debug panel.
+#include "engine/fwd.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

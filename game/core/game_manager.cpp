@@ -1,8 +1,8 @@
 #include "game/core/game_manager.h"
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
-#include "engine/requests.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
+#include "engine/core/requests.h"
 #include "game/core/audio_manager.h"
 #include "game/core/cheat_manager.h"
 #include "game/core/core_hooks.h"

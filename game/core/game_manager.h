@@ -5,8 +5,9 @@
 // back-button stack (back_button_stack.h) and the message popup's state (message_popup.h).
 #include <string>
 
-#include "engine/camera.h"
-#include "engine/event.h"
+#include "engine/core/camera.h"
+#include "engine/core/event.h"
+#include "engine/fwd.h"
 #include "game/core/back_button_stack.h"
 #include "game/core/message_popup.h"
 #include "game/core/startup_gate.h"
@@ -14,10 +15,6 @@
 #include "game/foundations/base_manager.h"
 #include "game/foundations/reference_clock.h"
 #include "platform/date_time.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 #include "game/core/scene_controller.h"
 
 namespace game {

@@ -2,12 +2,9 @@
 // The loading screen's progress text and bar, the rotating busy indicator, and the restart.
 #include <string>
 
-#include "engine/event.h"
-#include "engine/ui.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/event.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

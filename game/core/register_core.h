@@ -1,7 +1,5 @@
 #pragma once
-namespace engine {
-class Registry;
-}
+#include "engine/fwd.h"
 namespace game {
 /// Registers the application core's records, tables and components for content.
 void RegisterCoreTypes(engine::Registry& registry);

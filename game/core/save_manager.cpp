@@ -7,8 +7,8 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 #include "game/core/game_manager.h"
 #include "game/foundations/reference_clock.h"
 #include "platform/files.h"

@@ -14,13 +14,10 @@
 #include <type_traits>
 #include <typeindex>
 
+#include "engine/fwd.h"
 #include "game/foundations/base_manager.h"
 #include "game/foundations/player_save.h"
 #include "game/foundations/save_codec.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

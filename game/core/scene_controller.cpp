@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 #include "game/core/audio_manager.h"
 #include "game/core/core_hooks.h"
 #include "game/core/game_manager.h"

@@ -7,14 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/event.h"
-#include "engine/routine.h"
-#include "engine/scene_manager.h"
+#include "engine/core/event.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene_manager.h"
+#include "engine/fwd.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/component.h"
-#include "engine/engine.h"
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/requests.h"
 #include "engine/log.h"
-#include "engine/requests.h"
 #include "game/core/core_hooks.h"
 #include "game/core/scene_controller.h"
 #include "game/foundations/base_manager.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/routine.h"
+#include "engine/core/routine.h"
 #include "platform/date_time.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/economy/currency_manager.h"
 
 namespace game {

@@ -2,15 +2,12 @@
 // A label that shows one balance (or a level's earnings) with the currency's icon, and the
 // multiplier ("x2") while one is active. It refreshes on UpdatedCurrency while enabled. Each of
 // the three view references may be absent; what it would show is then skipped.
-#include "engine/component.h"
-#include "engine/event.h"
-#include "engine/object.h"
-#include "engine/ui.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/object.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 #include "game/economy/currency_type.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/economy/item_data.h"

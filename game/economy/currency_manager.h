@@ -6,14 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/event.h"
-#include "engine/prefab.h"
+#include "engine/content/prefab.h"
+#include "engine/core/event.h"
+#include "engine/fwd.h"
 #include "game/economy/currency_type.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

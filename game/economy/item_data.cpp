@@ -1,6 +1,6 @@
 #include "game/economy/item_data.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/economy/currency_manager.h"
 
 namespace game {

@@ -3,12 +3,9 @@
 // player's inventory and the piggy bank's server price.
 #include <string>
 
+#include "engine/fwd.h"
 #include "game/economy/currency_type.h"
 #include "game/foundations/base_data.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/content/reflect.h"
 #include "engine/log.h"
-#include "engine/reflect.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/save_manager.h"
 #include "game/economy/currency_manager.h"

@@ -12,17 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/event.h"
-#include "engine/prefab.h"
+#include "engine/content/prefab.h"
+#include "engine/core/event.h"
+#include "engine/fwd.h"
 #include "game/economy/item_data.h"
 #include "game/economy/item_save_data.h"
 #include "game/economy/player_asset_data.h"
 #include "game/foundations/base_data.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/economy/level_item_controller.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/gameplay/level_data.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/level_progress_manager.h"

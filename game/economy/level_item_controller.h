@@ -3,12 +3,9 @@
 // lock over levels not yet open, and a tap that starts an open level.
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/ui.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 #include "game/economy/level_item_controller.h"
 #include "game/gameplay/level_data.h"
 #include "game/gameplay/level_manager.h"

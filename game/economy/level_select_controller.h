@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/button.h"
-#include "engine/component.h"
-#include "engine/prefab.h"
-#include "engine/ui.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/content/prefab.h"
+#include "engine/core/component.h"
+#include "engine/fwd.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

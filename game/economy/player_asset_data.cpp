@@ -1,6 +1,6 @@
 #include "game/economy/player_asset_data.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 
 namespace game {
 

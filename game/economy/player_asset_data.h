@@ -1,12 +1,9 @@
 #pragma once
 // A player skin: the look, its death effect and whether it is a 2D model. The player model
 // builds one itself from the scene's own model (id "default").
-#include "engine/prefab.h"
+#include "engine/content/prefab.h"
+#include "engine/fwd.h"
 #include "game/foundations/base_data.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -1,7 +1,5 @@
 #pragma once
-namespace engine {
-class Registry;
-}
+#include "engine/fwd.h"
 namespace game {
 /// Registers the economy's records, tables and components for content, and the managers
 /// that the save store hands the player record to.

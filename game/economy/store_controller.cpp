@@ -1,9 +1,9 @@
 #include "game/economy/store_controller.h"
 
-#include "engine/button.h"
-#include "engine/engine.h"
-#include "engine/reflect.h"
-#include "engine/ui.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_manager.h"

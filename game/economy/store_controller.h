@@ -5,16 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/object.h"
-#include "engine/prefab.h"
-#include "engine/routine.h"
-#include "engine/ui.h"
+#include "engine/content/prefab.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

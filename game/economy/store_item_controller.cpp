@@ -1,6 +1,6 @@
 #include "game/economy/store_item_controller.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_data.h"
 #include "game/economy/item_manager.h"

@@ -1,14 +1,11 @@
 #pragma once
 // One store row: the item's icon, name and price, and for skins the equip state. It refreshes
 // on every inventory change while enabled, so buying or equipping updates every row.
-#include "engine/component.h"
-#include "engine/object.h"
-#include "engine/ui.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/foundations/base_data.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/foundations/utilities.h"
 
 namespace game {

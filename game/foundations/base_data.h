@@ -4,12 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset.h"
-#include "engine/prefab.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/content/asset.h"
+#include "engine/content/prefab.h"
+#include "engine/fwd.h"
 
 namespace game {
 

@@ -18,8 +18,8 @@
 //   if (SaveManager* saves = saves_.Get()) saves->SavePlayerData(true);
 #include <string>
 
-#include "engine/component.h"
-#include "engine/engine.h"
+#include "engine/core/component.h"
+#include "engine/core/find.h"
 #include "engine/log.h"
 
 namespace game {

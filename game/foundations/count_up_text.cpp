@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 
 namespace game {
 

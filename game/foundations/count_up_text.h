@@ -3,12 +3,9 @@
 // the value over `duration` real seconds, so it runs on a paused screen too.
 #include <string>
 
-#include "engine/component.h"
-#include "engine/ui.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
-#include "engine/scene_object.h"
-#include "engine/tween.h"
-#include "engine/ui.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/tweens/tween.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 namespace {

@@ -4,12 +4,9 @@
 // balances are the currency manager's, and a tap during the flight acts at once.
 #include <glm/glm.hpp>
 
-#include "engine/component.h"
-#include "engine/prefab.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/content/prefab.h"
+#include "engine/core/component.h"
+#include "engine/fwd.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/event.h"
+#include "engine/core/event.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A SecureInt in content is authored as its clear value. Include this where a SecureInt field
 // is registered.
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/foundations/secure_int.h"
 
 namespace engine {

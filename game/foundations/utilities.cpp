@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cstdint>
 
-#include "engine/camera.h"
+#include "engine/core/camera.h"
+#include "engine/core/random.h"
 #include "engine/log.h"
-#include "engine/random.h"
 
 namespace game {
 namespace {

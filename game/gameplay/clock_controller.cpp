@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 #include "game/core/game_manager.h"
 #include "game/gameplay/level_manager.h"
 

@@ -3,15 +3,12 @@
 // and reports the level lost one second after the limit.
 #include <string>
 
-#include "engine/component.h"
-#include "engine/event.h"
-#include "engine/routine.h"
-#include "engine/ui.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/routine.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/reflect.h"
-#include "engine/ui.h"
+#include "engine/content/reflect.h"
+#include "engine/ui/ui.h"
 #include "game/ads/ad_manager.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/audio_manager.h"

@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/button.h"
-#include "engine/component.h"
-#include "engine/event.h"
-#include "engine/ui.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/fwd.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui.h"
 #include "game/ads/show_result.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -1,10 +1,10 @@
 #include "game/gameplay/damage_feedback.h"
 
-#include "engine/camera.h"
-#include "engine/camera_shake.h"
-#include "engine/reflect.h"
-#include "engine/sprite.h"
-#include "engine/tween.h"
+#include "engine/content/reflect.h"
+#include "engine/core/camera.h"
+#include "engine/core/sprite.h"
+#include "engine/tweens/camera_shake.h"
+#include "engine/tweens/tween.h"
 #include "game/gameplay/health_controller.h"
 
 namespace game {

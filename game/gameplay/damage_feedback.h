@@ -1,13 +1,10 @@
 #pragma once
 // What a hit looks like: the screen's edge flashes red, the camera shakes briefly and the
 // player's look blinks. It only listens to the health; the rules live there.
-#include "engine/component.h"
-#include "engine/event.h"
-#include "engine/ui.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 #include "game/core/game_manager.h"
 #include "game/foundations/utilities.h"
 #include "game/gameplay/player_controller.h"

@@ -4,14 +4,11 @@
 // "Horizontal" axis slides the same target while no finger drags.
 #include <glm/glm.hpp>
 
-#include "engine/component.h"
-#include "engine/physics.h"
+#include "engine/core/component.h"
+#include "engine/fwd.h"
+#include "engine/physics/physics.h"
 #include "game/foundations/base_manager.h"
 #include "game/gameplay/input_command.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/reflect.h"
-#include "engine/ui.h"
+#include "engine/content/reflect.h"
+#include "engine/ui/ui.h"
 #include "game/ads/ad_manager.h"
 #include "game/core/game_manager.h"
 #include "game/economy/currency_manager.h"

@@ -4,15 +4,12 @@
 // in currency or by a rewarded ad, and the next level.
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/event.h"
-#include "engine/ui.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 #include "game/ads/show_result.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "game/gameplay/game_scene_changer.h"
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
-#include "engine/tween.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
+#include "engine/tweens/tween.h"
 #include "game/core/game_manager.h"
 #include "game/gameplay/level_manager.h"
 #include "game/gameplay/spawner.h"

@@ -6,14 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/event.h"
-#include "engine/sprite.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/sprite.h"
+#include "engine/fwd.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

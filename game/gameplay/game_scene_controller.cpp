@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 #include "game/ads/ad_manager.h"
 #include "game/core/game_manager.h"
 #include "game/economy/currency_manager.h"

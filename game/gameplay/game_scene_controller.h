@@ -4,13 +4,10 @@
 // while ads are off, and refreshes the banner ad on a fixed period.
 #include <string>
 
-#include "engine/camera.h"
-#include "engine/component.h"
+#include "engine/core/camera.h"
+#include "engine/core/component.h"
+#include "engine/fwd.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/gameplay/grow_objective_controller.h"
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "engine/log.h"
 #include "game/gameplay/objective_fields.h"
 #include "game/gameplay/player_controller.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
-#include "engine/particles.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
+#include "engine/core/particles.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_manager.h"
 #include "game/gameplay/level_manager.h"

@@ -5,8 +5,8 @@
 #include <glm/glm.hpp>
 #include <string>
 
-#include "engine/event.h"
-#include "engine/prefab.h"
+#include "engine/content/prefab.h"
+#include "engine/core/event.h"
 #include "game/foundations/base_manager.h"
 #include "game/gameplay/input_command.h"
 #include "game/gameplay/resource_controller.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 
 namespace game {
 

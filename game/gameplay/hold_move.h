@@ -3,13 +3,10 @@
 // moving, and brakes to a stop on release or once the target is reached.
 #include <glm/glm.hpp>
 
-#include "engine/component.h"
-#include "engine/physics.h"
+#include "engine/core/component.h"
+#include "engine/fwd.h"
+#include "engine/physics/physics.h"
 #include "game/gameplay/input_command.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -4,14 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/component.h"
-#include "engine/event.h"
-#include "engine/ui.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

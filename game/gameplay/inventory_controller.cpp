@@ -1,7 +1,7 @@
 #include "game/gameplay/inventory_controller.h"
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 #include "game/economy/item_data.h"
 #include "game/economy/item_manager.h"
 #include "game/gameplay/item_controller.h"

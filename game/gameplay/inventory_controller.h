@@ -1,10 +1,7 @@
 #pragma once
 // The in-level inventory bar: one button per usable item, made once when the bar starts.
-#include "engine/component.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/fwd.h"
 
 namespace game {
 

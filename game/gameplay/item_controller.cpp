@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 #include "game/economy/item_data.h"
 #include "game/economy/item_manager.h"
 #include "game/gameplay/item_effect.h"

@@ -1,13 +1,10 @@
 #pragma once
 // One button of the in-level inventory bar: the item's icon and count; a tap uses one.
-#include "engine/component.h"
-#include "engine/event.h"
-#include "engine/ui.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/gameplay/item_effect.h"
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 #include "game/gameplay/game_scene_controller.h"
 #include "game/gameplay/health_controller.h"
 #include "game/gameplay/player_magnet.h"

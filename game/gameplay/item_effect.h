@@ -2,11 +2,8 @@
 // What using an in-level item does. The base does nothing; the score multiplier raises every
 // score gain for a while, the shield takes the next harmful hit, the magnet pulls good things
 // towards the player for a while and slow time makes everything fall slower for a while.
-#include "engine/component.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/fwd.h"
 
 namespace game {
 

@@ -1,11 +1,8 @@
 #pragma once
 // The button template of each usable item, by the item's id.
-#include "engine/prefab.h"
+#include "engine/content/prefab.h"
+#include "engine/fwd.h"
 #include "game/foundations/base_data.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

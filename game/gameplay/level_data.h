@@ -3,11 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/fwd.h"
 #include "game/foundations/base_data.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/gameplay/level_manager.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/core/core_hooks.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"

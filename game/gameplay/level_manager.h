@@ -3,13 +3,10 @@
 // the start of play and of a continue after a loss.
 #include <string>
 
-#include "engine/event.h"
+#include "engine/core/event.h"
+#include "engine/fwd.h"
 #include "game/foundations/base_manager.h"
 #include "game/gameplay/level_data.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/fwd.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/engine.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_manager.h"
 #include "game/economy/currency_manager.h"

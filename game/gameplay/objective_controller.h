@@ -8,16 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "engine/component.h"
-#include "engine/physics.h"
-#include "engine/prefab.h"
-#include "engine/routine.h"
+#include "engine/content/prefab.h"
+#include "engine/core/component.h"
+#include "engine/core/routine.h"
+#include "engine/fwd.h"
+#include "engine/physics/physics.h"
 #include "game/economy/currency_type.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

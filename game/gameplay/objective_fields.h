@@ -1,6 +1,6 @@
 #pragma once
 // The fields every objective kind shares, registered once for each kind's type.
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/gameplay/objective_controller.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 #include "game/gameplay/particle_handler.h"
 
-#include "engine/engine.h"
-#include "engine/particles.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
+#include "engine/core/particles.h"
 
 namespace game {
 namespace {

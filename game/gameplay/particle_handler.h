@@ -2,12 +2,9 @@
 // A one-shot effect's handler: sets the effect's scale and removes it once it has played.
 #include <glm/glm.hpp>
 
-#include "engine/component.h"
-#include "engine/prefab.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/content/prefab.h"
+#include "engine/core/component.h"
+#include "engine/fwd.h"
 
 namespace game {
 

@@ -2,13 +2,10 @@
 // On a button over the play area: while the button is held the player does not steer, and
 // on release it is freed again, if the press froze a steering player and nothing (a death,
 // the instructions, a screen the button opened) has frozen it since.
-#include "engine/button.h"
-#include "engine/component.h"
+#include "engine/core/component.h"
+#include "engine/fwd.h"
+#include "engine/ui/button.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

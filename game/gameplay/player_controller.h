@@ -4,15 +4,12 @@
 // off and sends it back to its start on a respawn.
 #include <glm/glm.hpp>
 
-#include "engine/component.h"
-#include "engine/event.h"
-#include "engine/physics.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/fwd.h"
+#include "engine/physics/physics.h"
 #include "game/foundations/base_manager.h"
 #include "game/gameplay/input_command.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

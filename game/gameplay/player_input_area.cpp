@@ -1,8 +1,8 @@
 #include "game/gameplay/player_input_area.h"
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
-#include "engine/ui_system.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui_system.h"
 #include "game/gameplay/player_controller.h"
 
 namespace game {

@@ -1,11 +1,8 @@
 #pragma once
 // The play area as a pointer surface: dragging anywhere outside the on-screen controls steers
 // the player (the controller's own polling only starts and ends a press).
-#include "engine/component.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/fwd.h"
 
 namespace game {
 

@@ -3,11 +3,8 @@
 // player on every physics step, on top of their own motion. Harmful ones are left alone.
 #include <vector>
 
-#include "engine/component.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/fwd.h"
 
 namespace game {
 

@@ -7,14 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "engine/component.h"
-#include "engine/event.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/fwd.h"
 #include "game/economy/player_asset_data.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

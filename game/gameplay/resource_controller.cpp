@@ -1,6 +1,6 @@
 #include "game/gameplay/resource_controller.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/gameplay/resource_display.h"
 
 namespace game {

@@ -1,11 +1,8 @@
 #pragma once
 // A bounded resource (health): the value never goes below 0, nor above the maximum when one
 // is set, and its display follows it.
-#include "engine/component.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/fwd.h"
 
 namespace game {
 

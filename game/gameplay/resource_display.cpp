@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 #include "game/gameplay/resource_icon_controller.h"
 
 namespace game {

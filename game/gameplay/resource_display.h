@@ -4,13 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/prefab.h"
-#include "engine/ui.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/content/prefab.h"
+#include "engine/core/component.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/gameplay/resource_icon_controller.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 
 namespace game {
 

@@ -1,12 +1,9 @@
 #pragma once
 // One icon of a resource display: filled or empty.
-#include "engine/component.h"
-#include "engine/prefab.h"
-#include "engine/ui.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/content/prefab.h"
+#include "engine/core/component.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/core/game_manager.h"
 #include "game/gameplay/score_manager.h"
 

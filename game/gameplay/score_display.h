@@ -1,12 +1,9 @@
 #pragma once
 // The score label of a level. Leaving the level (the display going away) resets the score.
-#include "engine/component.h"
-#include "engine/event.h"
-#include "engine/ui.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/gameplay/score_manager.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/core/game_manager.h"
 #include "game/gameplay/level_manager.h"
 

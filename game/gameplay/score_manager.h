@@ -2,13 +2,10 @@
 // The running score of a level, with a multiplier that items raise for a while. Reaching the
 // requirement wins the level, except in endless mode. Each level scene has its own, with its
 // own requirement.
-#include "engine/event.h"
-#include "engine/routine.h"
+#include "engine/core/event.h"
+#include "engine/core/routine.h"
+#include "engine/fwd.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

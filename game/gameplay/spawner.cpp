@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/engine.h"
-#include "engine/random.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
+#include "engine/core/random.h"
 #include "game/core/core_hooks.h"
 #include "game/core/game_manager.h"
 #include "game/foundations/base_manager.h"

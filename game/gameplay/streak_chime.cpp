@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/core/audio_manager.h"
 #include "game/gameplay/score_manager.h"
 

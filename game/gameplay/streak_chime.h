@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/component.h"
+#include "engine/core/component.h"
+#include "engine/fwd.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/gameplay/visual_objective_controller.h"
 
-#include "engine/content_defs.h"
-#include "engine/random.h"
+#include "engine/content/content_defs.h"
+#include "engine/core/random.h"
 #include "game/economy/item_manager.h"
 #include "game/gameplay/objective_fields.h"
 #include "game/gameplay/player_controller.h"

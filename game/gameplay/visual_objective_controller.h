@@ -3,7 +3,7 @@
 // the player wears its variant and hurts otherwise.
 #include <string>
 
-#include "engine/prefab.h"
+#include "engine/content/prefab.h"
 #include "game/gameplay/objective_controller.h"
 
 namespace game {

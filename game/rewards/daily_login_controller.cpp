@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_manager.h"

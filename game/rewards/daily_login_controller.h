@@ -2,14 +2,11 @@
 // The "DailyLogin" popup: the day's TVL amount, read from the server table when it opens, and
 // its claim, paid through the TVL manager, which marks the day claimed before it asks. Whether
 // the day is due is checked again when the popup opens and when "Claim" is tapped.
-#include "engine/component.h"
-#include "engine/object.h"
-#include "engine/ui.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 #include "game/foundations/secure_int.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/rewards/lock_while_paying.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/rewards/tvl_manager.h"
 
 namespace game {

@@ -1,7 +1,5 @@
 #pragma once
-namespace engine {
-class Registry;
-}
+#include "engine/fwd.h"
 namespace game {
 /// Registers the partner rewards' components for content.
 void RegisterRewardTypes(engine::Registry& registry);

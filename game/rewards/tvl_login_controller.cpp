@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/reflect.h"
-#include "engine/ui.h"
+#include "engine/content/reflect.h"
+#include "engine/ui/ui.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/cloud/notif_manager.h"
 #include "game/core/game_manager.h"

@@ -8,14 +8,11 @@
 // message popup says why.
 #include <string>
 
-#include "engine/component.h"
-#include "engine/object.h"
-#include "engine/routine.h"
-#include "engine/ui.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/cloud/notif_manager.h"
 #include "game/core/game_manager.h"

@@ -31,8 +31,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/event.h"
-#include "engine/routine.h"
+#include "engine/core/event.h"
+#include "engine/core/routine.h"
+#include "engine/fwd.h"
 #include "game/economy/currency_type.h"
 #include "game/foundations/base_manager.h"
 #include "game/foundations/player_save.h"
@@ -40,10 +41,6 @@
 #include "game/rewards/tvl_records.h"
 #include "game/rewards/tvl_service.h"
 #include "platform/date_time.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

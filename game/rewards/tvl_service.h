@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "game/rewards/tvl_records.h"
 #include "platform/http.h"
 

@@ -1,6 +1,6 @@
 #include "game/spinwheel/buy_spin_controller.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/economy/currency_manager.h"

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "engine/random.h"
-#include "engine/reflect.h"
-#include "engine/ui.h"
+#include "engine/content/reflect.h"
+#include "engine/core/random.h"
+#include "engine/ui/ui.h"
 #include "game/ads/ad_manager.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/audio_manager.h"

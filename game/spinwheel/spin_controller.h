@@ -6,19 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/button.h"
-#include "engine/component.h"
-#include "engine/event.h"
-#include "engine/particles.h"
-#include "engine/routine.h"
-#include "engine/ui.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/particles.h"
+#include "engine/core/routine.h"
+#include "engine/fwd.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui.h"
 #include "game/ads/show_result.h"
 #include "game/economy/currency_type.h"
 #include "game/spinwheel/wheel_reward_data.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/spinwheel/spin_count_display.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/foundations/player_save.h"
 #include "game/spinwheel/spin_wheel_manager.h"
 

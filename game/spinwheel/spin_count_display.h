@@ -1,11 +1,8 @@
 #pragma once
 // The spin count in the currency bar: refreshes whenever the count changes.
-#include "engine/component.h"
-#include "engine/ui.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "game/spinwheel/spin_tvl_controller.h"
 
-#include "engine/random.h"
-#include "engine/reflect.h"
-#include "engine/ui.h"
+#include "engine/content/reflect.h"
+#include "engine/core/random.h"
+#include "engine/ui/ui.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"

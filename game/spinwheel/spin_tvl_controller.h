@@ -1,14 +1,11 @@
 #pragma once
 // The TVL jackpot dialog: the amount won, a login for players without a Tavlo account, and the
 // claim that pays the amount (with any saved TVL) through the TVL manager.
-#include "engine/component.h"
-#include "engine/ui.h"
+#include "engine/core/component.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 #include "game/rewards/tvl_manager.h"
 #include "game/spinwheel/wheel_reward_data.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

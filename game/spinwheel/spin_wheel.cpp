@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/camera.h"
-#include "engine/random.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/camera.h"
+#include "engine/core/random.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/spinwheel/spin_controller.h"

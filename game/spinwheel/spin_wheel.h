@@ -5,13 +5,10 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/event.h"
-#include "engine/physics.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/fwd.h"
+#include "engine/physics/physics.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"

@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/event.h"
-#include "engine/prefab.h"
+#include "engine/content/prefab.h"
+#include "engine/core/event.h"
+#include "engine/fwd.h"
 #include "game/foundations/base_manager.h"
 #include "game/spinwheel/wheel_reward_data.h"
 #include "platform/date_time.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

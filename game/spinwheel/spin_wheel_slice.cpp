@@ -1,6 +1,6 @@
 #include "game/spinwheel/spin_wheel_slice.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/economy/currency_manager.h"
 #include "game/spinwheel/spin_wheel_manager.h"
 

@@ -3,14 +3,11 @@
 // Its peg (a trigger collider on a child object) tells the pointer which slice passed.
 #include <string>
 
-#include "engine/component.h"
-#include "engine/sprite.h"
-#include "engine/ui.h"
+#include "engine/core/component.h"
+#include "engine/core/sprite.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 #include "game/spinwheel/wheel_reward_data.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

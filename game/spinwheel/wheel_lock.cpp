@@ -1,7 +1,7 @@
 #include "game/spinwheel/wheel_lock.h"
 
-#include "engine/physics.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/physics/physics.h"
 #include "game/spinwheel/spin_controller.h"
 #include "game/spinwheel/spin_wheel.h"
 #include "game/spinwheel/spin_wheel_slice.h"

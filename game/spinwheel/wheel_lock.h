@@ -1,14 +1,11 @@
 #pragma once
 // The pointer: remembers the slice whose peg passed it last and, when the wheel stops, hands
 // that slice's reward to the spin screen.
-#include "engine/component.h"
-#include "engine/event.h"
-#include "engine/tween_animation.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/fwd.h"
+#include "engine/tweens/tween_animation.h"
 #include "game/spinwheel/wheel_reward_data.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -1,12 +1,9 @@
 #pragma once
+#include "engine/fwd.h"
 // What a slice of the wheel pays, and a row of the server table "tvlWheel" that decides what a
 // jackpot slice pays.
 #include <string>
 #include <utility>
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/ui/add_as_back_button.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/core/game_manager.h"
 
 namespace game {

@@ -1,12 +1,9 @@
 #pragma once
 // Makes a popup's close button the target of the device back key while the popup is open:
 // the button is on the game manager's back-button stack from enable to disable.
-#include "engine/button.h"
-#include "engine/component.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/fwd.h"
+#include "engine/ui/button.h"
 
 namespace game {
 

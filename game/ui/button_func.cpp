@@ -1,7 +1,7 @@
 #include "game/ui/button_func.h"
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 #include "game/ads/ad_manager.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_manager.h"

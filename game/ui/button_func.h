@@ -4,11 +4,8 @@
 // action asks the manager that owns the work.
 #include <string>
 
-#include "engine/component.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/fwd.h"
 
 namespace game {
 

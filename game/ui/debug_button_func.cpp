@@ -1,7 +1,7 @@
 #include "game/ui/debug_button_func.h"
 
+#include "engine/content/reflect.h"
 #include "engine/log.h"
-#include "engine/reflect.h"
 #include "game/ads/ad_manager.h"
 #include "game/core/cheat_manager.h"
 #include "game/core/game_manager.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 #include "game/rewards/tvl_manager.h"
 
 namespace game {

@@ -1,11 +1,8 @@
 #pragma once
 // The debug panel's read-outs: the display's size and density, and the Tavlo account.
-#include "engine/component.h"
-#include "engine/ui.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/ui/developer_content.h"
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
 
 namespace game {
 

@@ -2,12 +2,9 @@
 // Testers' tools (the debug panel and the button that opens it) are made only when the
 // developer setting is on: in a player's game their objects never exist, so nothing can tap
 // them. The setting is off unless the configuration or the environment turns it on.
-#include "engine/component.h"
-#include "engine/prefab.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/content/prefab.h"
+#include "engine/core/component.h"
+#include "engine/fwd.h"
 
 namespace game {
 

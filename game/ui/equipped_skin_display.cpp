@@ -1,6 +1,6 @@
 #include "game/ui/equipped_skin_display.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/economy/item_manager.h"
 
 namespace game {

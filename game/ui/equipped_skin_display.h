@@ -1,12 +1,9 @@
 #pragma once
 // The equipped skin's picture on the menu, following the item manager.
-#include "engine/component.h"
-#include "engine/object.h"
-#include "engine/ui.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

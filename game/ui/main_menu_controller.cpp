@@ -3,9 +3,9 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/content/reflect.h"
 #include "engine/log.h"
-#include "engine/reflect.h"
-#include "engine/ui.h"
+#include "engine/ui/ui.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"

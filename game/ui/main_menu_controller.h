@@ -5,14 +5,11 @@
 // automatic Tavlo login. Any view reference may be absent; its step is then skipped.
 #include <string>
 
-#include "engine/component.h"
-#include "engine/object.h"
-#include "engine/ui.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 #include "game/foundations/base_manager.h"
-
-namespace engine {
-class Registry;
-}
 
 namespace game {
 

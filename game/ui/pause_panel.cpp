@@ -1,8 +1,8 @@
 #include "game/ui/pause_panel.h"
 
-#include "engine/engine.h"
-#include "engine/reflect.h"
-#include "engine/scene.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
 
 namespace game {
 

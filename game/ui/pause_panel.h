@@ -3,11 +3,8 @@
 // spawning and the instructions' countdown wait. On a panel inside a scene (opened and closed
 // by activating its object) or on a popup scene's canvas. Time runs again once the last
 // pausing popup or ad has gone, however each went.
-#include "engine/component.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/fwd.h"
 
 namespace game {
 

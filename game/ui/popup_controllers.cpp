@@ -1,7 +1,7 @@
 #include "game/ui/popup_controllers.h"
 
-#include "engine/reflect.h"
-#include "engine/ui.h"
+#include "engine/content/reflect.h"
+#include "engine/ui/ui.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"

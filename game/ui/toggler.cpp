@@ -1,7 +1,7 @@
 #include "game/ui/toggler.h"
 
-#include "engine/reflect.h"
-#include "engine/tween.h"
+#include "engine/content/reflect.h"
+#include "engine/tweens/tween.h"
 
 namespace game {
 

@@ -1,13 +1,10 @@
 #pragma once
 // An on/off switch: a knob that slides between two markers over a background tinted by the
 // state. A flip by the player raises OnToggleInt; setting the state from code raises nothing.
-#include "engine/component.h"
-#include "engine/event.h"
-#include "engine/ui.h"
-
-namespace engine {
-class Registry;
-}
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/fwd.h"
+#include "engine/ui/ui.h"
 
 namespace game {
 

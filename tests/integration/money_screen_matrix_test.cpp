@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/button.h"
+#include "engine/ui/button.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"

@@ -229,8 +229,8 @@ TEST(ServicesExecutable, ResetStartsFromTheShippedTables) {
         EXPECT_EQ(read(baseOf(seeded), "/db/appVersion/minVal.json"), "42");
         EXPECT_EQ(seeded.Stop(), 0);
     }
-    const auto shipped = platform::Json::parse(
-        *platform::ReadFile(std::filesystem::path(GALERUN_ASSETS_DIR) / "server" / "tables.json"));
+    const auto shipped =
+        platform::Json::parse(*platform::ReadFile(testing_support::SeedTablesFile()));
     ServicesProcess reset({"--port", "0", "--data", data, "--reset"});
     EXPECT_EQ(reset.ReadLine(),
               "galerun-services: database deleted; seeding the server tables again");

@@ -4,12 +4,15 @@
 // or kept offline with only a server-time answer.
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <utility>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "game/foundations/network_services.h"
+#include "platform/files.h"
 #include "tests/support/fake_network.h"
 #include "tests/support/running_emulator.h"
+#include "tests/support/test_world.h"
 
 namespace testing_support {
 
@@ -25,6 +28,17 @@ inline engine::EngineConfig ShippedConfig(std::filesystem::path dataFolder = {})
     engine::EngineConfig config = DataConfig(std::move(dataFolder));
     config.assetsFolder = GALERUN_ASSETS_DIR;
     return config;
+}
+
+/// Adds a scene of the shipped content by its file name, as the game has it.
+inline void AddShippedScene(TestWorld& world, const std::string& name) {
+    const auto scene =
+        platform::ReadFile(std::filesystem::path(GALERUN_ASSETS_DIR) / "scenes" / (name + ".json"));
+    if (!scene) {
+        ADD_FAILURE() << "no shipped scene " << name;
+        return;
+    }
+    world.AddScene(name, *scene);
 }
 
 /// The backend client's addresses, all on the stand-in.

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/button.h"
-#include "engine/draw_list.h"
-#include "engine/scene.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/scene.h"
+#include "engine/ui/button.h"
 #include "game/core/scene_controller.h"
 #include "tests/support/shipped_game.h"
 

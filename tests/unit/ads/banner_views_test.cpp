@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/button.h"
+#include "engine/ui/button.h"
 #include "game/ads/ad_manager.h"
 #include "game/ads/ad_services.h"
 #include "tests/unit/core/boot/boot_world.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw_list.h"
-#include "engine/scene_object.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/scene_object.h"
 #include "game/ads/ad_services.h"
 #include "game/economy/item_data.h"
 #include "game/economy/item_manager.h"

@@ -8,9 +8,9 @@
 
 #include "devservices/native_ad_source.h"
 #include "devservices/service_server.h"
-#include "engine/button.h"
-#include "engine/draw_list.h"
-#include "engine/sprite.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/sprite.h"
+#include "engine/ui/button.h"
 #include "game/ads/native_ad_controller.h"
 #include "game/ads/native_ad_sdk.h"
 #include "game/foundations/network_services.h"

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/button.h"
-#include "engine/draw_list.h"
-#include "engine/input.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/input.h"
+#include "engine/core/scene.h"
 #include "engine/log.h"
-#include "engine/scene.h"
+#include "engine/ui/button.h"
 #include "game/ads/ad_manager.h"
 #include "game/ads/ad_services.h"
 #include "game/core/scene_controller.h"

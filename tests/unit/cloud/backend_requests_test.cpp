@@ -7,8 +7,8 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/engine.h"
-#include "engine/scene.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
 #include "tests/support/test_world.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 #include "game/core/game_manager.h"
 #include "game/economy/currency_manager.h"
 #include "game/economy/item_manager.h"

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "engine/draw_list.h"
-#include "engine/scene.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/scene.h"
 #include "game/economy/currency_display.h"
 #include "game/economy/item_data.h"
 #include "tests/unit/core/save_test_support.h"

@@ -3,7 +3,7 @@
 // endless entry that opens once the first area is won.
 #include <gtest/gtest.h>
 
-#include "engine/draw_list.h"
+#include "engine/core/draw_list.h"
 #include "game/economy/level_item_controller.h"
 #include "game/economy/level_select_controller.h"
 #include "tests/unit/gameplay/end_screen_world.h"

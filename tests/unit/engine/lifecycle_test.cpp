@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "engine/engine.h"
-#include "engine/scene.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
 #include "tests/support/test_world.h"
 #include "tests/unit/engine/recorder.h"
 

@@ -1,6 +1,6 @@
 #include "tests/unit/engine/recorder.h"
 
-#include "engine/reflect.h"
+#include "engine/content/reflect.h"
 
 namespace testing_support {
 

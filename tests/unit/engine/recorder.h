@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/registry.h"
+#include "engine/content/registry.h"
+#include "engine/core/component.h"
 
 namespace testing_support {
 

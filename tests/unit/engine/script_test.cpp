@@ -1,9 +1,9 @@
 // Input scripts that act like a player: taps by scene path, drags, focus and scene waits.
 #include <gtest/gtest.h>
 
-#include "engine/button.h"
-#include "engine/engine.h"
-#include "engine/scene.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/ui/button.h"
 #include "tests/support/test_world.h"
 #include "tests/unit/engine/recorder.h"
 

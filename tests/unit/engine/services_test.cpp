@@ -6,10 +6,10 @@
 #include <fstream>
 #include <glm/gtc/epsilon.hpp>
 
-#include "engine/camera.h"
-#include "engine/engine.h"
-#include "engine/random.h"
-#include "engine/scene.h"
+#include "engine/core/camera.h"
+#include "engine/core/engine.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
 #include "platform/files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_world.h"

@@ -1,10 +1,10 @@
 // Templates placed in scenes with overrides by path, and templates made from live objects.
 #include <gtest/gtest.h>
 
-#include "engine/button.h"
-#include "engine/engine.h"
-#include "engine/reflect.h"
-#include "engine/scene.h"
+#include "engine/content/reflect.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/ui/button.h"
 #include "tests/support/test_world.h"
 
 using testing_support::TestWorld;

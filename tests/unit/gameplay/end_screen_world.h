@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/button.h"
-#include "engine/scene.h"
-#include "engine/ui.h"
+#include "engine/core/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui.h"
 #include "game/ads/ad_manager.h"
 #include "game/ads/ad_services.h"
 #include "game/core/game_manager.h"

@@ -1,7 +1,7 @@
 // The game scene's start, its instructions, the in-level items and the level's displays.
 #include <gtest/gtest.h>
 
-#include "engine/draw_list.h"
+#include "engine/core/draw_list.h"
 #include "game/economy/item_manager.h"
 #include "game/gameplay/game_scene_changer.h"
 #include "game/gameplay/game_scene_controller.h"

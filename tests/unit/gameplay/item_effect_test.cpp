@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/audio.h"
-#include "engine/draw_list.h"
+#include "engine/audio/audio.h"
+#include "engine/core/draw_list.h"
 #include "game/core/audio_manager.h"
 #include "game/economy/item_data.h"
 #include "game/gameplay/health_controller.h"

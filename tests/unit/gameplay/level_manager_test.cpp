@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/scene.h"
+#include "engine/core/scene.h"
 #include "tests/support/test_world.h"
 
 using testing_support::TestWorld;

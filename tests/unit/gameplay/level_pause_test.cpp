@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/input.h"
+#include "engine/core/input.h"
 #include "game/ads/ad_manager.h"
 #include "game/ads/ad_services.h"
 #include "game/ads/coin_doubler_controller.h"

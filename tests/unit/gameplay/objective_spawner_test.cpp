@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/random.h"
+#include "engine/core/random.h"
 #include "game/economy/currency_manager.h"
 #include "game/gameplay/collect_objective_controller.h"
 #include "game/gameplay/health_controller.h"

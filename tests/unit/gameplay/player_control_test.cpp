@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/camera.h"
-#include "engine/draw_list.h"
-#include "engine/engine.h"
-#include "engine/sprite.h"
+#include "engine/core/camera.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/engine.h"
+#include "engine/core/sprite.h"
 #include "game/economy/item_manager.h"
 #include "game/gameplay/health_controller.h"
 #include "game/gameplay/hold_move.h"

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/draw_list.h"
-#include "engine/scene_object.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/scene_object.h"
 #include "game/core/game_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/gameplay/collect_objective_controller.h"

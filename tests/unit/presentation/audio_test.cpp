@@ -1,6 +1,6 @@
 // Audio: sources into mixer groups through the recorder, the exposed parameters in decibels,
 // the master limiter, and the sound card with SDL's dummy and disk drivers.
-#include "engine/audio.h"
+#include "engine/audio/audio.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -195,6 +195,9 @@ TEST(SdlAudioDeviceTest, ADiskRenderNeverClipsAndStoppedMusicFadesOut) {
     };
     const engine::VoiceId music =
         device->Play(clip("BGM", "music/menuTheme.mid"), 1, true, engine::MixerGroup::Music);
+    // The piece loads on a thread of its own (slowly on a busy machine); it sounds from then on.
+    for (int i = 0; i < 1000 && device->MusicLoading(); ++i) Wait(*device, 0.01);
+    ASSERT_FALSE(device->MusicLoading());
     Wait(*device, 1.0);
     for (const auto& [id, path] : {std::pair{"bonus", "sfx/bonus.wav"},
                                    {"collectStar", "sfx/collectStar.wav"},

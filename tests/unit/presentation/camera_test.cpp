@@ -1,5 +1,5 @@
 // Camera conversions the game's screen tests rely on: round trips and the screen's corners.
-#include "engine/camera.h"
+#include "engine/core/camera.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/audio.h"
+#include "engine/audio/audio.h"
 #include "tests/support/test_world.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // and disarms the button it began on, and nothing masked away is drawn or takes a tap.
 #include <gtest/gtest.h>
 
-#include "engine/draw_list.h"
-#include "engine/layout_group.h"
-#include "engine/reflect.h"
-#include "engine/scroll_rect.h"
-#include "engine/ui_system.h"
+#include "engine/content/reflect.h"
+#include "engine/core/draw_list.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/ui_system.h"
 #include "tests/support/test_world.h"
 
 namespace {

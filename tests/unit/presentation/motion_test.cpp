@@ -1,13 +1,13 @@
 // Particles and tweens: what effects and scene variants rely on.
 #include <gtest/gtest.h>
 
-#include "engine/camera_shake.h"
-#include "engine/draw_list.h"
-#include "engine/floating_text.h"
-#include "engine/particles.h"
-#include "engine/tween.h"
-#include "engine/tween_animation.h"
-#include "engine/ui.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/particles.h"
+#include "engine/tweens/camera_shake.h"
+#include "engine/tweens/tween.h"
+#include "engine/tweens/tween_animation.h"
+#include "engine/ui/floating_text.h"
+#include "engine/ui/ui.h"
 #include "tests/support/test_world.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Physics through the engine: contacts the game relies on, bodies moved by code, torque and
 // braking to sleep, gravity and grounding.
-#include "engine/physics.h"
+#include "engine/physics/physics.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/reflect.h"
 #include "engine/internal/physics_world.h"
-#include "engine/reflect.h"
 #include "tests/support/test_world.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // The user interface: layout in reference pixels, taps through stacked scenes, buttons that
 // must ignore taps, fills and what the draw list shows.
-#include "engine/ui.h"
+#include "engine/ui/ui.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "engine/button.h"
-#include "engine/draw_list.h"
-#include "engine/reflect.h"
-#include "engine/ui_system.h"
+#include "engine/content/reflect.h"
+#include "engine/core/draw_list.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
 #include "tests/support/test_world.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <functional>
 #include <optional>
 
-#include "engine/button.h"
-#include "engine/image_decode.h"
+#include "engine/content/reflect.h"
+#include "engine/core/sprite.h"
 #include "engine/internal/sdl_window.h"
-#include "engine/reflect.h"
-#include "engine/sprite.h"
-#include "engine/tween.h"
-#include "engine/ui.h"
+#include "engine/media/image_decode.h"
+#include "engine/tweens/tween.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_window.h"
 #include "tests/support/test_world.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/draw_list.h"
+#include "engine/core/draw_list.h"
 #include "game/economy/currency_manager.h"
 #include "game/foundations/reference_clock.h"
 #include "game/rewards/daily_login_controller.h"
@@ -47,10 +47,7 @@ protected:
     }
     template <class T>
     T* OpenScene(const char* name) {
-        const auto scene =
-            platform::ReadFile(std::string(GALERUN_ASSETS_DIR) + "/scenes/" + name + ".json");
-        EXPECT_TRUE(scene);
-        game->world.AddScene(name, *scene);
+        testing_support::AddShippedScene(game->world, name);
         game->scenes->OpenSceneAsync(name, true);
         EXPECT_TRUE(game->StepUntil([&] { return game->world.GetEngine().FindObjectOfType<T>(); }));
         game->world.Step(2);

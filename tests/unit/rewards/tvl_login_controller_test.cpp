@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/draw_list.h"
+#include "engine/core/draw_list.h"
 #include "game/foundations/reference_clock.h"
 #include "platform/files.h"
 #include "tests/unit/rewards/partner_game.h"
@@ -44,10 +44,7 @@ protected:
         account = game->LogIn();
         ASSERT_TRUE(game->StepUntilLogged("Saved user inventory"));
         game->ClosePopup();
-        const auto scene =
-            platform::ReadFile(std::string(GALERUN_ASSETS_DIR) + "/scenes/TVLLogin.json");
-        ASSERT_TRUE(scene);
-        game->world.AddScene("TVLLogin", *scene);
+        testing_support::AddShippedScene(game->world, "TVLLogin");
         game->world.LoadScene("TVLLogin");
         game->world.Step();
         screen = game->world.GetEngine().FindObjectOfType<game::TVLLoginController>();

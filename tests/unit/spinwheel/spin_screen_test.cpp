@@ -4,9 +4,9 @@
 #include <cmath>
 #include <set>
 
-#include "engine/draw_list.h"
-#include "engine/physics.h"
-#include "engine/random.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/random.h"
+#include "engine/physics/physics.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"
 #include "game/economy/currency_manager.h"

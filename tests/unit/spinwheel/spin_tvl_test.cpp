@@ -3,7 +3,7 @@
 // the dialog, and payments that end after the screen has gone.
 #include <gtest/gtest.h>
 
-#include "engine/draw_list.h"
+#include "engine/core/draw_list.h"
 #include "game/cloud/cloud_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/random.h"
+#include "engine/core/random.h"
 #include "tests/unit/cloud/cloud_game.h"
 #include "tests/unit/core/save_test_support.h"
 

@@ -2,7 +2,7 @@
 // the back key taps the newest one; a popup closing under a newer one takes only its own entry.
 #include <gtest/gtest.h>
 
-#include "engine/scene.h"
+#include "engine/core/scene.h"
 #include "game/ui/add_as_back_button.h"
 #include "tests/unit/ui/ui_world.h"
 

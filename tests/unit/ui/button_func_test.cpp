@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "engine/draw_list.h"
-#include "engine/scene.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/scene.h"
 #include "game/ads/ad_manager.h"
 #include "game/ads/ad_services.h"
 #include "platform/android.h"

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/button.h"
-#include "engine/draw_list.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/scene.h"
 #include "engine/log.h"
-#include "engine/scene.h"
+#include "engine/ui/button.h"
 #include "game/ads/ad_manager.h"
 #include "game/core/cheat_manager.h"
 #include "game/core/game_manager.h"

@@ -2,7 +2,7 @@
 // login and the daily offer, read from what the player sees and from the stand-ins.
 #include <gtest/gtest.h>
 
-#include "engine/draw_list.h"
+#include "engine/core/draw_list.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/economy/currency_manager.h"

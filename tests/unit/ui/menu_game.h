@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/draw_list.h"
-#include "engine/scene.h"
-#include "engine/ui.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/scene.h"
+#include "engine/ui/ui.h"
 #include "game/core/game_manager.h"
 #include "game/core/scene_controller.h"
 #include "tests/support/partner_phone.h"

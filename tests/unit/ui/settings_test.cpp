@@ -5,10 +5,10 @@
 #include <functional>
 #include <optional>
 
-#include "engine/button.h"
-#include "engine/draw_list.h"
-#include "engine/input.h"
-#include "engine/scene.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/input.h"
+#include "engine/core/scene.h"
+#include "engine/ui/button.h"
 #include "game/core/audio_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"

@@ -2,9 +2,9 @@
 // broken against the partner stand-in, whose ledger says what was paid.
 #include <gtest/gtest.h>
 
-#include "engine/button.h"
-#include "engine/draw_list.h"
-#include "engine/engine.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/engine.h"
+#include "engine/ui/button.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/economy/currency_manager.h"

@@ -2,8 +2,8 @@
 // The boot world with popups whose close buttons are back buttons, and the back key.
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/input.h"
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
 #include "game/core/game_manager.h"
 #include "game/core/scene_controller.h"
 #include "tests/unit/core/boot/boot_world.h"

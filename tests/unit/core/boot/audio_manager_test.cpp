@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/audio.h"
+#include "engine/audio/audio.h"
 #include "tests/support/test_world.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <fstream>
 
-#include "engine/audio.h"
-#include "engine/button.h"
-#include "engine/scene.h"
+#include "engine/audio/audio.h"
+#include "engine/core/scene.h"
+#include "engine/ui/button.h"
 #include "game/core/cheat_manager.h"
 #include "game/core/save_manager.h"
 #include "game/core/scene_controller.h"

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "engine/audio.h"
-#include "engine/draw_list.h"
-#include "engine/scene.h"
-#include "engine/ui.h"
+#include "engine/audio/audio.h"
+#include "engine/core/draw_list.h"
+#include "engine/core/scene.h"
+#include "engine/ui/ui.h"
 #include "game/ads/ad_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/loading_screen.h"

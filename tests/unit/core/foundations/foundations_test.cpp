@@ -1,10 +1,10 @@
 // Managers, data tables, masked integers and utilities.
 #include <gtest/gtest.h>
 
-#include "engine/camera.h"
-#include "engine/random.h"
-#include "engine/reflect.h"
-#include "engine/scene.h"
+#include "engine/content/reflect.h"
+#include "engine/core/camera.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
 #include "game/foundations/base_data.h"
 #include "game/foundations/base_manager.h"
 #include "game/foundations/secure_int.h"
