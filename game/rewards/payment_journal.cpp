@@ -62,14 +62,18 @@ void PruneJackpots(std::vector<SettledJackpotData>& jackpots) {
 
 // The won slot and the settled jackpots of the copy that is to replace `local`: a jackpot is
 // held on the merged record only if neither side has settled it, and settled once.
-void MergeJackpots(const PlayerSave& base, const PlayerSave& local, PlayerSave& cloud,
-                   int savedTVLCap) {
-    // Settled here before the copy was asked for: one kept is saved TVL the copy lacks.
+// Settled here before the copy was asked for: one kept is saved TVL the copy lacks. Replayed
+// before the payments, which a kept jackpot precedes (a claim may have paid it out).
+void ReplayKeptJackpots(const PlayerSave& base, PlayerSave& cloud, int savedTVLCap) {
     for (const SettledJackpotData& j : base.settledJackpots) {
         if (Knows(cloud, j.id)) continue;
         KeepAsSavedTVL(cloud, j.savedTVL, savedTVLCap, base.accruedExpiry);
         cloud.settledJackpots.push_back(j);
     }
+}
+
+void MergeJackpots(const PlayerSave& base, const PlayerSave& local, PlayerSave& cloud,
+                   int savedTVLCap) {
     // Settled here while the copy was on its way: its saved TVL came with the saved TVL's
     // change, unless the copy has it already (another phone kept the same jackpot).
     for (const SettledJackpotData& j : local.settledJackpots) {
@@ -195,6 +199,7 @@ void Prune(std::vector<TVLPaymentData>& payments, platform::DateTime now) {
 
 PlayerSave MergeCloudCopy(const PlayerSave& base, const PlayerSave& local, PlayerSave cloud,
                           int wheelCap, int savedTVLCap) {
+    ReplayKeptJackpots(base, cloud, savedTVLCap);
     for (const TVLPaymentData& known : base.payments) {
         TVLPaymentData* copy = Find(cloud.payments, known.id);
         if (!copy) {

@@ -264,6 +264,26 @@ TEST(PaymentJournalTest, AJackpotOnTwoPhonesIsKeptOnce) {
     EXPECT_EQ(journal::MergeCloudCopy(won, won, both, kWheelCap, kCap), both);
 }
 
+// Kept at a start, then paid out with the saved TVL by a claim; the login then reads a copy
+// from before both (a late cloud write): the claim took the kept jackpot, nothing stays saved.
+TEST(PaymentJournalTest, AJackpotKeptAndThenClaimedStaysPaidOnAStaleCopy) {
+    PlayerSave copy = Record();
+    journal::HoldJackpot(copy, 100);
+    PlayerSave local = copy;
+    local.savedTVL += 100;
+    journal::EndJackpot(local, 100);
+    TVLPaymentData claim = Payment(journal::kClaim, 102);
+    claim.savedTVL = 102;
+    journal::Apply(claim, local, kWheelCap);
+    claim.state = journal::kUnconfirmed;
+    local.payments.push_back(claim);
+    const PlayerSave merged = journal::MergeCloudCopy(local, local, copy, kWheelCap, 1000);
+    EXPECT_EQ(merged.savedTVL, 0);
+    EXPECT_TRUE(merged.claimedAccrued);
+    EXPECT_EQ(merged.wonJackpot, 0);
+    EXPECT_EQ(journal::MergeCloudCopy(local, local, merged, kWheelCap, 1000), merged);
+}
+
 TEST(PaymentJournalTest, IdsDoNotRepeat) {
     std::set<std::string> ids;
     for (int i = 0; i < 1000; ++i) ids.insert(journal::NewId());
