@@ -11,7 +11,8 @@
 //   GALERUN_CHAOS_RUNS      game runs (each maybe killed) before the clean one (default 1)
 //   GALERUN_CHAOS_JOBS      episodes at once (default 2)
 //   GALERUN_CHAOS_SUMMARY   a file for the shard's figures (JSON)
-//   GALERUN_CHAOS_KEEP      keep every episode's folder, not only the failed ones
+//   GALERUN_CHAOS_KEEP      keep every episode's folder (with its episode.log), not only
+//                           the failed ones
 //   GALERUN_CHAOS_GAME      the game executable (default: the one built beside this test)
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -98,7 +99,11 @@ TEST(MoneyChaos, NoEarnedUnitIsPaidTwiceOrLost) {
             EXPECT_TRUE(r.Ok()) << "episode " << i << " (seed " << options.seed << ", kept in "
                                 << options.work << "):\n"
                                 << r.log << faults;
-            if (r.Ok() && Env("GALERUN_CHAOS_KEEP", "").empty()) fs::remove_all(options.work);
+            if (r.Ok() && Env("GALERUN_CHAOS_KEEP", "").empty()) {
+                fs::remove_all(options.work);
+            } else {
+                std::ofstream(options.work / "episode.log") << r.log << faults;
+            }
             // After every episode, so that a long run stopped early keeps its figures.
             if (!summaryFile.empty()) std::ofstream(summaryFile) << summary.dump() << "\n";
         }

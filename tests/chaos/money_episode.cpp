@@ -405,8 +405,9 @@ bool Episode::RunGame(const Script& script, double killAt, bool dump) {
     }
     if (killed && killAt >= 0) ++result_.kills;
     Note("  run " + n +
-         (killed ? " killed at " + std::to_string(limit) + " s"
-                 : " ended with " + std::to_string(WEXITSTATUS(status))));
+         (killed                ? " killed at " + std::to_string(limit) + " s"
+          : WIFSIGNALED(status) ? " died of signal " + std::to_string(WTERMSIG(status))
+                                : " ended with " + std::to_string(WEXITSTATUS(status))));
     return true;
 }
 
