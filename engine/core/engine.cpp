@@ -462,6 +462,9 @@ void Engine::DestroyTree(SceneObject& object) {
         for (size_t i = 0; i < o.Components().size(); ++i) {
             Component& c = *o.Components()[i];
             if (!c.IsAlive()) continue;
+            // An OnDestroy above may have enabled it again: it must leave the per-frame lists
+            // before it is freed.
+            if (c.enabledDelivered_) DisableComponent(c);
             if (c.awoken_) c.OnDestroy();
             c.StopListening();
             c.MarkDestroyed();

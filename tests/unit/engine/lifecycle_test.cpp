@@ -129,6 +129,20 @@ const Scenario kScenarios[] = {
      },
      {"A.OnDisable", "A.OnDestroy", "B.OnDisable", "C.OnDisable", "B.OnDestroy", "C.OnDestroy",
       "B gone"}},
+    {"AComponentEnabledAgainWhileItsTreeIsDestroyedLeavesTheFrameWithIt",
+     // Once destroyed it must be out of every per-frame list, or the next frame calls it.
+     [](TestWorld& w) {
+         Recorder* c = RecorderOn(w, "B/C");
+         c->noteUpdates = true;
+         RecorderOn(w, "B")->onDestroy = [c](Recorder&) {
+             c->SetEnabled(false);
+             c->SetEnabled(true);
+         };
+         w.GetEngine().Destroy(&RecorderOn(w, "B")->GetObject());
+         w.Step(3);
+     },
+     {"C.Update", "B.OnDisable", "C.OnDisable", "B.OnDestroy", "C.OnEnable", "C.OnDisable",
+      "C.OnDestroy"}},
     {"UnloadingTheSceneDestroysEverything",
      [](TestWorld& w) {
          w.GetEngine().Scenes().UnloadSceneAsync("S");
